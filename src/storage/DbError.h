@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// Error numbers callers decide by. The first group is what the forms test for;
+// the rest are the component's own.
+namespace DbCode {
+inline constexpr int NothingToUpdate = 3020;
+inline constexpr int NoCurrentRow = 3021;
+inline constexpr int DuplicateKey = 3022;
+inline constexpr int ValueTooLong = 3163;
+inline constexpr int NotOpen = 3704;
+inline constexpr int IntegrityViolation = -2147217873;
+inline constexpr int RowChanged = -2147217864;
+
+inline constexpr int StatementFailed = 3146;
+inline constexpr int ConnectionFailed = 3151;
+inline constexpr int RowNotLocatable = 3251;
+inline constexpr int UnknownColumn = 3265;
+inline constexpr int ConversionFailed = 3421;
+inline constexpr int BadDatabaseName = 3044;
+inline constexpr int DatabaseExists = 3204;
+} // namespace DbCode
+
+class DbError final : public std::exception {
+public:
+    DbError(int number, QString message, QString context = {});
+
+    int number() const noexcept { return m_number; }
+    // The server's or the component's own text, followed by what was being done.
+    const QString& message() const noexcept { return m_message; }
+    const QString& context() const noexcept { return m_context; }
+    QString describe() const;
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    int m_number;
+    QString m_message;
+    QString m_context;
+    QByteArray m_what;
+};

@@ -1,0 +1,509 @@
+#include "storage/DbRecordset.h"
+
+#include "storage/Amount.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const TableDef* tableOfStatement(const QString& statement)
+{
+    static const QRegularExpression from(QStringLiteral("\\bFROM\\s+\"?([A-Za-z_][A-Za-z0-9_]*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = from.match(statement);
+    return match.hasMatch() ? Schema::findTable(match.capturedView(1)) : nullptr;
+}
+
+bool isSelect(const QString& statement)
+{
+    return QStringView(statement).trimmed().left(6).compare(u"SELECT", Qt::CaseInsensitive) == 0;
+}
+
+// A value as the server returned it, turned into what callers see.
+QVariant fromStorage(DbBackend backend, const ColumnDef* column, const QVariant& raw)
+{
+    if (raw.isNull())
+        return {};
+    if (!column)
+        return raw;
+    switch (column->kind) {
+    case ColumnKind::Key:
+    case ColumnKind::Integer:
+    case ColumnKind::Flag:
+        return raw.toInt();
+    case ColumnKind::Amount:
+        if (backend == DbBackend::Sqlite)
+            return QVariant::fromValue(Amount{raw.toLongLong()});
+        return QVariant::fromValue(Amount::fromDecimal(raw.toString()).value_or(Amount{}));
+    case ColumnKind::Date:
+        return backend == DbBackend::Sqlite ? QVariant(QDate::fromString(raw.toString(), Qt::ISODate)) : raw;
+    case ColumnKind::Text:
+        return raw;
+    }
+    return raw;
+}
+
+// A value a caller wrote, checked and normalised for its column.
+QVariant normalised(const ColumnDef& column, const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    auto conversionFailed = [&] {
+        return DbError(DbCode::ConversionFailed,
+                       QStringLiteral("value \"%1\" does not fit column %2").arg(value.toString(),
+                                                                                QLatin1String(column.name)));
+    };
+    switch (column.kind) {
+    case ColumnKind::Key:
+    case ColumnKind::Integer:
+    case ColumnKind::Flag: {
+        bool ok = false;
+        const double number = value.metaType() == QMetaType::fromType<Amount>() ? value.value<Amount>().toDouble()
+                                                                                 : value.toDouble(&ok);
+        if (!ok && value.metaType() != QMetaType::fromType<Amount>())
+            throw conversionFailed();
+        return int(std::lround(number));
+    }
+    case ColumnKind::Amount: {
+        if (value.metaType() == QMetaType::fromType<Amount>())
+            return value;
+        if (value.metaType() == QMetaType::fromType<QString>()) {
+            if (auto amount = Amount::fromDecimal(value.toString()))
+                return QVariant::fromValue(*amount);
+            throw conversionFailed();
+        }
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok)
+            throw conversionFailed();
+        return QVariant::fromValue(Amount::fromDouble(number));
+    }
+    case ColumnKind::Date: {
+        QDate date = value.metaType() == QMetaType::fromType<QString>()
+                         ? QDate::fromString(value.toString(), Qt::ISODate)
+                         : value.toDate();
+        if (!date.isValid())
+            throw conversionFailed();
+        return date;
+    }
+    case ColumnKind::Text: {
+        QString text = value.toString();
+        if (column.limit > 0 && text.size() > column.limit)
+            throw DbError(DbCode::ValueTooLong, QStringLiteral("%1 characters do not fit column %2 (at most %3)")
+                                                    .arg(text.size())
+                                                    .arg(QLatin1String(column.name))
+                                                    .arg(column.limit));
+        return text;
+    }
+    }
+    return value;
+}
+
+} // namespace
+
+QVariant DbField::Value() const { return m_recordset->value(m_column); }
+
+void DbField::setValue(const QVariant& value) const { m_recordset->setValue(m_column, value); }
+
+QString DbField::name() const { return m_recordset->m_names.at(m_column); }
+
+DbRecordset::DbRecordset() = default;
+DbRecordset::~DbRecordset() = default;
+DbRecordset::DbRecordset(DbRecordset&&) noexcept = default;
+DbRecordset& DbRecordset::operator=(DbRecordset&&) noexcept = default;
+
+QString DbRecordset::doing(const char* what) const
+{
+    return QLatin1String(what) + QLatin1String(" on \"") + m_statement + u'"';
+}
+
+void DbRecordset::requireOpen() const
+{
+    if (!m_open)
+        throw DbError(DbCode::NotOpen, QStringLiteral("the recordset is not open"));
+}
+
+void DbRecordset::OpenRs(const DbConnection& connection, const QString& statement, const QVariantList& binds)
+{
+    CloseRecordset();
+    m_connection = connection;
+    m_statement = statement;
+    m_binds = binds;
+    m_table = tableOfStatement(statement);
+    if (!isSelect(statement)) {
+        connection.exec(statement, binds);
+        m_fetched = true; // a DELETE leaves no rows
+    }
+    m_open = true;
+}
+
+void DbRecordset::CloseRecordset()
+{
+    m_open = false;
+    m_fetched = false;
+    m_connection.reset();
+    m_statement.clear();
+    m_binds.clear();
+    m_table = nullptr;
+    m_names.clear();
+    m_columns.clear();
+    m_keyColumn = m_versionColumn = -1;
+    m_cells.clear();
+    m_position = 0;
+    m_onDeletedRow = false;
+    cancelEdit();
+}
+
+void DbRecordset::Close() { CloseRecordset(); }
+
+void DbRecordset::Execute(const QString& statement, const DbConnection& connection, qint32, qint32, qint32,
+                          qint32* affected)
+{
+    QSqlQuery query = connection.exec(statement);
+    if (affected)
+        *affected = query.numRowsAffected();
+}
+
+void DbRecordset::setColumnsFromTable()
+{
+    m_names.clear();
+    m_columns.clear();
+    m_names << QLatin1String(m_table->key) << QLatin1String(Schema::RowVersionColumn);
+    for (const ColumnDef& c : m_table->columns)
+        m_names << QLatin1String(c.name);
+    for (const QString& name : std::as_const(m_names))
+        m_columns.push_back(m_table->column(name));
+    m_keyColumn = 0;
+    m_versionColumn = 1;
+}
+
+void DbRecordset::fetch()
+{
+    const DbBackend backend = m_connection->backend();
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision); // numeric amounts arrive as exact text
+    bool ok;
+    if (m_binds.isEmpty()) {
+        ok = query.exec(m_statement);
+    } else {
+        ok = query.prepare(m_statement);
+        for (const QVariant& value : std::as_const(m_binds))
+            query.addBindValue(value);
+        ok = ok && query.exec();
+    }
+    if (!ok)
+        m_connection->fail(query, m_statement);
+
+    const QSqlRecord record = query.record();
+    std::vector<QVariant> cells;
+    QStringList names;
+    std::vector<const ColumnDef*> columns;
+    int key = -1, version = -1;
+    for (int i = 0; i < record.count(); ++i) {
+        names << record.fieldName(i);
+        columns.push_back(m_table ? m_table->column(names.back()) : nullptr);
+        if (m_table && names.back().compare(QLatin1String(m_table->key), Qt::CaseInsensitive) == 0)
+            key = i;
+        if (names.back().compare(QLatin1String(Schema::RowVersionColumn), Qt::CaseInsensitive) == 0)
+            version = i;
+    }
+    const int width = int(names.size());
+    if (query.size() > 0)
+        cells.reserve(size_t(query.size()) * size_t(width));
+    while (query.next())
+        for (int i = 0; i < width; ++i)
+            cells.push_back(fromStorage(backend, columns[size_t(i)], query.value(i)));
+    if (query.lastError().isValid())
+        m_connection->fail(query, m_statement);
+
+    // Rows added before the first read are among the rows just read: stay on the one added last.
+    const QVariant addedKey = hasCurrentRow() && m_keyColumn >= 0 ? cell(m_position, m_keyColumn) : QVariant();
+    m_names = std::move(names);
+    m_columns = std::move(columns);
+    m_keyColumn = key;
+    m_versionColumn = version;
+    m_cells = std::move(cells);
+    m_fetched = true;
+    m_position = 0;
+    m_onDeletedRow = false;
+    if (addedKey.isValid() && key >= 0)
+        for (int row = 0; row < rowCount(); ++row)
+            if (cell(row, key) == addedKey)
+                m_position = row;
+}
+
+void DbRecordset::ensureFetched()
+{
+    requireOpen();
+    if (!m_fetched)
+        fetch();
+}
+
+void DbRecordset::ensureCurrentRow()
+{
+    requireOpen();
+    // A row added before the table was read is served from here: reading it must not read the table.
+    if (!m_fetched && !hasCurrentRow())
+        fetch();
+}
+
+int DbRecordset::rowCount() const { return m_names.isEmpty() ? 0 : int(m_cells.size() / m_names.size()); }
+
+bool DbRecordset::hasCurrentRow() const { return !m_onDeletedRow && m_position >= 0 && m_position < rowCount(); }
+
+QVariant DbRecordset::cell(int row, int column) const
+{
+    return m_cells[size_t(row) * size_t(columnCount()) + size_t(column)];
+}
+
+qint32 DbRecordset::RecordCount()
+{
+    ensureFetched();
+    return rowCount();
+}
+
+bool DbRecordset::Bof()
+{
+    ensureFetched();
+    return !m_onDeletedRow && (m_position < 0 || rowCount() == 0);
+}
+
+bool DbRecordset::Eof()
+{
+    ensureFetched();
+    return !m_onDeletedRow && m_position >= rowCount();
+}
+
+void DbRecordset::MoveFirst()
+{
+    ensureFetched();
+    cancelEdit();
+    m_onDeletedRow = false;
+    m_position = 0;
+}
+
+void DbRecordset::MoveLast()
+{
+    ensureFetched();
+    cancelEdit();
+    m_onDeletedRow = false;
+    m_position = rowCount() == 0 ? 0 : rowCount() - 1;
+}
+
+void DbRecordset::MoveNext()
+{
+    ensureFetched();
+    if (!m_onDeletedRow && m_position >= rowCount())
+        throw DbError(DbCode::NoCurrentRow, QStringLiteral("already after the last row"));
+    cancelEdit();
+    if (m_onDeletedRow)
+        m_onDeletedRow = false; // the row after the deleted one has moved into its place
+    else
+        ++m_position;
+}
+
+void DbRecordset::MovePrevious()
+{
+    ensureFetched();
+    if (!m_onDeletedRow && m_position < 0)
+        throw DbError(DbCode::NoCurrentRow, QStringLiteral("already before the first row"));
+    cancelEdit();
+    m_onDeletedRow = false;
+    m_position = std::min(m_position, rowCount()) - 1;
+}
+
+DbField DbRecordset::Fields(QStringView name)
+{
+    requireOpen();
+    if (m_names.isEmpty()) {
+        if (m_table && m_edit == Edit::Add)
+            setColumnsFromTable();
+        else
+            ensureFetched();
+    }
+    for (int i = 0; i < columnCount(); ++i)
+        if (name.compare(m_names[i], Qt::CaseInsensitive) == 0)
+            return DbField(this, i);
+    throw DbError(DbCode::UnknownColumn, QStringLiteral("no column named %1").arg(name));
+}
+
+QVariant DbRecordset::value(int column)
+{
+    if (m_edit != Edit::None)
+        return m_editRow[size_t(column)];
+    ensureCurrentRow();
+    if (!hasCurrentRow())
+        throw DbError(DbCode::NoCurrentRow, QStringLiteral("no current row"), doing("reading a field"));
+    return cell(m_position, column);
+}
+
+void DbRecordset::setValue(int column, const QVariant& value)
+{
+    requireOpen();
+    if (m_edit == Edit::None) {
+        ensureCurrentRow();
+        if (!hasCurrentRow())
+            throw DbError(DbCode::NoCurrentRow, QStringLiteral("no current row"), doing("writing a field"));
+    }
+    const ColumnDef* def = m_columns[size_t(column)];
+    if (!def || column == m_keyColumn || column == m_versionColumn || !m_table)
+        throw DbError(DbCode::RowNotLocatable, QStringLiteral("column %1 cannot be written").arg(m_names[column]));
+    const QVariant normal = normalised(*def, value);
+    if (m_edit == Edit::None) {
+        m_edit = Edit::Change;
+        m_editRow.assign(m_cells.begin() + qsizetype(m_position) * columnCount(),
+                         m_cells.begin() + qsizetype(m_position + 1) * columnCount());
+        m_changed.assign(size_t(columnCount()), false);
+    }
+    m_editRow[size_t(column)] = normal;
+    m_changed[size_t(column)] = true;
+}
+
+void DbRecordset::cancelEdit()
+{
+    m_edit = Edit::None;
+    m_editRow.clear();
+    m_changed.clear();
+}
+
+QVariant DbRecordset::reserveKey()
+{
+    const DbConnection& db = *m_connection;
+    const QString table = QLatin1String(m_table->name);
+    if (db.backend() == DbBackend::Postgres) {
+        QSqlQuery query = db.exec(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?))"),
+                                  {Schema::tableReference(DbBackend::Postgres, table),
+                                   QString::fromLatin1(m_table->key).toLower()},
+                                  doing("reserving a key"));
+        query.next();
+        return query.value(0).toInt();
+    }
+    DbTransaction transaction(db);
+    QSqlQuery bump = db.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = seq + 1 WHERE name = ?"), {table},
+                             doing("reserving a key"));
+    if (bump.numRowsAffected() == 0) // a table that has never had a row and no sequence entry yet
+        db.exec(QStringLiteral("INSERT INTO sqlite_sequence(name, seq) SELECT ?, COALESCE(MAX(%1), 0) + 1 FROM %2")
+                    .arg(QLatin1String(m_table->key), Schema::tableReference(DbBackend::Sqlite, table)),
+                {table}, doing("reserving a key"));
+    QSqlQuery read = db.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table});
+    read.next();
+    const QVariant key = read.value(0).toInt();
+    transaction.Commit();
+    return key;
+}
+
+void DbRecordset::AddNew()
+{
+    requireOpen();
+    if (!m_table)
+        throw DbError(DbCode::RowNotLocatable, QStringLiteral("rows can only be added to a table"),
+                      doing("adding a row"));
+    cancelEdit();
+    if (m_names.isEmpty())
+        setColumnsFromTable();
+    if (m_keyColumn < 0)
+        throw DbError(DbCode::RowNotLocatable, QStringLiteral("the statement does not read the table's key"),
+                      doing("adding a row"));
+    const QVariant key = reserveKey();
+    m_edit = Edit::Add;
+    m_editRow.assign(size_t(columnCount()), QVariant());
+    m_changed.assign(size_t(columnCount()), false);
+    m_editRow[size_t(m_keyColumn)] = key;
+    if (m_versionColumn >= 0)
+        m_editRow[size_t(m_versionColumn)] = 0;
+}
+
+QVariant DbRecordset::bindable(int column, const QVariant& value) const
+{
+    if (value.isNull())
+        return value;
+    const bool sqlite = m_connection->backend() == DbBackend::Sqlite;
+    if (value.metaType() == QMetaType::fromType<Amount>())
+        return sqlite ? QVariant(value.value<Amount>().units) : QVariant(value.value<Amount>().toDecimal());
+    if (value.metaType() == QMetaType::fromType<QDate>() && sqlite)
+        return value.toDate().toString(Qt::ISODate);
+    Q_UNUSED(column);
+    return value;
+}
+
+void DbRecordset::Update()
+{
+    requireOpen();
+    if (m_edit == Edit::None)
+        throw DbError(DbCode::NothingToUpdate, QStringLiteral("no row is being edited"), doing("updating"));
+    const QString table = Schema::tableReference(m_connection->backend(), QLatin1String(m_table->name));
+    QStringList names;
+    QVariantList binds;
+    if (m_edit == Edit::Add) {
+        for (int i = 0; i < columnCount(); ++i) {
+            if (i == m_keyColumn || m_changed[size_t(i)]) {
+                names << QLatin1String(m_columns[size_t(i)]->name);
+                binds << bindable(i, m_editRow[size_t(i)]);
+            }
+        }
+        QStringList marks(names.size(), QStringLiteral("?"));
+        m_connection->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+                           binds, doing("adding a row"));
+        m_position = rowCount();
+        m_cells.insert(m_cells.end(), m_editRow.begin(), m_editRow.end());
+        cancelEdit();
+        return;
+    }
+
+    if (m_keyColumn < 0 || m_versionColumn < 0)
+        throw DbError(DbCode::RowNotLocatable, QStringLiteral("the statement does not read the table's key"),
+                      doing("updating"));
+    for (int i = 0; i < columnCount(); ++i) {
+        if (m_changed[size_t(i)]) {
+            names << QLatin1String(m_columns[size_t(i)]->name) + QStringLiteral(" = ?");
+            binds << bindable(i, m_editRow[size_t(i)]);
+        }
+    }
+    const QVariant key = cell(m_position, m_keyColumn);
+    const int version = cell(m_position, m_versionColumn).toInt();
+    binds << key << version;
+    QSqlQuery query = m_connection->exec(QStringLiteral("UPDATE %1 SET %2, %3 = %3 + 1 WHERE %4 = ? AND %3 = ?")
+                                             .arg(table, names.join(QLatin1String(", ")),
+                                                  QLatin1String(Schema::RowVersionColumn),
+                                                  QLatin1String(m_table->key)),
+                                         binds, doing("updating"));
+    if (query.numRowsAffected() != 1)
+        throw DbError(DbCode::RowChanged, QStringLiteral("the row was changed or deleted by someone else"),
+                      doing("updating"));
+    m_editRow[size_t(m_versionColumn)] = version + 1;
+    std::copy(m_editRow.begin(), m_editRow.end(), m_cells.begin() + qsizetype(m_position) * columnCount());
+    cancelEdit();
+}
+
+void DbRecordset::Delete()
+{
+    requireOpen();
+    if (m_edit == Edit::Add) { // the new row never reached the table
+        cancelEdit();
+        return;
+    }
+    ensureFetched();
+    if (!hasCurrentRow())
+        throw DbError(DbCode::NoCurrentRow, QStringLiteral("no current row"), doing("deleting"));
+    if (m_keyColumn < 0 || m_versionColumn < 0 || !m_table)
+        throw DbError(DbCode::RowNotLocatable, QStringLiteral("the statement does not read the table's key"),
+                      doing("deleting"));
+    cancelEdit();
+    QSqlQuery query = m_connection->exec(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+            .arg(Schema::tableReference(m_connection->backend(), QLatin1String(m_table->name)),
+                 QLatin1String(m_table->key), QLatin1String(Schema::RowVersionColumn)),
+        {cell(m_position, m_keyColumn), cell(m_position, m_versionColumn)}, doing("deleting"));
+    if (query.numRowsAffected() != 1)
+        throw DbError(DbCode::RowChanged, QStringLiteral("the row was changed or deleted by someone else"),
+                      doing("deleting"));
+    const auto first = m_cells.begin() + qsizetype(m_position) * columnCount();
+    m_cells.erase(first, first + columnCount());
+    m_onDeletedRow = true;
+}

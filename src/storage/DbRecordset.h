@@ -1,0 +1,105 @@
+#pragma once
+
+#include "storage/DbConnection.h"
+#include "storage/Schema.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+class DbRecordset;
+
+// One column of the current row of a recordset. Value() is a null QVariant for Null.
+class DbField final {
+public:
+    QVariant Value() const;
+    // Buffers the value in the current row until Update().
+    void setValue(const QVariant& value) const;
+    QString name() const;
+
+private:
+    friend class DbRecordset;
+    DbField(DbRecordset* recordset, int column) : m_recordset(recordset), m_column(column) {}
+    DbRecordset* m_recordset;
+    int m_column;
+};
+
+// The rows of one statement, held on the client, with a current row.
+//
+// A SELECT is run when its rows are first needed, so a recordset opened only to add rows
+// never reads the table. Update and Delete locate their row by the table's key and refuse,
+// with DbCode::RowChanged, a row that another connection changed since it was read.
+class DbRecordset final {
+public:
+    DbRecordset();
+    ~DbRecordset();
+    DbRecordset(DbRecordset&&) noexcept;
+    DbRecordset& operator=(DbRecordset&&) noexcept;
+    Q_DISABLE_COPY(DbRecordset)
+
+    // Runs a SELECT (rows read on first use) or a DELETE (run at once, no rows). Values the
+    // user typed are passed in binds, never pasted into the statement.
+    void OpenRs(const DbConnection& connection, const QString& statement, const QVariantList& binds = {});
+    void CloseRecordset();
+    // Runs a statement whose rows are not used; affected receives the number of rows it changed.
+    void Execute(const QString& statement, const DbConnection& connection, qint32 options1 = -1,
+                 qint32 options2 = -1, qint32 options3 = -1, qint32* affected = nullptr);
+    void Close();
+    bool isOpen() const { return m_open; }
+
+    qint32 RecordCount();
+    bool Bof();
+    bool Eof();
+    void MoveFirst();
+    void MoveLast();
+    void MovePrevious();
+    void MoveNext();
+
+    // The column of that name, letter case ignored.
+    DbField Fields(QStringView name);
+
+    void AddNew();
+    void Update();
+    void Delete();
+
+private:
+    friend class DbField;
+    enum class Edit { None, Change, Add };
+
+    void requireOpen() const;
+    void fetch();
+    void ensureFetched();
+    void ensureCurrentRow();
+    void setColumnsFromTable();
+    void cancelEdit();
+    int columnCount() const { return int(m_names.size()); }
+    int rowCount() const;
+    bool hasCurrentRow() const;
+    QVariant cell(int row, int column) const;
+    QVariant value(int column);
+    void setValue(int column, const QVariant& value);
+    QVariant reserveKey();
+    QVariant bindable(int column, const QVariant& value) const;
+    QString doing(const char* what) const;
+
+    std::optional<DbConnection> m_connection;
+    QString m_statement;
+    QVariantList m_binds;
+    const TableDef* m_table = nullptr;
+    bool m_open = false;
+    bool m_fetched = false;
+
+    QStringList m_names;
+    std::vector<const ColumnDef*> m_columns; // nullptr for a column that is not one of the table's
+    int m_keyColumn = -1;
+    int m_versionColumn = -1;
+
+    std::vector<QVariant> m_cells; // row after row, columnCount() cells each
+    int m_position = 0;            // -1 before the first row, rowCount() after the last
+    bool m_onDeletedRow = false;   // the current row was deleted; the next move goes on from it
+
+    Edit m_edit = Edit::None;
+    std::vector<QVariant> m_editRow;
+    std::vector<bool> m_changed;
+};

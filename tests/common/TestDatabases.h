@@ -1,0 +1,26 @@
+#pragma once
+
+#include "storage/DbAdmin.h"
+
+#include <QList>
+#include <QTestData>
+#include <QMetaType>
+
+Q_DECLARE_METATYPE(DbBackend)
+
+// The databases tests run on: SQLite files in a temporary folder always, and the throwaway
+// PostgreSQL server that scripts/test starts, named by VELTRIS_TEST_PG
+// (postgresql://user:password@host:port). On CI that server is required.
+namespace TestDatabases {
+
+QList<DbBackend> backends();
+DbServer server(DbBackend backend);
+// A new dealer (or central) database with every table, under a name no other test uses.
+QString createFresh(DbBackend backend, DatabaseKind kind = DatabaseKind::Dealer);
+DbConnection freshDealer(DbBackend backend);
+
+// For _data functions: adds a "backend" column; addRow() names each row "<backend>: <case>".
+void addBackendColumn();
+QTestData& newRow(DbBackend backend, const char* name);
+
+} // namespace TestDatabases
