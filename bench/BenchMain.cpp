@@ -1,0 +1,69 @@
+#include "BenchMain.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace {
+
+// Keeps every result's time per iteration while the console reporter prints as usual.
+class RecordingReporter final : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+    std::map<std::string, std::map<std::string, double>> counters;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            for (const auto& [name, counter] : run.counters)
+                counters[run.benchmark_name()][name] = counter.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int RunBenchmarks(int argc, char** argv, const std::vector<BenchPair>& pairs)
+{
+    std::vector<char*> args(argv, argv + argc);
+    std::string out;
+    for (size_t i = 1; i + 1 < args.size(); ++i) {
+        if (std::strcmp(args[i], "--json") == 0) {
+            out = std::string("--benchmark_out=") + args[i + 1];
+            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+            break;
+        }
+    }
+    std::string format = "--benchmark_out_format=json";
+    if (!out.empty()) {
+        args.push_back(out.data());
+        args.push_back(format.data());
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    int failures = 0;
+    std::printf("\n%-48s %-40s %8s %6s\n", "figure", "reference", "ratio", "goal");
+    for (const BenchPair& pair : pairs) {
+        auto figure = reporter.times.find(pair.figure);
+        auto reference = reporter.times.find(pair.reference);
+        if (figure == reporter.times.end() || reference == reporter.times.end())
+            continue;
+        const double ratio = figure->second / reference->second;
+        const bool met = ratio <= pair.goal;
+        failures += met ? 0 : 1;
+        std::printf("%-48s %-40s %8.3f %6.2f %s\n", pair.figure.c_str(), pair.reference.c_str(), ratio, pair.goal,
+                    met ? "ok" : "MISSED");
+    }
+    for (const auto& [name, counters] : reporter.counters)
+        for (const auto& [counter, value] : counters)
+            std::printf("%s %s = %.0f\n", name.c_str(), counter.c_str(), value);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+// A figure and the reference it is judged against in the same run, with the goal for
+// figure/reference.
+struct BenchPair {
+    std::string figure;
+    std::string reference;
+    double goal;
+};
+
+// Runs the registered benchmarks, then prints each pair's ratio next to its goal.
+// Accepts Google Benchmark's flags and --json FILE (the results as JSON).
+int RunBenchmarks(int argc, char** argv, const std::vector<BenchPair>& pairs);
