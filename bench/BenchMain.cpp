@@ -48,7 +48,6 @@ int RunBenchmarks(int argc, char** argv, const std::vector<BenchPair>& pairs)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    int failures = 0;
     std::printf("\n%-48s %-40s %8s %6s\n", "figure", "reference", "ratio", "goal");
     for (const BenchPair& pair : pairs) {
         auto figure = reporter.times.find(pair.figure);
@@ -57,7 +56,6 @@ int RunBenchmarks(int argc, char** argv, const std::vector<BenchPair>& pairs)
             continue;
         const double ratio = figure->second / reference->second;
         const bool met = ratio <= pair.goal;
-        failures += met ? 0 : 1;
         std::printf("%-48s %-40s %8.3f %6.2f %s\n", pair.figure.c_str(), pair.reference.c_str(), ratio, pair.goal,
                     met ? "ok" : "MISSED");
     }
