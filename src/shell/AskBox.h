@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Shows a message: with at least one non-empty caption the question dialog `Box` with up to
@@ -8,3 +9,15 @@
 // alert `ALERT`, answering 1.
 qint16 AskBox(const QVariant& message, const QString& caption1, const QString& caption2,
               const QString& caption3, const QString& caption4);
+
+// Answers AskBox in place of the dialogs, so that windows can be driven without a modal loop.
+// It gets the message as it would be shown and the four captions; for the alert its answer is
+// not used (AskBox answers 1).
+class AskBoxSeam {
+public:
+    virtual ~AskBoxSeam() = default;
+    virtual qint16 answer(const QString& message, const QStringList& captions) = 0;
+};
+
+// Routes AskBox to the seam; nullptr brings back the dialogs.
+void setAskBoxSeam(AskBoxSeam* seam);
