@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// 0 when the sixteenth character of the fiscal code in text is its check letter, otherwise the
+// character code of the letter the check expects. Only the first sixteen characters count,
+// upper-cased; a shorter text is padded with spaces and so never passes.
+qint16 FiscalCodeWrong(const QString& text);
+
+// The warning for the text of a VAT box, "" when there is nothing to say. More than eleven
+// characters are taken as a fiscal code; otherwise the text must be a VAT number of eleven
+// digits with the right check digit.
+QString TaxNumberWarning(const QString& text);
