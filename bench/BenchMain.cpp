@@ -49,19 +49,27 @@ int RunBenchmarks(int argc, char** argv, const std::vector<BenchPair>& pairs)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%-48s %-40s %8s %6s\n", "figure", "reference", "ratio", "goal");
+    auto valueOf = [&](const std::string& name, const std::string& counter) -> double {
+        if (counter.empty())
+            return reporter.times.count(name) ? reporter.times[name] : 0;
+        return reporter.counters.count(name) && reporter.counters[name].count(counter) ? reporter.counters[name][counter]
+                                                                                       : 0;
+    };
     for (const BenchPair& pair : pairs) {
-        auto figure = reporter.times.find(pair.figure);
-        auto reference = reporter.times.find(pair.reference);
-        if (figure == reporter.times.end() || reference == reporter.times.end())
+        const double figure = valueOf(pair.figure, pair.counter);
+        const double reference = valueOf(pair.reference, pair.counter);
+        if (figure <= 0 || reference <= 0)
             continue;
-        const double ratio = figure->second / reference->second;
+        const double ratio = figure / reference;
         const bool met = ratio <= pair.goal;
-        std::printf("%-48s %-40s %8.3f %6.2f %s\n", pair.figure.c_str(), pair.reference.c_str(), ratio, pair.goal,
+        const std::string label = pair.counter.empty() ? pair.figure : pair.figure + " [" + pair.counter + "]";
+        std::printf("%-48s %-40s %8.3f %6.2f %s\n", label.c_str(), pair.reference.c_str(), ratio, pair.goal,
                     met ? "ok" : "MISSED");
     }
     for (const auto& [name, counters] : reporter.counters)
         for (const auto& [counter, value] : counters)
             std::printf("%s %s = %.0f\n", name.c_str(), counter.c_str(), value);
+    std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
 }

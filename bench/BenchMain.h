@@ -6,11 +6,12 @@
 #include <vector>
 
 // A figure and the reference it is judged against in the same run, with the goal for
-// figure/reference.
+// figure/reference: their times, or the named counter of each when counter is given.
 struct BenchPair {
     std::string figure;
     std::string reference;
     double goal;
+    std::string counter = {};
 };
 
 // Runs the registered benchmarks, then prints each pair's ratio next to its goal.

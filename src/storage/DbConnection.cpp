@@ -58,6 +58,9 @@ DbConnection::DbConnection(DbBackend backend) : d(std::make_shared<Impl>())
     static std::atomic<int> counter{0};
     d->backend = backend;
     d->name = QStringLiteral("veltris-%1").arg(++counter);
+    // Touching Qt's connection registry here makes it outlive every connection object, also
+    // those held in statics, which are then destroyed before it at exit.
+    QSqlDatabase::contains(d->name);
 }
 
 DbBackend DbConnection::backend() const { return d->backend; }

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <numeric>
 
 namespace {
 
@@ -23,7 +24,9 @@ bool isSelect(const QString& statement)
     return QStringView(statement).trimmed().left(6).compare(u"SELECT", Qt::CaseInsensitive) == 0;
 }
 
-// A value as the server returned it, turned into what callers see.
+// A value as the server returned it, turned into what callers see. Rows keep the server's
+// values and convert them as they are read, so a walk pays only for the columns it reads;
+// values already converted (rows written through the recordset) pass unchanged.
 QVariant fromStorage(DbBackend backend, const ColumnDef* column, const QVariant& raw)
 {
     if (raw.isNull())
@@ -36,11 +39,15 @@ QVariant fromStorage(DbBackend backend, const ColumnDef* column, const QVariant&
     case ColumnKind::Flag:
         return raw.toInt();
     case ColumnKind::Amount:
+        if (raw.metaType() == QMetaType::fromType<Amount>())
+            return raw;
         if (backend == DbBackend::Sqlite)
             return QVariant::fromValue(Amount{raw.toLongLong()});
         return QVariant::fromValue(Amount::fromDecimal(raw.toString()).value_or(Amount{}));
     case ColumnKind::Date:
-        return backend == DbBackend::Sqlite ? QVariant(QDate::fromString(raw.toString(), Qt::ISODate)) : raw;
+        if (raw.metaType() == QMetaType::fromType<QDate>())
+            return raw;
+        return QVariant(QDate::fromString(raw.toString(), Qt::ISODate));
     case ColumnKind::Text:
         return raw;
     }
@@ -152,7 +159,9 @@ void DbRecordset::CloseRecordset()
     m_names.clear();
     m_columns.clear();
     m_keyColumn = m_versionColumn = -1;
-    m_cells.clear();
+    m_query.reset();
+    m_local.clear();
+    m_rows.clear();
     m_position = 0;
     m_onDeletedRow = false;
     cancelEdit();
@@ -183,9 +192,7 @@ void DbRecordset::setColumnsFromTable()
 
 void DbRecordset::fetch()
 {
-    const DbBackend backend = m_connection->backend();
     QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision); // numeric amounts arrive as exact text
     bool ok;
     if (m_binds.isEmpty()) {
@@ -196,30 +203,25 @@ void DbRecordset::fetch()
             query.addBindValue(value);
         ok = ok && query.exec();
     }
-    if (!ok)
+    // Read to the end now: the count is known, and SQLite lets go of its read lock.
+    int count = query.size();
+    if (ok && count < 0)
+        count = query.last() ? query.at() + 1 : 0;
+    if (!ok || query.lastError().isValid())
         m_connection->fail(query, m_statement);
 
-    const QSqlRecord record = query.record();
-    std::vector<QVariant> cells;
     QStringList names;
     std::vector<const ColumnDef*> columns;
     int key = -1, version = -1;
+    const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i) {
         names << record.fieldName(i);
-        columns.push_back(m_table ? m_table->column(names.back()) : nullptr);
+        columns.push_back(m_table ? m_table->column(names.back(), i) : nullptr);
         if (m_table && names.back().compare(QLatin1String(m_table->key), Qt::CaseInsensitive) == 0)
             key = i;
         if (names.back().compare(QLatin1String(Schema::RowVersionColumn), Qt::CaseInsensitive) == 0)
             version = i;
     }
-    const int width = int(names.size());
-    if (query.size() > 0)
-        cells.reserve(size_t(query.size()) * size_t(width));
-    while (query.next())
-        for (int i = 0; i < width; ++i)
-            cells.push_back(fromStorage(backend, columns[size_t(i)], query.value(i)));
-    if (query.lastError().isValid())
-        m_connection->fail(query, m_statement);
 
     // Rows added before the first read are among the rows just read: stay on the one added last.
     const QVariant addedKey = hasCurrentRow() && m_keyColumn >= 0 ? cell(m_position, m_keyColumn) : QVariant();
@@ -227,13 +229,16 @@ void DbRecordset::fetch()
     m_columns = std::move(columns);
     m_keyColumn = key;
     m_versionColumn = version;
-    m_cells = std::move(cells);
+    m_query = std::move(query);
+    m_local.clear();
+    m_rows.resize(size_t(count));
+    std::iota(m_rows.begin(), m_rows.end(), 0);
     m_fetched = true;
     m_position = 0;
     m_onDeletedRow = false;
     if (addedKey.isValid() && key >= 0)
         for (int row = 0; row < rowCount(); ++row)
-            if (cell(row, key) == addedKey)
+            if (cell(row, key).toLongLong() == addedKey.toLongLong())
                 m_position = row;
 }
 
@@ -252,13 +257,28 @@ void DbRecordset::ensureCurrentRow()
         fetch();
 }
 
-int DbRecordset::rowCount() const { return m_names.isEmpty() ? 0 : int(m_cells.size() / m_names.size()); }
+int DbRecordset::rowCount() const { return int(m_rows.size()); }
 
 bool DbRecordset::hasCurrentRow() const { return !m_onDeletedRow && m_position >= 0 && m_position < rowCount(); }
 
-QVariant DbRecordset::cell(int row, int column) const
+QVariant DbRecordset::cell(int row, int column)
 {
-    return m_cells[size_t(row) * size_t(columnCount()) + size_t(column)];
+    const int source = m_rows[size_t(row)];
+    if (source < 0)
+        return m_local[size_t(-1 - source)][size_t(column)];
+    m_query->seek(source);
+    return m_query->value(column);
+}
+
+void DbRecordset::keepLocally(int row, std::vector<QVariant> values)
+{
+    const int source = m_rows[size_t(row)];
+    if (source < 0) {
+        m_local[size_t(-1 - source)] = std::move(values);
+        return;
+    }
+    m_local.push_back(std::move(values));
+    m_rows[size_t(row)] = -int(m_local.size());
 }
 
 qint32 DbRecordset::RecordCount()
@@ -339,7 +359,7 @@ QVariant DbRecordset::value(int column)
     ensureCurrentRow();
     if (!hasCurrentRow())
         throw DbError(DbCode::NoCurrentRow, QStringLiteral("no current row"), doing("reading a field"));
-    return cell(m_position, column);
+    return fromStorage(m_connection->backend(), m_columns[size_t(column)], cell(m_position, column));
 }
 
 void DbRecordset::setValue(int column, const QVariant& value)
@@ -356,8 +376,9 @@ void DbRecordset::setValue(int column, const QVariant& value)
     const QVariant normal = normalised(*def, value);
     if (m_edit == Edit::None) {
         m_edit = Edit::Change;
-        m_editRow.assign(m_cells.begin() + qsizetype(m_position) * columnCount(),
-                         m_cells.begin() + qsizetype(m_position + 1) * columnCount());
+        m_editRow.clear();
+        for (int i = 0; i < columnCount(); ++i)
+            m_editRow.push_back(fromStorage(m_connection->backend(), m_columns[size_t(i)], cell(m_position, i)));
         m_changed.assign(size_t(columnCount()), false);
     }
     m_editRow[size_t(column)] = normal;
@@ -450,8 +471,9 @@ void DbRecordset::Update()
         m_connection->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
                            binds, doing("adding a row"));
-        m_position = rowCount();
-        m_cells.insert(m_cells.end(), m_editRow.begin(), m_editRow.end());
+        m_local.push_back(std::move(m_editRow));
+        m_rows.push_back(-int(m_local.size()));
+        m_position = rowCount() - 1;
         cancelEdit();
         return;
     }
@@ -477,7 +499,7 @@ void DbRecordset::Update()
         throw DbError(DbCode::RowChanged, QStringLiteral("the row was changed or deleted by someone else"),
                       doing("updating"));
     m_editRow[size_t(m_versionColumn)] = version + 1;
-    std::copy(m_editRow.begin(), m_editRow.end(), m_cells.begin() + qsizetype(m_position) * columnCount());
+    keepLocally(m_position, std::move(m_editRow));
     cancelEdit();
 }
 
@@ -503,7 +525,6 @@ void DbRecordset::Delete()
     if (query.numRowsAffected() != 1)
         throw DbError(DbCode::RowChanged, QStringLiteral("the row was changed or deleted by someone else"),
                       doing("deleting"));
-    const auto first = m_cells.begin() + qsizetype(m_position) * columnCount();
-    m_cells.erase(first, first + columnCount());
+    m_rows.erase(m_rows.begin() + m_position);
     m_onDeletedRow = true;
 }

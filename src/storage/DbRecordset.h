@@ -3,6 +3,7 @@
 #include "storage/DbConnection.h"
 #include "storage/Schema.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
@@ -76,7 +77,8 @@ private:
     int columnCount() const { return int(m_names.size()); }
     int rowCount() const;
     bool hasCurrentRow() const;
-    QVariant cell(int row, int column) const;
+    QVariant cell(int row, int column);
+    void keepLocally(int row, std::vector<QVariant> values);
     QVariant value(int column);
     void setValue(int column, const QVariant& value);
     QVariant reserveKey();
@@ -95,7 +97,12 @@ private:
     int m_keyColumn = -1;
     int m_versionColumn = -1;
 
-    std::vector<QVariant> m_cells; // row after row, columnCount() cells each
+    // The rows: those the server returned stay in the query's own cache, rows added or changed
+    // here are kept in m_local. m_rows maps each row, in order, to a query row (>= 0) or to
+    // m_local[-1 - n].
+    std::optional<QSqlQuery> m_query;
+    std::vector<std::vector<QVariant>> m_local;
+    std::vector<int> m_rows;
     int m_position = 0;            // -1 before the first row, rowCount() after the last
     bool m_onDeletedRow = false;   // the current row was deleted; the next move goes on from it
 

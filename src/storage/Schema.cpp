@@ -175,8 +175,12 @@ std::optional<DbBackend> backendFromName(QStringView name)
     return std::nullopt;
 }
 
-const ColumnDef* TableDef::column(QStringView name) const
+const ColumnDef* TableDef::column(QStringView name, int hint) const
 {
+    const qsizetype data = hint - 2; // after the key and the row version
+    if (data >= 0 && data < qsizetype(columns.size()) &&
+        name.compare(QLatin1String(columns[size_t(data)].name), Qt::CaseInsensitive) == 0)
+        return &columns[size_t(data)];
     static const ColumnDef version{Schema::RowVersionColumn, K::Integer};
     if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
         return &keyDef;

@@ -29,8 +29,9 @@ struct TableDef {
     std::span<const IndexDef> indexes = {};
     ColumnDef keyDef{key, ColumnKind::Key};
 
-    // Any column of the table, key and row version included; ignores letter case.
-    const ColumnDef* column(QStringView name) const;
+    // Any column of the table, key and row version included; ignores letter case. The column
+    // at position `hint` of "SELECT *" is looked at first.
+    const ColumnDef* column(QStringView name, int hint = -1) const;
 };
 
 namespace Schema {
