@@ -1,0 +1,198 @@
+// veltris-admin: creates the central and dealer databases, adds accounts and seeds demo data,
+// on the server named in the program's settings file.
+
+#include "AdminCommands.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace
+{
+
+enum Exit { Success = 0, Failure = 1, Usage = 2 };
+
+struct CommandInfo {
+    const char* name;
+    const char* syntax;
+    const char* summary;
+};
+
+constexpr CommandInfo commands[] = {
+    {"init", "init [--if-missing]", "Create the central account database."},
+    {"create-dealer", "create-dealer NAME [--if-missing]", "Create a dealer database with all its tables."},
+    {"add-user", "add-user USER --db NAME --upload-url URL [--password-stdin]",
+     "Add a login account for a dealer database."},
+    {"seed-demo", "seed-demo NAME [--if-empty]",
+     "Fill a dealer database with demo stock, clients and agenda."},
+    {"list-users", "list-users", "List the accounts (user, database, upload URL)."},
+};
+
+void printError(const QString& message)
+{
+    // One line, whatever the server's message looked like.
+    const QString line =
+        QStringLiteral("veltris-admin: ") + QString(message).replace(u'\n', u' ').simplified();
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+// One line of standard input without its line ending; empty at the end of the input.
+QString readLine()
+{
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return QString::fromStdString(line);
+}
+
+QString readHidden(const char* prompt)
+{
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    termios saved{};
+    tcgetattr(STDIN_FILENO, &saved);
+    termios silent = saved;
+    silent.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    const QString line = readLine();
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fputs("\n", stderr);
+    return line;
+}
+
+QString readPasswordFromTerminal()
+{
+    if (!isatty(STDIN_FILENO))
+        throw AdminError(
+            QStringLiteral("no terminal to read the password from: pass it on stdin with --password-stdin"));
+    const QString password = readHidden("Password: ");
+    if (password != readHidden("Repeat the password: "))
+        throw AdminError(QStringLiteral("the two passwords differ"));
+    return password;
+}
+
+QString describeCommands()
+{
+    QString text =
+        QStringLiteral("Creates and fills the VELTRIS databases on the server named in the settings file "
+                       "(VELTRIS_CONFIG, or ~/.config/veltris/veltris.ini).\n\nCommands:\n");
+    for (const CommandInfo& c : commands)
+        text += QStringLiteral("  %1\n      %2\n").arg(QLatin1String(c.syntax), QLatin1String(c.summary));
+    text += QStringLiteral("\n\"veltris-admin COMMAND --help\" shows the options of one command.");
+    return text;
+}
+
+int run(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(describeCommands());
+    const QCommandLineOption help = parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do (see above)."),
+                                 QStringLiteral("COMMAND"));
+    // First pass only finds the command; its own options are not known yet.
+    parser.parse(arguments);
+    const QString command = parser.positionalArguments().value(0);
+    if (command.isEmpty()) {
+        if (parser.isSet(help)) parser.showHelp(Success);
+        printError(QStringLiteral("no command given; see veltris-admin --help"));
+        return Usage;
+    }
+    const auto known = std::find_if(std::begin(commands), std::end(commands),
+                                    [&](const CommandInfo& c) { return command == QLatin1String(c.name); });
+    if (known == std::end(commands)) {
+        printError(QStringLiteral("unknown command \"%1\"; see veltris-admin --help").arg(command));
+        return Usage;
+    }
+
+    parser.setApplicationDescription(QLatin1String(known->summary));
+    parser.clearPositionalArguments();
+    parser.addPositionalArgument(command, QLatin1String(known->summary), command);
+    const QCommandLineOption ifMissing(
+        QStringLiteral("if-missing"),
+        QStringLiteral("Succeed without a change when the database exists already."));
+    const QCommandLineOption ifEmpty(
+        QStringLiteral("if-empty"),
+        QStringLiteral("Succeed without a change when the database holds vehicles."));
+    const QCommandLineOption database(
+        QStringLiteral("db"), QStringLiteral("The dealer database of the account."), QStringLiteral("NAME"));
+    const QCommandLineOption uploadUrl(
+        QStringLiteral("upload-url"),
+        QStringLiteral("Base address of the dealer's photo upload, ending in \"/\"."), QStringLiteral("URL"));
+    const QCommandLineOption passwordStdin(
+        QStringLiteral("password-stdin"),
+        QStringLiteral(
+            "Read the password as one line from standard input instead of asking twice on the terminal."));
+    QStringList operands; // what the command takes after its name
+    if (command == QLatin1String("init")) {
+        parser.addOption(ifMissing);
+    } else if (command == QLatin1String("create-dealer")) {
+        operands << QStringLiteral("NAME");
+        parser.addPositionalArgument(operands.back(), QStringLiteral("Name of the dealer database."));
+        parser.addOption(ifMissing);
+    } else if (command == QLatin1String("add-user")) {
+        operands << QStringLiteral("USER");
+        parser.addPositionalArgument(operands.back(), QStringLiteral("Login name, compared exactly."));
+        parser.addOptions({database, uploadUrl, passwordStdin});
+    } else if (command == QLatin1String("seed-demo")) {
+        operands << QStringLiteral("NAME");
+        parser.addPositionalArgument(operands.back(), QStringLiteral("Name of the dealer database."));
+        parser.addOption(ifEmpty);
+    }
+
+    if (!parser.parse(arguments)) {
+        printError(parser.errorText());
+        return Usage;
+    }
+    if (parser.isSet(help)) parser.showHelp(Success);
+    const QStringList given = parser.positionalArguments().mid(1);
+    if (given.size() != operands.size()) {
+        printError(QStringLiteral("usage: veltris-admin %1").arg(QLatin1String(known->syntax)));
+        return Usage;
+    }
+
+    const AppSettings settings = AppSettings::load();
+    QString report;
+    if (command == QLatin1String("init")) {
+        report = InitCentral(settings, parser.isSet(ifMissing));
+    } else if (command == QLatin1String("create-dealer")) {
+        report = CreateDealer(settings, given[0], parser.isSet(ifMissing));
+    } else if (command == QLatin1String("add-user")) {
+        if (!parser.isSet(database) || !parser.isSet(uploadUrl)) {
+            printError(QStringLiteral("usage: veltris-admin %1").arg(QLatin1String(known->syntax)));
+            return Usage;
+        }
+        const NewAccount account{given[0], parser.value(database), parser.value(uploadUrl)};
+        report = AddUser(settings, account,
+                         parser.isSet(passwordStdin) ? std::function<QString()>(readLine)
+                                                     : readPasswordFromTerminal);
+    } else if (command == QLatin1String("seed-demo")) {
+        report = SeedDemo(settings, given[0], parser.isSet(ifEmpty));
+    } else {
+        report = ListUsers(settings);
+    }
+    if (!report.isEmpty()) std::printf("%s\n", report.toLocal8Bit().constData());
+    return Success;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("veltris-admin"));
+    try {
+        return run(QCoreApplication::arguments());
+    } catch (const AdminError& e) {
+        printError(e.message());
+    } catch (const DbError& e) {
+        printError(e.describe());
+    } catch (const std::exception& e) {
+        printError(QString::fromLocal8Bit(e.what()));
+    }
+    return Failure;
+}
