@@ -179,10 +179,20 @@ int run(const QStringList& arguments)
     return Success;
 }
 
+QtMessageHandler qtDefaultHandler = nullptr;
+
+// The SQL drivers add warnings of their own after a failed statement (PostgreSQL: statements it
+// cannot free in an aborted transaction); the command reports the failure itself, in one line.
+void dropLibraryWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg) qtDefaultHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    qtDefaultHandler = qInstallMessageHandler(dropLibraryWarnings);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("veltris-admin"));
     try {
