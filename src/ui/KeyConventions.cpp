@@ -66,8 +66,8 @@ private:
 
 void PressTab()
 {
-    // Sent to the window rather than the box: multi-line boxes and date pickers use Tab
-    // themselves, but the next control must get the focus.
+    // Sent to the window rather than the box: date pickers and grids move inside themselves on
+    // Tab, but here the next control must get the focus.
     if (QWidget* focused = QApplication::focusWidget())
         QCoreApplication::postEvent(focused->window(),
                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));

@@ -1,0 +1,221 @@
+#include "shell/Alert.h"
+#include "shell/AskBox.h"
+#include "shell/Box.h"
+#include "ui/Theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Runs action on the modal dialog AskBox opens, from inside its modal loop.
+void onModalDialog(std::function<void(QWidget*)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        action(dialog);
+    });
+}
+
+class ScriptedSeam final : public AskBoxSeam {
+public:
+    explicit ScriptedSeam(qint16 reply) : m_reply(reply) {}
+    qint16 answer(const QString& message, const QStringList& captions) override
+    {
+        messages.append(message);
+        this->captions.append(captions);
+        return m_reply;
+    }
+    QStringList messages;
+    QList<QStringList> captions;
+
+private:
+    qint16 m_reply;
+};
+
+} // namespace
+
+class AskBoxTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Theme::apply(); }
+
+    void boxLayout()
+    {
+        Box box;
+        box.Cmd1->setText(u"SI"_qs);
+        box.Cmd2->setText(u"NO"_qs);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+
+        QCOMPARE(box.windowTitle(), u"ATTENZIONE"_qs);
+        QCOMPARE(box.size(), QSize(730, 207));
+        QVERIFY(!(box.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+        QCOMPARE(box.findChild<QLabel*>(u"lblVersion"_qs)->geometry(), QRect(80, 10, 638, 125));
+        const QFontInfo font(box.lblVersion->font());
+        QVERIFY2(font.family().contains(u"Bookman"_qs), qPrintable(font.family()));
+        QVERIFY(font.bold() && font.italic());
+        QCOMPARE(box.Cmd1->palette().color(QPalette::Button), QColor(255, 192, 192));
+        QCOMPARE(box.palette().color(QPalette::Window), QColor(192, 0, 0));
+        const int xs[] = {80, 248, 416, 584};
+        for (int n = 1; n <= 4; ++n) {
+            auto* cmd = box.findChild<QPushButton*>(u"Cmd%1"_qs.arg(n));
+            QVERIFY(cmd);
+            QCOMPARE(cmd->geometry(), QRect(xs[n - 1], 143, 134, 55));
+        }
+    }
+
+    // Hidden buttons keep their places; the leftmost shown one has the focus; Tab runs left to
+    // right over the shown ones.
+    void buttonsShown_data()
+    {
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("SI NO") << QStringList{u"SI"_qs, u"NO"_qs, {}, {}} << QList<int>{1, 2};
+        QTest::newRow("only the second") << QStringList{{}, u"Accesso"_qs, {}, {}} << QList<int>{2};
+        QTest::newRow("one blank") << QStringList{u" "_qs, {}, {}, {}} << QList<int>{1};
+        QTest::newRow("gap in the middle") << QStringList{u"A"_qs, {}, u"C"_qs, u"D"_qs} << QList<int>{1, 3, 4};
+        QTest::newRow("all four") << QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs} << QList<int>{1, 2, 3, 4};
+    }
+    void buttonsShown()
+    {
+        QFETCH(QStringList, captions);
+        QFETCH(QList<int>, shown);
+        Box box;
+        const std::array<QPushButton*, 4> cmds{box.Cmd1, box.Cmd2, box.Cmd3, box.Cmd4};
+        for (int i = 0; i < 4; ++i)
+            cmds[i]->setText(captions[i]);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+
+        for (int n = 1; n <= 4; ++n) {
+            QCOMPARE(cmds[n - 1]->isVisible(), shown.contains(n));
+            QCOMPARE(cmds[n - 1]->x(), 80 + 168 * (n - 1));
+        }
+        for (int n : shown) {
+            QCOMPARE(QApplication::focusWidget(), cmds[n - 1]);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), cmds[shown.first() - 1]);
+        QCOMPARE(box.Button, qint16(0));
+    }
+
+    // Only the buttons close the dialog, and each one answers its number.
+    void boxPressed_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void boxPressed()
+    {
+        QFETCH(int, key);
+        Box box;
+        box.Cmd2->setText(u"ELIMINO RECORD"_qs);
+        box.Cmd3->setText(u"ANNULLA"_qs);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+
+        QTest::keyClick(&box, Qt::Key_Escape);
+        QVERIFY(!box.close());
+        QVERIFY(box.isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(!box.isVisible());
+        QCOMPARE(box.Button, qint16(2));
+
+        box.show();
+        QCOMPARE(box.Button, qint16(0));
+        QTest::mouseClick(box.Cmd3, Qt::LeftButton);
+        QCOMPARE(box.Button, qint16(3));
+    }
+
+    void alertLayout()
+    {
+        ALERT alert;
+        alert.show();
+        QVERIFY(QTest::qWaitForWindowActive(&alert));
+
+        QCOMPARE(alert.size(), QSize(435, 233));
+        QVERIFY(alert.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(alert.windowType(), Qt::Tool);
+        QCOMPARE(alert.findChild<QLabel*>(u"Label1"_qs)->geometry(), QRect(97, 15, 314, 149));
+        QCOMPARE(alert.findChild<QLabel*>(u"C"_qs)->geometry(), QRect(12, 13, 69, 67));
+        auto* ok = alert.findChild<QPushButton*>(u"Command4"_qs);
+        QCOMPARE(ok->geometry(), QRect(361, 182, 54, 33));
+        QCOMPARE(ok->text(), u"OK"_qs);
+
+        QTest::keyClick(&alert, Qt::Key_Escape);
+        QVERIFY(alert.isVisible());
+        QCOMPARE(QApplication::focusWidget(), ok);
+        QTest::keyClick(ok, Qt::Key_Return);
+        QVERIFY(!alert.isVisible());
+    }
+
+    // The real dialogs, shown modally by AskBox and answered from inside their loop.
+    void askBoxQuestion_data()
+    {
+        QTest::addColumn<QVariant>("message");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes/no, Enter")
+            << QVariant(u"  Confermi?  "_qs) << QStringList{u"SI"_qs, u"NO"_qs, {}, {}} << u"Confermi?"_qs << 1;
+        QTest::newRow("Null message, failed login")
+            << QVariant() << QStringList{{}, u"Accesso"_qs, {}, {}} << QString() << 2;
+        QTest::newRow("carriage return breaks the line")
+            << QVariant(u"riga uno\rriga due"_qs) << QStringList{u"SI"_qs, u"NO"_qs, {}, {}}
+            << u"riga uno\nriga due"_qs << 1;
+    }
+    void askBoxQuestion()
+    {
+        QFETCH(QVariant, message);
+        QFETCH(QStringList, captions);
+        QFETCH(QString, shown);
+        QFETCH(int, answer);
+        QString label;
+        onModalDialog([&label](QWidget* dialog) {
+            auto* box = qobject_cast<Box*>(dialog);
+            QVERIFY(box);
+            label = box->lblVersion->text();
+            QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+        });
+        QCOMPARE(AskBox(message, captions[0], captions[1], captions[2], captions[3]), qint16(answer));
+        QCOMPARE(label, shown);
+    }
+
+    void askBoxAlert()
+    {
+        QString label;
+        onModalDialog([&label](QWidget* dialog) {
+            auto* alert = qobject_cast<ALERT*>(dialog);
+            QVERIFY(alert);
+            label = alert->Label1->text();
+            QTest::mouseClick(alert->Command4, Qt::LeftButton);
+        });
+        QCOMPARE(AskBox(u" Salvato "_qs, {}, {}, {}, {}), qint16(1));
+        QCOMPARE(label, u"Salvato"_qs);
+    }
+
+    void seamAnswersInstead()
+    {
+        ScriptedSeam seam(2);
+        setAskBoxSeam(&seam);
+        const qint16 question = AskBox(u" Elimino? "_qs, u"SI"_qs, u"NO"_qs, {}, {});
+        const qint16 alert = AskBox(QVariant(), {}, {}, {}, {});
+        setAskBoxSeam(nullptr);
+
+        QCOMPARE(question, qint16(2));
+        QCOMPARE(alert, qint16(1));
+        QCOMPARE(seam.messages, QStringList({u"Elimino?"_qs, QString()}));
+        QCOMPARE(seam.captions.first(), QStringList({u"SI"_qs, u"NO"_qs, QString(), QString()}));
+    }
+};
+
+QTEST_MAIN(AskBoxTest)
+#include "tst_askbox.moc"
