@@ -159,7 +159,7 @@ void DbRecordset::CloseRecordset()
     m_names.clear();
     m_columns.clear();
     m_keyColumn = m_versionColumn = -1;
-    m_query.reset();
+    m_read = PackedRows();
     m_local.clear();
     m_rows.clear();
     m_position = 0;
@@ -193,6 +193,7 @@ void DbRecordset::setColumnsFromTable()
 void DbRecordset::fetch()
 {
     QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision); // numeric amounts arrive as exact text
     bool ok;
     if (m_binds.isEmpty()) {
@@ -203,11 +204,7 @@ void DbRecordset::fetch()
             query.addBindValue(value);
         ok = ok && query.exec();
     }
-    // Read to the end now: the count is known, and SQLite lets go of its read lock.
-    int count = query.size();
-    if (ok && count < 0)
-        count = query.last() ? query.at() + 1 : 0;
-    if (!ok || query.lastError().isValid())
+    if (!ok)
         m_connection->fail(query, m_statement);
 
     QStringList names;
@@ -223,15 +220,25 @@ void DbRecordset::fetch()
             version = i;
     }
 
+    // Read to the end now: the count is known, and SQLite lets go of its read lock.
+    PackedRows rows(int(names.size()));
+    if (query.size() > 0)
+        rows.reserveRows(query.size());
+    while (query.next())
+        for (int i = 0; i < rows.width(); ++i)
+            rows.append(query.value(i));
+    if (query.lastError().isValid())
+        m_connection->fail(query, m_statement);
+
     // Rows added before the first read are among the rows just read: stay on the one added last.
     const QVariant addedKey = hasCurrentRow() && m_keyColumn >= 0 ? cell(m_position, m_keyColumn) : QVariant();
     m_names = std::move(names);
     m_columns = std::move(columns);
     m_keyColumn = key;
     m_versionColumn = version;
-    m_query = std::move(query);
+    m_read = std::move(rows);
     m_local.clear();
-    m_rows.resize(size_t(count));
+    m_rows.resize(size_t(m_read.rowCount()));
     std::iota(m_rows.begin(), m_rows.end(), 0);
     m_fetched = true;
     m_position = 0;
@@ -266,8 +273,7 @@ QVariant DbRecordset::cell(int row, int column)
     const int source = m_rows[size_t(row)];
     if (source < 0)
         return m_local[size_t(-1 - source)][size_t(column)];
-    m_query->seek(source);
-    return m_query->value(column);
+    return m_read.value(source, column);
 }
 
 void DbRecordset::keepLocally(int row, std::vector<QVariant> values)
@@ -346,8 +352,8 @@ DbField DbRecordset::Fields(QStringView name)
         else
             ensureFetched();
     }
-    for (int i = 0; i < columnCount(); ++i)
-        if (name.compare(m_names[i], Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < columnCount(); ++i) // the length test first keeps the walk of a wide row cheap
+        if (name.size() == m_names[i].size() && name.compare(m_names[i], Qt::CaseInsensitive) == 0)
             return DbField(this, i);
     throw DbError(DbCode::UnknownColumn, QStringLiteral("no column named %1").arg(name));
 }

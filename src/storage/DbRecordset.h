@@ -3,7 +3,8 @@
 #include "storage/DbConnection.h"
 #include "storage/Schema.h"
 
-#include <QSqlQuery>
+#include "storage/PackedRows.h"
+
 #include <QStringList>
 #include <QVariant>
 #include <optional>
@@ -97,10 +98,9 @@ private:
     int m_keyColumn = -1;
     int m_versionColumn = -1;
 
-    // The rows: those the server returned stay in the query's own cache, rows added or changed
-    // here are kept in m_local. m_rows maps each row, in order, to a query row (>= 0) or to
-    // m_local[-1 - n].
-    std::optional<QSqlQuery> m_query;
+    // The rows: those the server returned are packed in m_read, rows added or changed here are
+    // kept in m_local. m_rows maps each row, in order, to a read row (>= 0) or to m_local[-1 - n].
+    PackedRows m_read;
     std::vector<std::vector<QVariant>> m_local;
     std::vector<int> m_rows;
     int m_position = 0;            // -1 before the first row, rowCount() after the last
