@@ -190,6 +190,22 @@ private slots:
                  (QStringList{QStringLiteral("A1"), QStringLiteral("C3")}));
     }
 
+    void executeRunsAStatementWithoutRows_data() { perBackend(); }
+    void executeRunsAStatementWithoutRows()
+    {
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        for (const char* plate : {"A1", "B2"})
+            addVehicle(rs, QLatin1String(plate));
+        DbRecordset other;
+        other.Execute(QStringLiteral("SELECT ALL * FROM VEICOLI ORDER By TARGA"), m_db);
+        qint32 affected = -1;
+        other.Execute(QStringLiteral("DELETE FROM VEICOLI WHERE TARGA = 'A1'"), m_db, -1, -1, -1, &affected);
+        QCOMPARE(affected, 1);
+        QCOMPARE(errorOf([&] { other.Execute(QStringLiteral("SELEC nonsense"), m_db); }), DbCode::StatementFailed);
+        QCOMPARE(plates(m_db, QStringLiteral("SELECT * FROM VEICOLI")), QStringList{QStringLiteral("B2")});
+    }
+
     void navigation_data() { perBackend(); }
     void navigation()
     {
