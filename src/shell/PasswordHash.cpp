@@ -6,14 +6,14 @@
 
 #include <stdexcept>
 
-namespace
-{
+namespace {
 
 // sodium_init is thread-safe and idempotent; a static makes it run once per process.
 void ensureSodium()
 {
     static const bool ready = sodium_init() >= 0;
-    if (!ready) throw std::runtime_error("libsodium could not be initialised");
+    if (!ready)
+        throw std::runtime_error("libsodium could not be initialised");
 }
 
 } // namespace
@@ -34,7 +34,8 @@ bool VerifyPassword(const QString& password, const QString& hash)
     ensureSodium();
     const QByteArray stored = hash.toLatin1();
     // crypto_pwhash_str_verify needs a NUL-terminated string that fits its buffer size.
-    if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES) return false;
+    if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
+        return false;
     const QByteArray utf8 = password.toUtf8();
     return crypto_pwhash_str_verify(stored.constData(), utf8.constData(),
                                     static_cast<unsigned long long>(utf8.size())) == 0;

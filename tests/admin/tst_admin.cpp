@@ -17,8 +17,7 @@
 
 using namespace TestDatabases;
 
-namespace
-{
+namespace {
 
 struct Outcome {
     int exitCode = -1;
@@ -29,15 +28,11 @@ struct Outcome {
 QString uniqueName(const char* prefix)
 {
     static int counter = 0;
-    return QStringLiteral("%1%2_%3")
-        .arg(QLatin1String(prefix))
-        .arg(QCoreApplication::applicationPid())
-        .arg(++counter);
+    return QStringLiteral("%1%2_%3").arg(QLatin1String(prefix)).arg(QCoreApplication::applicationPid()).arg(++counter);
 }
 
 // The tool run as a real process against a settings file of its own.
-class Admin final
-{
+class Admin final {
 public:
     explicit Admin(const DbServer& server) : m_server(server), m_central(uniqueName("C"))
     {
@@ -66,10 +61,10 @@ public:
         process.start(QStringLiteral(VELTRIS_ADMIN_PATH), arguments);
         process.write(input);
         process.closeWriteChannel();
-        if (!process.waitForFinished(120000)) qFatal("veltris-admin did not finish");
+        if (!process.waitForFinished(120000))
+            qFatal("veltris-admin did not finish");
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
     }
 
 private:
@@ -88,16 +83,15 @@ qint64 count(const DbConnection& connection, const char* table)
 
 QSqlQuery select(const DbConnection& connection, const char* table, const QString& columns)
 {
-    return connection.exec(
-        QStringLiteral("SELECT %1 FROM %2")
-            .arg(columns, Schema::tableReference(connection.backend(), QLatin1String(table))));
+    return connection.exec(QStringLiteral("SELECT %1 FROM %2")
+                               .arg(columns, Schema::tableReference(connection.backend(), QLatin1String(table))));
 }
 
 // Runs a step of a test's set-up that must succeed.
-#define ADMIN_OK(admin, ...)                                                                                 \
-    do {                                                                                                     \
-        const Outcome step = (admin).run(__VA_ARGS__);                                                       \
-        QVERIFY2(step.exitCode == 0, qPrintable(step.err));                                                  \
+#define ADMIN_OK(admin, ...)                                                                                           \
+    do {                                                                                                               \
+        const Outcome step = (admin).run(__VA_ARGS__);                                                                 \
+        QVERIFY2(step.exitCode == 0, qPrintable(step.err));                                                            \
     } while (false)
 
 bool isOneLine(const QString& text)
@@ -107,8 +101,7 @@ bool isOneLine(const QString& text)
 
 } // namespace
 
-class TestAdmin final : public QObject
-{
+class TestAdmin final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -151,8 +144,7 @@ private slots:
         QVERIFY(hash.startsWith(QLatin1String("$argon2id$")));
         QVERIFY(VerifyPassword(password, hash));
         QVERIFY(!VerifyPassword(QStringLiteral("sole di maggio è 42"), hash));
-        QVERIFY2(VerifyPassword(QStringLiteral("altra"), hashes[QStringLiteral("Mario")]),
-                 "line ending kept");
+        QVERIFY2(VerifyPassword(QStringLiteral("altra"), hashes[QStringLiteral("Mario")]), "line ending kept");
 
         const Outcome list = admin.run({QStringLiteral("list-users")});
         QCOMPARE(list.exitCode, 0);
@@ -199,19 +191,18 @@ private slots:
                 << addUser(QStringLiteral("anna"), dealer, QStringLiteral("http://vetrina.example/upload"))
                 << QByteArray("pw\n");
             newRow(b, "user name too long") << addUser(QString(51, u'a'), dealer, url) << QByteArray("pw\n");
-            newRow(b, "upload URL missing") << QStringList{QStringLiteral("add-user"), QStringLiteral("anna"),
-                                                           QStringLiteral("--db"), dealer}
-                                            << QByteArray("pw\n");
-            newRow(b, "dealer exists")
-                << QStringList{QStringLiteral("create-dealer"), dealer} << QByteArray();
+            newRow(b, "upload URL missing")
+                << QStringList{QStringLiteral("add-user"), QStringLiteral("anna"), QStringLiteral("--db"), dealer}
+                << QByteArray("pw\n");
+            newRow(b, "dealer exists") << QStringList{QStringLiteral("create-dealer"), dealer} << QByteArray();
             newRow(b, "invalid dealer name")
                 << QStringList{QStringLiteral("create-dealer"), QStringLiteral("a/b")} << QByteArray();
             newRow(b, "central exists") << QStringList{QStringLiteral("init")} << QByteArray();
             newRow(b, "seed unknown database")
                 << QStringList{QStringLiteral("seed-demo"), QStringLiteral("NESSUNO")} << QByteArray();
             newRow(b, "unknown command") << QStringList{QStringLiteral("drop-all")} << QByteArray();
-            newRow(b, "unknown option")
-                << QStringList{QStringLiteral("init"), QStringLiteral("--force")} << QByteArray();
+            newRow(b, "unknown option") << QStringList{QStringLiteral("init"), QStringLiteral("--force")}
+                                        << QByteArray();
             newRow(b, "missing operand") << QStringList{QStringLiteral("seed-demo")} << QByteArray();
         }
     }
@@ -248,15 +239,11 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("init") << QStringList{QStringLiteral("init")};
-        QTest::newRow("create-dealer")
-            << QStringList{QStringLiteral("create-dealer"), QStringLiteral("PROVA")};
-        QTest::newRow("add-user") << QStringList{QStringLiteral("add-user"),
-                                                 QStringLiteral("anna"),
-                                                 QStringLiteral("--db"),
-                                                 QStringLiteral("PROVA"),
-                                                 QStringLiteral("--upload-url"),
-                                                 QStringLiteral("http://h.example/"),
-                                                 QStringLiteral("--password-stdin")};
+        QTest::newRow("create-dealer") << QStringList{QStringLiteral("create-dealer"), QStringLiteral("PROVA")};
+        QTest::newRow("add-user") << QStringList{
+            QStringLiteral("add-user"),        QStringLiteral("anna"),         QStringLiteral("--db"),
+            QStringLiteral("PROVA"),           QStringLiteral("--upload-url"), QStringLiteral("http://h.example/"),
+            QStringLiteral("--password-stdin")};
         QTest::newRow("seed-demo") << QStringList{QStringLiteral("seed-demo"), QStringLiteral("PROVA")};
         QTest::newRow("list-users") << QStringList{QStringLiteral("list-users")};
     }
@@ -361,11 +348,10 @@ private:
             QVERIFY(id >= 0 && id <= 999);
 
         const QRegularExpression plate(QStringLiteral("^[A-HJ-NPR-TV-Z]{2}[0-9]{3}[A-HJ-NPR-TV-Z]{2}$"));
-        QSqlQuery v =
-            select(db, "VEICOLI",
-                   QStringLiteral("ID_CNT, TARGA, IMMATRICOLAZIONE, DCARICO, DSCARICO, NUOVO, AZIENDALE, "
-                                  "INVETRINA, NOLEGGIO, GARANZIA, MARCA, MODELLO, TIPO, CATEGORIA, COLORE, "
-                                  "ALIMENTAZIONE, RAPPORTO, VALUTAZIONE, PREZZO"));
+        QSqlQuery v = select(db, "VEICOLI",
+                             QStringLiteral("ID_CNT, TARGA, IMMATRICOLAZIONE, DCARICO, DSCARICO, NUOVO, AZIENDALE, "
+                                            "INVETRINA, NOLEGGIO, GARANZIA, MARCA, MODELLO, TIPO, CATEGORIA, COLORE, "
+                                            "ALIMENTAZIONE, RAPPORTO, VALUTAZIONE, PREZZO"));
         QSet<int> vehicles;
         while (v.next()) {
             vehicles.insert(v.value(0).toInt());

@@ -7,8 +7,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 
-namespace
-{
+namespace {
 
 QString accountTableName()
 {
@@ -21,8 +20,10 @@ QString create(const DbServer& server, const QString& name, DatabaseKind kind, b
     try {
         createDatabase(server, name, kind);
     } catch (const DbError& e) {
-        if (e.number() != DbCode::DatabaseExists) throw;
-        if (ifMissing) return {};
+        if (e.number() != DbCode::DatabaseExists)
+            throw;
+        if (ifMissing)
+            return {};
         throw AdminError(QStringLiteral("database %1 exists already").arg(name));
     }
     return QStringLiteral("created %1 database %2")
@@ -32,9 +33,8 @@ QString create(const DbServer& server, const QString& name, DatabaseKind kind, b
 DbConnection connectCentral(const AppSettings& settings)
 {
     if (!databaseExists(settings.server, settings.centralDatabase))
-        throw AdminError(
-            QStringLiteral("the central database %1 does not exist: run \"veltris-admin init\" first")
-                .arg(settings.centralDatabase));
+        throw AdminError(QStringLiteral("the central database %1 does not exist: run \"veltris-admin init\" first")
+                             .arg(settings.centralDatabase));
     return connectTo(settings.server, settings.centralDatabase);
 }
 
@@ -57,17 +57,14 @@ void requireUploadUrl(const QString& text)
 {
     // The photo upload speaks plain HTTP and appends the script name to this address.
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty() ||
-        !text.endsWith(u'/'))
-        throw AdminError(
-            QStringLiteral("upload URL \"%1\" must be an http:// address ending in \"/\"").arg(text));
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty() || !text.endsWith(u'/'))
+        throw AdminError(QStringLiteral("upload URL \"%1\" must be an http:// address ending in \"/\"").arg(text));
 }
 
 bool accountExists(const DbConnection& central, const QString& user)
 {
     return central
-        .exec(QStringLiteral("SELECT 1 FROM ") +
-                  Schema::tableReference(central.backend(), accountTableName()) +
+        .exec(QStringLiteral("SELECT 1 FROM ") + Schema::tableReference(central.backend(), accountTableName()) +
                   QStringLiteral(" WHERE username = ?"),
               {user})
         .next();
@@ -87,30 +84,32 @@ QString CreateDealer(const AppSettings& settings, const QString& name, bool ifMi
     return create(settings.server, name, DatabaseKind::Dealer, ifMissing);
 }
 
-QString AddUser(const AppSettings& settings, const NewAccount& account,
-                const std::function<QString()>& readPassword)
+QString AddUser(const AppSettings& settings, const NewAccount& account, const std::function<QString()>& readPassword)
 {
-    if (account.user.isEmpty()) throw AdminError(QStringLiteral("the user name is empty"));
+    if (account.user.isEmpty())
+        throw AdminError(QStringLiteral("the user name is empty"));
     requireFits(u"username", account.user, QStringLiteral("the user name"));
     requireFits(u"httppath", account.uploadUrl, QStringLiteral("the upload URL"));
     requireUploadUrl(account.uploadUrl);
     requireDealerDatabase(settings, account.database);
     const DbConnection central = connectCentral(settings);
     const QString duplicate = QStringLiteral("user \"%1\" exists already").arg(account.user);
-    if (accountExists(central, account.user)) throw AdminError(duplicate);
+    if (accountExists(central, account.user))
+        throw AdminError(duplicate);
 
     const QString password = readPassword();
-    if (password.isEmpty()) throw AdminError(QStringLiteral("an empty password is not accepted"));
+    if (password.isEmpty())
+        throw AdminError(QStringLiteral("an empty password is not accepted"));
     const QString hash = HashPassword(password);
 
     DbTransaction transaction(central);
     // Two administrators adding the same name at once: the second waits here and then sees the first.
     // SQLite's write transaction already excludes other writers.
     if (central.backend() == DbBackend::Postgres)
-        central.exec(QStringLiteral("LOCK TABLE ") +
-                     Schema::tableReference(central.backend(), accountTableName()) +
+        central.exec(QStringLiteral("LOCK TABLE ") + Schema::tableReference(central.backend(), accountTableName()) +
                      QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
-    if (accountExists(central, account.user)) throw AdminError(duplicate);
+    if (accountExists(central, account.user))
+        throw AdminError(duplicate);
     DbRecordset rs;
     OpenTable(rs, central, accountTableName());
     rs.AddNew();
@@ -129,10 +128,10 @@ QString SeedDemo(const AppSettings& settings, const QString& name, bool ifEmpty)
     const DbConnection connection = connectTo(settings.server, name);
     DbTransaction transaction(connection);
     if (!TableIsEmpty(connection, "VEICOLI")) {
-        if (ifEmpty) return {};
+        if (ifEmpty)
+            return {};
         throw AdminError(
-            QStringLiteral("database %1 already holds vehicles: demo data goes only into an empty one")
-                .arg(name));
+            QStringLiteral("database %1 already holds vehicles: demo data goes only into an empty one").arg(name));
     }
     const DemoCounts counts = SeedDemoData(connection, QDate::currentDate());
     transaction.Commit();
@@ -148,8 +147,7 @@ QString ListUsers(const AppSettings& settings)
     const DbConnection central = connectCentral(settings);
     DbRecordset rs;
     OpenTable(rs, central, accountTableName(), {}, QStringLiteral("username"));
-    QList<QStringList> rows{
-        {QStringLiteral("USER"), QStringLiteral("DATABASE"), QStringLiteral("UPLOAD URL")}};
+    QList<QStringList> rows{{QStringLiteral("USER"), QStringLiteral("DATABASE"), QStringLiteral("UPLOAD URL")}};
     for (; !rs.Eof(); rs.MoveNext())
         rows.append({rs.Fields(u"username").Value().toString(), rs.Fields(u"DB").Value().toString(),
                      rs.Fields(u"httppath").Value().toString()});

@@ -7,13 +7,9 @@
 #include <stdexcept>
 
 // A command refused for a reason the administrator can act on; the text is one line.
-class AdminError final : public std::runtime_error
-{
+class AdminError final : public std::runtime_error {
 public:
-    explicit AdminError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
+    explicit AdminError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:
@@ -31,7 +27,6 @@ struct NewAccount {
 QString InitCentral(const AppSettings& settings, bool ifMissing);
 QString CreateDealer(const AppSettings& settings, const QString& name, bool ifMissing);
 // readPassword is asked only once the account is known to be acceptable.
-QString AddUser(const AppSettings& settings, const NewAccount& account,
-                const std::function<QString()>& readPassword);
+QString AddUser(const AppSettings& settings, const NewAccount& account, const std::function<QString()>& readPassword);
 QString SeedDemo(const AppSettings& settings, const QString& name, bool ifEmpty);
 QString ListUsers(const AppSettings& settings);

@@ -11,8 +11,7 @@
 #include <random>
 #include <utility>
 
-namespace
-{
+namespace {
 
 QString text(const char* utf8)
 {
@@ -26,8 +25,7 @@ QVariant amount(qint64 value)
 }
 
 // Adds rows to one table through a recordset opened only for appending.
-class TableWriter final
-{
+class TableWriter final {
 public:
     TableWriter(const DbConnection& connection, const char* table)
         : m_key(QLatin1String(Schema::findTable(QString::fromLatin1(table))->key))
@@ -54,7 +52,8 @@ private:
 // Adds a code row for a text not seen yet; ids maps each text to its row's ID_CNT.
 void addCode(QHash<QString, int>& ids, TableWriter& writer, QStringView column, const char* value)
 {
-    if (!ids.contains(text(value))) ids.insert(text(value), writer.add({{column, text(value)}}));
+    if (!ids.contains(text(value)))
+        ids.insert(text(value), writer.add({{column, text(value)}}));
 }
 
 struct ModelSpec {
@@ -73,71 +72,69 @@ struct ModelSpec {
 };
 
 constexpr ModelSpec models[] = {
-    {"FIAT", "PANDA", "0.9 TWINAIR NATURAL POWER", "BERLINA", "UTILITARIA", "METANO", "0.9 TWINAIR TURBO",
-     "875", "80", "59", 16900, "ZFA"},
-    {"FIAT", "500", "1.0 HYBRID DOLCEVITA", "BERLINA", "UTILITARIA", "IBRIDA BENZINA", "1.0 FIREFLY HYBRID",
-     "999", "70", "51", 17900, "ZFA"},
-    {"FIAT", "TIPO", "1.6 MULTIJET STATION WAGON", "STATION WAGON", "MEDIA", "GASOLIO", "1.6 MULTIJET II 16V",
-     "1598", "130", "96", 24500, "ZFA"},
-    {"FIAT", "DOBLÒ", "1.6 MULTIJET CARGO", "FURGONE", "COMMERCIALE", "GASOLIO", "1.6 MULTIJET 16V", "1598",
-     "105", "77", 21000, "ZFA"},
-    {"LANCIA", "YPSILON", "1.0 HYBRID GOLD", "BERLINA", "UTILITARIA", "IBRIDA BENZINA", "1.0 FIREFLY HYBRID",
-     "999", "70", "51", 17500, "ZLA"},
-    {"ALFA ROMEO", "GIULIETTA", "1.6 JTDM SUPER", "BERLINA", "COMPATTA", "GASOLIO", "1.6 JTDM 16V", "1598",
-     "120", "88", 27900, "ZAR"},
-    {"ALFA ROMEO", "STELVIO", "2.2 TURBO DIESEL Q4 EXECUTIVE", "SUV", "SUPERIORE", "GASOLIO",
-     "2.2 JTD 16V Q4", "2143", "190", "140", 56000, "ZAR"},
-    {"VOLKSWAGEN", "GOLF", "2.0 TDI LIFE", "BERLINA", "COMPATTA", "GASOLIO", "2.0 TDI SCR", "1968", "115",
-     "85", 31500, "WVW"},
-    {"VOLKSWAGEN", "POLO", "1.0 TSI COMFORTLINE", "BERLINA", "UTILITARIA", "BENZINA", "1.0 TSI", "999", "95",
-     "70", 21000, "WVW"},
-    {"VOLKSWAGEN", "T-ROC", "1.5 TSI STYLE", "SUV", "COMPATTA", "BENZINA", "1.5 TSI ACT", "1498", "150",
-     "110", 32000, "WVG"},
-    {"FORD", "FIESTA", "1.1 TITANIUM", "BERLINA", "UTILITARIA", "BENZINA", "1.1 TI-VCT", "1084", "75", "55",
-     17500, "WF0"},
-    {"FORD", "FOCUS", "1.5 ECOBLUE STATION WAGON", "STATION WAGON", "MEDIA", "GASOLIO", "1.5 ECOBLUE", "1499",
-     "120", "88", 27000, "WF0"},
-    {"FORD", "PUMA", "1.0 ECOBOOST HYBRID ST-LINE", "SUV", "COMPATTA", "IBRIDA BENZINA", "1.0 ECOBOOST MHEV",
-     "999", "125", "92", 28500, "WF0"},
-    {"RENAULT", "ZOE", "R110 ZEN", "BERLINA", "UTILITARIA", "ELETTRICA", "ELETTRICO SINCRONO 80 KW", "",
-     "108", "80", 29900, "VF1"},
-    {"RENAULT", "CAPTUR", "1.3 TCE INTENS", "SUV", "COMPATTA", "BENZINA", "1.3 TCE", "1333", "140", "103",
-     26000, "VF1"},
-    {"PEUGEOT", "208", "1.2 PURETECH ALLURE", "BERLINA", "UTILITARIA", "BENZINA", "1.2 PURETECH", "1199",
-     "100", "74", 20500, "VF3"},
-    {"PEUGEOT", "3008", "1.5 BLUEHDI GT LINE", "SUV", "MEDIA", "GASOLIO", "1.5 BLUEHDI", "1499", "130", "96",
-     36000, "VF3"},
-    {"TOYOTA", "YARIS", "1.5 HYBRID TREND", "BERLINA", "UTILITARIA", "IBRIDA BENZINA", "1.5 VVT-I HYBRID",
-     "1490", "116", "85", 23500, "VNK"},
-    {"TOYOTA", "C-HR", "1.8 HYBRID TREND", "SUV", "COMPATTA", "IBRIDA BENZINA", "1.8 VVT-I HYBRID", "1798",
-     "122", "90", 31000, "NMT"},
-    {"OPEL", "CORSA", "1.2 EDITION", "BERLINA", "UTILITARIA", "GPL", "1.2 BIFUEL GPL", "1199", "75", "55",
-     17500, "W0L"},
-    {"OPEL", "ASTRA", "1.6 CDTI SPORTS TOURER", "STATION WAGON", "MEDIA", "GASOLIO", "1.6 CDTI", "1598",
-     "110", "81", 25000, "W0L"},
-    {"BMW", "SERIE 1", "118D SPORT", "BERLINA", "COMPATTA", "GASOLIO", "2.0 DIESEL 4 CILINDRI", "1995", "150",
-     "110", 35500, "WBA"},
-    {"BMW", "X1", "SDRIVE18D XLINE", "SUV", "MEDIA", "GASOLIO", "2.0 DIESEL 4 CILINDRI", "1995", "150", "110",
-     41000, "WBA"},
-    {"AUDI", "A3", "SPORTBACK 30 TDI BUSINESS", "BERLINA", "COMPATTA", "GASOLIO", "2.0 TDI", "1968", "116",
-     "85", 33000, "WAU"},
-    {"AUDI", "Q3", "35 TFSI S TRONIC", "SUV", "MEDIA", "BENZINA", "1.5 TFSI", "1498", "150", "110", 42000,
+    {"FIAT", "PANDA", "0.9 TWINAIR NATURAL POWER", "BERLINA", "UTILITARIA", "METANO", "0.9 TWINAIR TURBO", "875", "80",
+     "59", 16900, "ZFA"},
+    {"FIAT", "500", "1.0 HYBRID DOLCEVITA", "BERLINA", "UTILITARIA", "IBRIDA BENZINA", "1.0 FIREFLY HYBRID", "999",
+     "70", "51", 17900, "ZFA"},
+    {"FIAT", "TIPO", "1.6 MULTIJET STATION WAGON", "STATION WAGON", "MEDIA", "GASOLIO", "1.6 MULTIJET II 16V", "1598",
+     "130", "96", 24500, "ZFA"},
+    {"FIAT", "DOBLÒ", "1.6 MULTIJET CARGO", "FURGONE", "COMMERCIALE", "GASOLIO", "1.6 MULTIJET 16V", "1598", "105",
+     "77", 21000, "ZFA"},
+    {"LANCIA", "YPSILON", "1.0 HYBRID GOLD", "BERLINA", "UTILITARIA", "IBRIDA BENZINA", "1.0 FIREFLY HYBRID", "999",
+     "70", "51", 17500, "ZLA"},
+    {"ALFA ROMEO", "GIULIETTA", "1.6 JTDM SUPER", "BERLINA", "COMPATTA", "GASOLIO", "1.6 JTDM 16V", "1598", "120", "88",
+     27900, "ZAR"},
+    {"ALFA ROMEO", "STELVIO", "2.2 TURBO DIESEL Q4 EXECUTIVE", "SUV", "SUPERIORE", "GASOLIO", "2.2 JTD 16V Q4", "2143",
+     "190", "140", 56000, "ZAR"},
+    {"VOLKSWAGEN", "GOLF", "2.0 TDI LIFE", "BERLINA", "COMPATTA", "GASOLIO", "2.0 TDI SCR", "1968", "115", "85", 31500,
+     "WVW"},
+    {"VOLKSWAGEN", "POLO", "1.0 TSI COMFORTLINE", "BERLINA", "UTILITARIA", "BENZINA", "1.0 TSI", "999", "95", "70",
+     21000, "WVW"},
+    {"VOLKSWAGEN", "T-ROC", "1.5 TSI STYLE", "SUV", "COMPATTA", "BENZINA", "1.5 TSI ACT", "1498", "150", "110", 32000,
+     "WVG"},
+    {"FORD", "FIESTA", "1.1 TITANIUM", "BERLINA", "UTILITARIA", "BENZINA", "1.1 TI-VCT", "1084", "75", "55", 17500,
+     "WF0"},
+    {"FORD", "FOCUS", "1.5 ECOBLUE STATION WAGON", "STATION WAGON", "MEDIA", "GASOLIO", "1.5 ECOBLUE", "1499", "120",
+     "88", 27000, "WF0"},
+    {"FORD", "PUMA", "1.0 ECOBOOST HYBRID ST-LINE", "SUV", "COMPATTA", "IBRIDA BENZINA", "1.0 ECOBOOST MHEV", "999",
+     "125", "92", 28500, "WF0"},
+    {"RENAULT", "ZOE", "R110 ZEN", "BERLINA", "UTILITARIA", "ELETTRICA", "ELETTRICO SINCRONO 80 KW", "", "108", "80",
+     29900, "VF1"},
+    {"RENAULT", "CAPTUR", "1.3 TCE INTENS", "SUV", "COMPATTA", "BENZINA", "1.3 TCE", "1333", "140", "103", 26000,
+     "VF1"},
+    {"PEUGEOT", "208", "1.2 PURETECH ALLURE", "BERLINA", "UTILITARIA", "BENZINA", "1.2 PURETECH", "1199", "100", "74",
+     20500, "VF3"},
+    {"PEUGEOT", "3008", "1.5 BLUEHDI GT LINE", "SUV", "MEDIA", "GASOLIO", "1.5 BLUEHDI", "1499", "130", "96", 36000,
+     "VF3"},
+    {"TOYOTA", "YARIS", "1.5 HYBRID TREND", "BERLINA", "UTILITARIA", "IBRIDA BENZINA", "1.5 VVT-I HYBRID", "1490",
+     "116", "85", 23500, "VNK"},
+    {"TOYOTA", "C-HR", "1.8 HYBRID TREND", "SUV", "COMPATTA", "IBRIDA BENZINA", "1.8 VVT-I HYBRID", "1798", "122", "90",
+     31000, "NMT"},
+    {"OPEL", "CORSA", "1.2 EDITION", "BERLINA", "UTILITARIA", "GPL", "1.2 BIFUEL GPL", "1199", "75", "55", 17500,
+     "W0L"},
+    {"OPEL", "ASTRA", "1.6 CDTI SPORTS TOURER", "STATION WAGON", "MEDIA", "GASOLIO", "1.6 CDTI", "1598", "110", "81",
+     25000, "W0L"},
+    {"BMW", "SERIE 1", "118D SPORT", "BERLINA", "COMPATTA", "GASOLIO", "2.0 DIESEL 4 CILINDRI", "1995", "150", "110",
+     35500, "WBA"},
+    {"BMW", "X1", "SDRIVE18D XLINE", "SUV", "MEDIA", "GASOLIO", "2.0 DIESEL 4 CILINDRI", "1995", "150", "110", 41000,
+     "WBA"},
+    {"AUDI", "A3", "SPORTBACK 30 TDI BUSINESS", "BERLINA", "COMPATTA", "GASOLIO", "2.0 TDI", "1968", "116", "85", 33000,
      "WAU"},
-    {"MERCEDES-BENZ", "CLASSE A", "180 D AUTOMATIC SPORT", "BERLINA", "COMPATTA", "GASOLIO", "1.5 DIESEL",
-     "1461", "116", "85", 34000, "WDD"},
-    {"CITROEN", "C3", "1.2 PURETECH SHINE", "BERLINA", "UTILITARIA", "BENZINA", "1.2 PURETECH", "1199", "83",
-     "61", 18000, "VF7"},
-    {"DACIA", "SANDERO", "1.0 TCE ECO-G STREETWAY", "BERLINA", "UTILITARIA", "GPL", "1.0 TCE ECO-G", "999",
-     "100", "74", 14500, "UU1"},
-    {"DACIA", "DUSTER", "1.5 BLUE DCI 4X4 PRESTIGE", "SUV", "FUORISTRADA", "GASOLIO", "1.5 BLUE DCI", "1461",
-     "115", "85", 23000, "UU1"},
-    {"JEEP", "RENEGADE", "1.6 MULTIJET LIMITED", "SUV", "COMPATTA", "GASOLIO", "1.6 MULTIJET II", "1598",
-     "130", "96", 29000, "1C4"},
+    {"AUDI", "Q3", "35 TFSI S TRONIC", "SUV", "MEDIA", "BENZINA", "1.5 TFSI", "1498", "150", "110", 42000, "WAU"},
+    {"MERCEDES-BENZ", "CLASSE A", "180 D AUTOMATIC SPORT", "BERLINA", "COMPATTA", "GASOLIO", "1.5 DIESEL", "1461",
+     "116", "85", 34000, "WDD"},
+    {"CITROEN", "C3", "1.2 PURETECH SHINE", "BERLINA", "UTILITARIA", "BENZINA", "1.2 PURETECH", "1199", "83", "61",
+     18000, "VF7"},
+    {"DACIA", "SANDERO", "1.0 TCE ECO-G STREETWAY", "BERLINA", "UTILITARIA", "GPL", "1.0 TCE ECO-G", "999", "100", "74",
+     14500, "UU1"},
+    {"DACIA", "DUSTER", "1.5 BLUE DCI 4X4 PRESTIGE", "SUV", "FUORISTRADA", "GASOLIO", "1.5 BLUE DCI", "1461", "115",
+     "85", 23000, "UU1"},
+    {"JEEP", "RENEGADE", "1.6 MULTIJET LIMITED", "SUV", "COMPATTA", "GASOLIO", "1.6 MULTIJET II", "1598", "130", "96",
+     29000, "1C4"},
 };
 
-constexpr const char* colours[] = {"BIANCO",  "NERO",      "GRIGIO METALLIZZATO",
-                                   "ARGENTO", "BLU NOTTE", "ROSSO PASSIONE",
-                                   "VERDE",   "AZZURRO",   "BEIGE"};
+constexpr const char* colours[] = {
+    "BIANCO", "NERO", "GRIGIO METALLIZZATO", "ARGENTO", "BLU NOTTE", "ROSSO PASSIONE", "VERDE", "AZZURRO", "BEIGE"};
 
 // The catalogue; the first five entries are fitted to every car.
 constexpr const char* equipment[] = {
@@ -199,7 +196,8 @@ QString platePrefix(int year)
     };
     const char* prefix = issued[0].second;
     for (const auto& [from, letters] : issued)
-        if (year >= from) prefix = letters;
+        if (year >= from)
+            prefix = letters;
     return QLatin1String(prefix);
 }
 
@@ -207,8 +205,7 @@ QString platePrefix(int year)
 constexpr char plateLetters[] = "ABCDEFGHJKLMNPRSTVWXYZ";
 constexpr char vinCharacters[] = "ABCDEFGHJKLMNPRSTUVWXYZ0123456789";
 
-class Dice final
-{
+class Dice final {
 public:
     // A fixed seed: every demo database gets the same stock. mt19937's output is fixed by the
     // standard, unlike the distributions, so the numbers are taken from it directly.
@@ -247,9 +244,8 @@ void addVehicles(const DbConnection& connection, QDate today, int count, const Q
             age == 0 ? today.addDays(-dice.roll(0, 60)) : today.addYears(-age).addDays(-dice.roll(0, 300));
         QString plate;
         do {
-            plate = platePrefix(registered.year()) +
-                    QString::number(dice.roll(0, 999)).rightJustified(3, u'0') + dice.letter() +
-                    dice.letter();
+            plate = platePrefix(registered.year()) + QString::number(dice.roll(0, 999)).rightJustified(3, u'0') +
+                    dice.letter() + dice.letter();
         } while (plates.contains(plate));
         plates.insert(plate);
 
@@ -301,7 +297,8 @@ void addVehicles(const DbConnection& connection, QDate today, int count, const Q
         const int extras = dice.roll(2, 7);
         while (fitted.size() < standardEquipment + extras) {
             const int id = equipmentIds[dice.roll(standardEquipment, int(equipmentIds.size()) - 1)];
-            if (!fitted.contains(id)) fitted << id;
+            if (!fitted.contains(id))
+                fitted << id;
         }
         for (int id : std::as_const(fitted))
             accessories.add({{u"ID_CNT", vehicleId}, {u"ID_EQUIPAG", double(id)}});
@@ -324,9 +321,8 @@ struct Place {
 };
 
 constexpr Place places[] = {
-    {"FOGGIA", 71121, "FG", "0881"},    {"SAN SEVERO", 71016, "FG", "0882"},
-    {"LUCERA", 71036, "FG", "0881"},    {"MANFREDONIA", 71043, "FG", "0884"},
-    {"CERIGNOLA", 71042, "FG", "0885"}, {"BARI", 70121, "BA", "080"},
+    {"FOGGIA", 71121, "FG", "0881"},      {"SAN SEVERO", 71016, "FG", "0882"}, {"LUCERA", 71036, "FG", "0881"},
+    {"MANFREDONIA", 71043, "FG", "0884"}, {"CERIGNOLA", 71042, "FG", "0885"},  {"BARI", 70121, "BA", "080"},
     {"BARLETTA", 76121, "BT", "0883"},
 };
 
@@ -336,20 +332,13 @@ constexpr const char* streets[] = {
 };
 
 constexpr Person people[] = {
-    {"ROSSI", "MARIO", false, 1968, 3, 14, "D643"},
-    {"RUSSO", "GIUSEPPE", false, 1975, 11, 2, "A662"},
-    {"ESPOSITO", "FRANCESCA", true, 1982, 7, 25, "F839"},
-    {"BIANCHI", "LUCA", false, 1990, 1, 9, "F205"},
-    {"ROMANO", "ANNA", true, 1959, 5, 30, "H501"},
-    {"COLOMBO", "PAOLO", false, 1971, 9, 18, "L219"},
-    {"RICCI", "LAURA", true, 1987, 12, 6, "D643"},
-    {"MARINO", "ANTONIO", false, 1964, 4, 21, "I158"},
-    {"GRECO", "MARIA", true, 1993, 2, 11, "E885"},
-    {"DE SANTIS", "MICHELE", false, 1979, 8, 3, "E716"},
-    {"CONTE", "CHIARA", true, 1998, 10, 27, "C514"},
-    {"LOMBARDI", "NICOLA", false, 1956, 6, 15, "D643"},
-    {"D'AMICO", "GIOVANNI", false, 1984, 5, 8, "A662"},
-    {"FERRARA", "ELENA", true, 1973, 1, 29, "D643"},
+    {"ROSSI", "MARIO", false, 1968, 3, 14, "D643"},        {"RUSSO", "GIUSEPPE", false, 1975, 11, 2, "A662"},
+    {"ESPOSITO", "FRANCESCA", true, 1982, 7, 25, "F839"},  {"BIANCHI", "LUCA", false, 1990, 1, 9, "F205"},
+    {"ROMANO", "ANNA", true, 1959, 5, 30, "H501"},         {"COLOMBO", "PAOLO", false, 1971, 9, 18, "L219"},
+    {"RICCI", "LAURA", true, 1987, 12, 6, "D643"},         {"MARINO", "ANTONIO", false, 1964, 4, 21, "I158"},
+    {"GRECO", "MARIA", true, 1993, 2, 11, "E885"},         {"DE SANTIS", "MICHELE", false, 1979, 8, 3, "E716"},
+    {"CONTE", "CHIARA", true, 1998, 10, 27, "C514"},       {"LOMBARDI", "NICOLA", false, 1956, 6, 15, "D643"},
+    {"D'AMICO", "GIOVANNI", false, 1984, 5, 8, "A662"},    {"FERRARA", "ELENA", true, 1973, 1, 29, "D643"},
     {"PUGLIESE", "VINCENZO", false, 1966, 12, 24, "D643"},
 };
 
@@ -397,8 +386,8 @@ int addClients(const DbConnection& connection)
     for (int i = 0; i < int(std::size(people)); ++i) {
         const Person& p = people[i];
         const Place& where = place(i);
-        const QString fiscalCode = FiscalCodeOf(text(p.surname), text(p.name), QDate(p.year, p.month, p.day),
-                                                p.female, QLatin1String(p.birthTown));
+        const QString fiscalCode = FiscalCodeOf(text(p.surname), text(p.name), QDate(p.year, p.month, p.day), p.female,
+                                                QLatin1String(p.birthTown));
         clients.add({
             {u"Cognome", text(p.surname)},
             {u"Nome", text(p.name)},
@@ -505,13 +494,13 @@ void addCompanyHeader(const DbConnection& connection)
 
 } // namespace
 
-QString FiscalCodeOf(const QString& surname, const QString& name, QDate birth, bool female,
-                     const QString& townCode)
+QString FiscalCodeOf(const QString& surname, const QString& name, QDate birth, bool female, const QString& townCode)
 {
     auto letters = [](const QString& text) {
         QString consonants, vowels;
         for (QChar c : text.normalized(QString::NormalizationForm_D).toUpper()) {
-            if (c < u'A' || c > u'Z') continue; // blanks, apostrophes and the accents split off above
+            if (c < u'A' || c > u'Z')
+                continue; // blanks, apostrophes and the accents split off above
             (QStringView(u"AEIOU").contains(c) ? vowels : consonants) += c;
         }
         return std::pair{consonants, vowels};
@@ -525,8 +514,7 @@ QString FiscalCodeOf(const QString& surname, const QString& name, QDate birth, b
                    (nameConsonants + nameVowels + QStringLiteral("XXX")).left(3) +
                    QString::number(birth.year() % 100).rightJustified(2, u'0') +
                    QLatin1Char("ABCDEHLMPRST"[birth.month() - 1]) +
-                   QString::number(birth.day() + (female ? 40 : 0)).rightJustified(2, u'0') +
-                   townCode.toUpper();
+                   QString::number(birth.day() + (female ? 40 : 0)).rightJustified(2, u'0') + townCode.toUpper();
 
     // Values of letters and digits in the odd places (first, third, ...); the even places count
     // A-Z as 0-25 and digits as themselves.
@@ -559,7 +547,8 @@ QString VatNumberOf(const QString& firstTenDigits)
         int digit = firstTenDigits[i].digitValue();
         if (i % 2 == 1) {
             digit *= 2;
-            if (digit > 9) digit -= 9;
+            if (digit > 9)
+                digit -= 9;
         }
         sum += digit;
     }
@@ -594,9 +583,9 @@ DemoCounts SeedDemoData(const DbConnection& connection, QDate today)
         equipmentIds << catalogue.add({{u"DESCRIZIONE", text(item)}});
 
     constexpr int vehicleCount = 40;
-    addVehicles(connection, today, vehicleCount, equipmentIds, brands, modelIds, types, categories, colourIds,
-                fuels);
+    addVehicles(connection, today, vehicleCount, equipmentIds, brands, modelIds, types, categories, colourIds, fuels);
     DemoCounts counts{vehicleCount, addClients(connection), addAppointments(connection, today)};
-    if (TableIsEmpty(connection, "intesta")) addCompanyHeader(connection);
+    if (TableIsEmpty(connection, "intesta"))
+        addCompanyHeader(connection);
     return counts;
 }

@@ -19,8 +19,7 @@ DemoCounts SeedDemoData(const DbConnection& connection, QDate today);
 
 // The fiscal code of a person, check letter included. townCode is the four-character code of
 // the town of birth.
-QString FiscalCodeOf(const QString& surname, const QString& name, QDate birth, bool female,
-                     const QString& townCode);
+QString FiscalCodeOf(const QString& surname, const QString& name, QDate birth, bool female, const QString& townCode);
 // An eleven-digit VAT number: the ten given digits followed by their check digit.
 QString VatNumberOf(const QString& firstTenDigits);
 

@@ -12,8 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 enum Exit { Success = 0, Failure = 1, Usage = 2 };
 
@@ -28,16 +27,14 @@ constexpr CommandInfo commands[] = {
     {"create-dealer", "create-dealer NAME [--if-missing]", "Create a dealer database with all its tables."},
     {"add-user", "add-user USER --db NAME --upload-url URL [--password-stdin]",
      "Add a login account for a dealer database."},
-    {"seed-demo", "seed-demo NAME [--if-empty]",
-     "Fill a dealer database with demo stock, clients and agenda."},
+    {"seed-demo", "seed-demo NAME [--if-empty]", "Fill a dealer database with demo stock, clients and agenda."},
     {"list-users", "list-users", "List the accounts (user, database, upload URL)."},
 };
 
 void printError(const QString& message)
 {
     // One line, whatever the server's message looked like.
-    const QString line =
-        QStringLiteral("veltris-admin: ") + QString(message).replace(u'\n', u' ').simplified();
+    const QString line = QStringLiteral("veltris-admin: ") + QString(message).replace(u'\n', u' ').simplified();
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
@@ -46,7 +43,8 @@ QString readLine()
 {
     std::string line;
     std::getline(std::cin, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
     return QString::fromStdString(line);
 }
 
@@ -78,9 +76,8 @@ QString readPasswordFromTerminal()
 
 QString describeCommands()
 {
-    QString text =
-        QStringLiteral("Creates and fills the VELTRIS databases on the server named in the settings file "
-                       "(VELTRIS_CONFIG, or ~/.config/veltris/veltris.ini).\n\nCommands:\n");
+    QString text = QStringLiteral("Creates and fills the VELTRIS databases on the server named in the settings file "
+                                  "(VELTRIS_CONFIG, or ~/.config/veltris/veltris.ini).\n\nCommands:\n");
     for (const CommandInfo& c : commands)
         text += QStringLiteral("  %1\n      %2\n").arg(QLatin1String(c.syntax), QLatin1String(c.summary));
     text += QStringLiteral("\n\"veltris-admin COMMAND --help\" shows the options of one command.");
@@ -98,7 +95,8 @@ int run(const QStringList& arguments)
     parser.parse(arguments);
     const QString command = parser.positionalArguments().value(0);
     if (command.isEmpty()) {
-        if (parser.isSet(help)) parser.showHelp(Success);
+        if (parser.isSet(help))
+            parser.showHelp(Success);
         printError(QStringLiteral("no command given; see veltris-admin --help"));
         return Usage;
     }
@@ -112,21 +110,18 @@ int run(const QStringList& arguments)
     parser.setApplicationDescription(QLatin1String(known->summary));
     parser.clearPositionalArguments();
     parser.addPositionalArgument(command, QLatin1String(known->summary), command);
-    const QCommandLineOption ifMissing(
-        QStringLiteral("if-missing"),
-        QStringLiteral("Succeed without a change when the database exists already."));
-    const QCommandLineOption ifEmpty(
-        QStringLiteral("if-empty"),
-        QStringLiteral("Succeed without a change when the database holds vehicles."));
-    const QCommandLineOption database(
-        QStringLiteral("db"), QStringLiteral("The dealer database of the account."), QStringLiteral("NAME"));
-    const QCommandLineOption uploadUrl(
-        QStringLiteral("upload-url"),
-        QStringLiteral("Base address of the dealer's photo upload, ending in \"/\"."), QStringLiteral("URL"));
+    const QCommandLineOption ifMissing(QStringLiteral("if-missing"),
+                                       QStringLiteral("Succeed without a change when the database exists already."));
+    const QCommandLineOption ifEmpty(QStringLiteral("if-empty"),
+                                     QStringLiteral("Succeed without a change when the database holds vehicles."));
+    const QCommandLineOption database(QStringLiteral("db"), QStringLiteral("The dealer database of the account."),
+                                      QStringLiteral("NAME"));
+    const QCommandLineOption uploadUrl(QStringLiteral("upload-url"),
+                                       QStringLiteral("Base address of the dealer's photo upload, ending in \"/\"."),
+                                       QStringLiteral("URL"));
     const QCommandLineOption passwordStdin(
         QStringLiteral("password-stdin"),
-        QStringLiteral(
-            "Read the password as one line from standard input instead of asking twice on the terminal."));
+        QStringLiteral("Read the password as one line from standard input instead of asking twice on the terminal."));
     QStringList operands; // what the command takes after its name
     if (command == QLatin1String("init")) {
         parser.addOption(ifMissing);
@@ -148,7 +143,8 @@ int run(const QStringList& arguments)
         printError(parser.errorText());
         return Usage;
     }
-    if (parser.isSet(help)) parser.showHelp(Success);
+    if (parser.isSet(help))
+        parser.showHelp(Success);
     const QStringList given = parser.positionalArguments().mid(1);
     if (given.size() != operands.size()) {
         printError(QStringLiteral("usage: veltris-admin %1").arg(QLatin1String(known->syntax)));
@@ -168,14 +164,14 @@ int run(const QStringList& arguments)
         }
         const NewAccount account{given[0], parser.value(database), parser.value(uploadUrl)};
         report = AddUser(settings, account,
-                         parser.isSet(passwordStdin) ? std::function<QString()>(readLine)
-                                                     : readPasswordFromTerminal);
+                         parser.isSet(passwordStdin) ? std::function<QString()>(readLine) : readPasswordFromTerminal);
     } else if (command == QLatin1String("seed-demo")) {
         report = SeedDemo(settings, given[0], parser.isSet(ifEmpty));
     } else {
         report = ListUsers(settings);
     }
-    if (!report.isEmpty()) std::printf("%s\n", report.toLocal8Bit().constData());
+    if (!report.isEmpty())
+        std::printf("%s\n", report.toLocal8Bit().constData());
     return Success;
 }
 
@@ -185,7 +181,8 @@ QtMessageHandler qtDefaultHandler = nullptr;
 // cannot free in an aborted transaction); the command reports the failure itself, in one line.
 void dropLibraryWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtCriticalMsg || type == QtFatalMsg) qtDefaultHandler(type, context, message);
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        qtDefaultHandler(type, context, message);
 }
 
 } // namespace
