@@ -201,7 +201,7 @@ QString platePrefix(int year)
     return QLatin1String(prefix);
 }
 
-// Plates and chassis numbers leave out the letters that look like digits.
+// Plates leave out I, O, Q and U; chassis numbers I, O and Q.
 constexpr char plateLetters[] = "ABCDEFGHJKLMNPRSTVWXYZ";
 constexpr char vinCharacters[] = "ABCDEFGHJKLMNPRSTUVWXYZ0123456789";
 
