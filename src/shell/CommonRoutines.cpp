@@ -28,7 +28,8 @@ QString ownText(const QVariant& value)
         return locale.toString(value.toDate(), u"dd/MM/yyyy");
     case QMetaType::Double:
     case QMetaType::Float:
-        return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        // Fifteen significant digits, so that 0.1 + 0.2 shows as "0,3".
+        return locale.toString(value.toDouble(), 'g', 15);
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::LongLong:

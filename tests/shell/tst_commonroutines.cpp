@@ -43,6 +43,7 @@ private slots:
         QTest::newRow("whole number") << QVariant(15000) << u"15000"_qs;
         QTest::newRow("negative") << QVariant(qlonglong(-3)) << u"-3"_qs;
         QTest::newRow("decimal number") << QVariant(1250.5) << u"1250,5"_qs;
+        QTest::newRow("binary rounding hidden") << QVariant(0.1 + 0.2) << u"0,3"_qs;
         QTest::newRow("amount") << QVariant::fromValue(Amount{12505000}) << u"1250,5"_qs;
         QTest::newRow("date") << QVariant(QDate(2024, 3, 5)) << u"05/03/2024"_qs;
     }
