@@ -123,8 +123,20 @@ void PdfWriter::Fail()
 {
     const HPDF_STATUS error = m_error != HPDF_OK ? m_error : HPDF_GetError(m_doc);
     const HPDF_STATUS detail = m_error != HPDF_OK ? m_errorDetail : HPDF_GetErrorDetail(m_doc);
-    m_error = m_errorDetail = HPDF_OK;
+    // The document may go on after a failed call: no text or path object is left open and no
+    // graphics state saved, so the page takes the next call.
     HPDF_ResetError(m_doc);
+    if (m_page) {
+        const HPDF_UINT16 mode = HPDF_Page_GetGMode(m_page);
+        if (mode == HPDF_GMODE_TEXT_OBJECT)
+            HPDF_Page_EndText(m_page);
+        else if (mode == HPDF_GMODE_PATH_OBJECT)
+            HPDF_Page_EndPath(m_page);
+        while (HPDF_Page_GetGStateDepth(m_page) > m_pageDepth && HPDF_Page_GRestore(m_page) == HPDF_OK) {
+        }
+    }
+    HPDF_ResetError(m_doc);
+    m_error = m_errorDetail = HPDF_OK;
     throw PrintError(QStringLiteral("PDF writer error 0x%1 (detail %2)").arg(error, 4, 16, QLatin1Char('0')).arg(detail),
                      quint32(error), quint32(detail));
 }
@@ -279,6 +291,7 @@ void PdfWriter::BeginPage()
         Checked(HPDF_Page_GetLocalFontName(m_page, entry.second));
     if (m_margin != 0)
         Check(HPDF_Page_Concat(m_page, 1, 0, 0, 1, float(m_margin), float(-m_margin)));
+    m_pageDepth = HPDF_Page_GetGStateDepth(m_page);
     m_pageFill = qRgb(0, 0, 0);
     m_pageFont = nullptr;
     m_pageFontSize = 0;

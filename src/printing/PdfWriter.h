@@ -119,6 +119,7 @@ private:
     std::vector<std::pair<QString, HPDF_Image>> m_images;
 
     HPDF_Page m_page = nullptr;
+    HPDF_UINT m_pageDepth = 0; // graphics-state depth at the start of the page
     QRgb m_fill = qRgb(0, 0, 0);
     QRgb m_pageFill = qRgb(0, 0, 0); // the fill colour the page's content has in force
     HPDF_Font m_pageFont = nullptr;
