@@ -1,10 +1,16 @@
+#include "shell/FormMenu.h"
+#include "shell/Settings.h"
+#include "ui/Theme.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.show();
+    Theme::apply();
+    FormMenu menu(AppSettings::load());
+    // The login's "F I N E" and the refusal to retry a connection end the program here.
+    if (!menu.Load()) return 0;
+    menu.show();
     return app.exec();
 }

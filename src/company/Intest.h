@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The company header form: shows and edits the current row of Session().CompanyHeader.
+// "SALVA" stores it and closes; "FINE" closes without storing.
+class Intest final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Intest)
+
+public:
+    explicit Intest(QWidget* parent = nullptr);
+
+    std::array<QLineEdit*, 9> txtFields{}; // there is no txtFields(7)
+    QLineEdit* Text1;
+    QLineEdit* Text2;
+    QLineEdit* Text3;
+    QLineEdit* Text4;
+    QLineEdit* Text5;
+    QLineEdit* Text6;
+    QLineEdit* Text7;
+    QLineEdit* Text8;
+    QPlainTextEdit* Text9;
+    QPlainTextEdit* Text10;
+    QPlainTextEdit* Text11;
+    QPlainTextEdit* Text12;
+    QPlainTextEdit* Text21;
+    QLineEdit* Text23;
+    QLineEdit* Text34;
+    QLabel* Image4;
+    QPushButton* cmdUpdate;
+    QPushButton* Command9;
+
+    // Only its buttons close the form: it has no close box, and Escape does nothing.
+    void reject() override {}
+
+protected:
+    // Enter presses only the button that has the focus; the form has no default button.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LoadCompanyHeader();
+    void SaveCompanyHeader();
+};

@@ -1,0 +1,386 @@
+#include "../shell/SessionFixture.h"
+#include "company/CompanyHeader.h"
+#include "company/Intest.h"
+#include "shell/Startup.h"
+#include "ui/Theme.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace
+{
+
+using Row = QMap<QString, QString>;
+
+const QString SizeAlert =
+    QStringLiteral("Errore nella dimensione del campo: Sintetizzare o inserire il campo");
+
+// Every column of the header with the box that shows it.
+const QList<std::pair<QString, QString>> Boxes{
+    {QStringLiteral("Intesta"), QStringLiteral("txtFields(1)")},
+    {QStringLiteral("Titol"), QStringLiteral("txtFields(8)")},
+    {QStringLiteral("Indiriz"), QStringLiteral("txtFields(2)")},
+    {QStringLiteral("Cap"), QStringLiteral("txtFields(3)")},
+    {QStringLiteral("Citta"), QStringLiteral("txtFields(4)")},
+    {QStringLiteral("Prov"), QStringLiteral("txtFields(5)")},
+    {QStringLiteral("Piva"), QStringLiteral("txtFields(6)")},
+    {QStringLiteral("CodFisc"), QStringLiteral("txtFields(0)")},
+    {QStringLiteral("Tel"), QStringLiteral("Text1")},
+    {QStringLiteral("Tel2"), QStringLiteral("Text2")},
+    {QStringLiteral("Tel3"), QStringLiteral("Text3")},
+    {QStringLiteral("Cell1"), QStringLiteral("Text4")},
+    {QStringLiteral("Cell2"), QStringLiteral("Text5")},
+    {QStringLiteral("Fax"), QStringLiteral("Text6")},
+    {QStringLiteral("Sito"), QStringLiteral("Text7")},
+    {QStringLiteral("Mail"), QStringLiteral("Text8")},
+    {QStringLiteral("DocFisc"), QStringLiteral("Text23")},
+    {QStringLiteral("NoteG"), QStringLiteral("Text21")},
+    {QStringLiteral("ArcPath"), QStringLiteral("Text12")},
+    {QStringLiteral("Privacy"), QStringLiteral("Text34")},
+    {QStringLiteral("NomeMitt"), QStringLiteral("Text9")},
+    {QStringLiteral("MailMitt"), QStringLiteral("Text10")},
+    {QStringLiteral("SMTP"), QStringLiteral("Text11")},
+};
+
+QString textOf(const Intest& form, const QString& box)
+{
+    if (auto* line = form.findChild<QLineEdit*>(box)) return line->text();
+    return form.findChild<QPlainTextEdit*>(box)->toPlainText();
+}
+
+void typeInto(Intest& form, const QString& box, const QString& text)
+{
+    QWidget* widget = form.findChild<QWidget*>(box);
+    QVERIFY2(widget, qPrintable(box));
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        line->clear();
+    else
+        static_cast<QPlainTextEdit*>(widget)->clear();
+    QTest::keyClicks(widget, text);
+}
+
+// The header row as stored, Null columns left out.
+Row storedRow(const DbConnection& db)
+{
+    DbRecordset rs;
+    OpenTable(rs, db, QStringLiteral("intesta"));
+    if (rs.RecordCount() != 1) return {{QStringLiteral("rows"), QString::number(rs.RecordCount())}};
+    Row row;
+    for (const auto& [column, box] : Boxes) {
+        const QVariant value = rs.Fields(column).Value();
+        if (!value.isNull()) row.insert(column, value.toString());
+    }
+    return row;
+}
+
+void writeRow(const DbConnection& db, const Row& row)
+{
+    DbRecordset rs;
+    OpenTable(rs, db, QStringLiteral("intesta"));
+    if (rs.RecordCount() == 0) rs.AddNew();
+    for (auto it = row.begin(); it != row.end(); ++it)
+        rs.Fields(it.key()).setValue(it.value());
+    rs.Update();
+}
+
+} // namespace
+
+class IntestTest final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_name;
+    DbConnection m_db;
+
+    // The session on a fresh dealer database whose header holds row (no row when empty).
+    void openSession(DbBackend backend, const Row& row)
+    {
+        Fixture::resetSession();
+        m_name = TestDatabases::createFresh(backend);
+        m_db = connectTo(TestDatabases::server(backend), m_name);
+        if (!row.isEmpty()) writeRow(m_db, row);
+        Session().Connection = m_db;
+        OpenTable(Session().CompanyHeader, m_db, QStringLiteral("intesta"));
+    }
+
+private slots:
+    void initTestCase() { Theme::apply(); }
+
+    void windowAndKeys()
+    {
+        openSession(TestDatabases::backends().first(), {});
+        Intest form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        QCOMPARE(form.windowTitle(), QStringLiteral("INTESTAZIONE AZIENDA"));
+        QCOMPARE(form.size(), QSize(743, 552));
+        QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
+        QCOMPARE(form.txtFields[3]->geometry(), QRect(3, 163, 53, 24));
+        QCOMPARE(form.Text11->geometry(), QRect(468, 459, 266, 24));
+        QCOMPARE(form.Image4->geometry(), QRect(374, 23, 362, 165));
+        QCOMPARE(form.cmdUpdate->text(), QStringLiteral("SALVA"));
+        QCOMPARE(form.Command9->text(), QStringLiteral("FINE"));
+        QCOMPARE(form.txtFields[6]->maxLength(), 11);
+        QCOMPARE(form.Text8->maxLength(), 40);
+        QCOMPARE(form.Text34->maxLength(), 100);
+
+        QCOMPARE(QApplication::focusWidget(), form.txtFields[1]);
+        QStringList order;
+        for (int i = 0; i < 25; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(
+            order.join(u' '),
+            QStringLiteral("txtFields(1) txtFields(8) txtFields(2) txtFields(3) txtFields(4) txtFields(5) "
+                           "txtFields(6) txtFields(0) Text1 Text2 Text3 Text4 Text5 Text6 Text8 Text7 Text23 "
+                           "Text21 Text12 Text34 Text9 Text10 Text11 cmdUpdate Command9"));
+
+        // Enter moves on from the one-line boxes and from Text21, which also takes the new line;
+        // Text12 keeps the focus and the new line.
+        form.txtFields[1]->setFocus();
+        QTest::keyClick(form.txtFields[1], Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), form.txtFields[8]);
+        form.Text21->setFocus();
+        QTest::keyClicks(form.Text21, QStringLiteral("riga"));
+        QTest::keyClick(form.Text21, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), form.Text12);
+        QCOMPARE(form.Text21->toPlainText(), QStringLiteral("riga\n"));
+        QTest::keyClick(form.Text12, Qt::Key_Return);
+        QTest::qWait(20);
+        QCOMPARE(QApplication::focusWidget(), form.Text12);
+        QCOMPARE(form.Text12->toPlainText(), QStringLiteral("\n"));
+
+        // A click into a txtFields box selects its whole text.
+        form.txtFields[4]->setText(QStringLiteral("ROMA"));
+        QTest::mouseClick(form.txtFields[4], Qt::LeftButton);
+        QTRY_COMPARE(form.txtFields[4]->selectedText(), QStringLiteral("ROMA"));
+
+        // Neither Escape nor Enter on a box closes the form.
+        QTest::keyClick(form.txtFields[4], Qt::Key_Escape);
+        QTest::keyClick(form.Text34, Qt::Key_Return);
+        QVERIFY(form.isVisible());
+    }
+
+    void load_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<bool>("logo");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "with LOGO.BMP") << true;
+            TestDatabases::newRow(b, "without LOGO.BMP") << false;
+        }
+    }
+    void load()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(bool, logo);
+        QTemporaryDir archive;
+        openSession(backend, {{QStringLiteral("Intesta"), QStringLiteral("  AUTO ROSSI  ")},
+                              {QStringLiteral("Sito"), QStringLiteral("www.autorossi.it")},
+                              {QStringLiteral("Mail"), QStringLiteral("info@autorossi.it")},
+                              {QStringLiteral("Privacy"), QStringLiteral("Mario Rossi")},
+                              {QStringLiteral("ArcPath"), archive.path()}});
+        Session().ArchivePath = archive.path() + QDir::separator();
+        if (logo) {
+            QImage picture(40, 20, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            QVERIFY(picture.save(archive.filePath(QStringLiteral("LOGO.BMP")), "BMP"));
+        }
+        Intest form;
+
+        QCOMPARE(form.txtFields[1]->text(), QStringLiteral("  AUTO ROSSI  ")); // as stored
+        QCOMPARE(form.Text7->text(), QStringLiteral("www.autorossi.it"));      // under "E-mail:"
+        QCOMPARE(form.Text8->text(), QStringLiteral("info@autorossi.it"));     // under "Sito internet:"
+        QCOMPARE(form.Text34->text(), QStringLiteral("Mario Rossi"));
+        QCOMPARE(form.Text12->toPlainText(), archive.path());
+        QCOMPARE(form.Text21->toPlainText(), QString()); // Null
+        QCOMPARE(form.txtFields[6]->text(), QString());
+        QCOMPARE(form.Image4->pixmap().isNull(), !logo);
+    }
+
+    void save_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<QString>("typed"); // into every box
+        QTest::addColumn<Row>("stored");
+        QTest::addColumn<QString>("archivePath");
+        Row blank;
+        Row spaced;
+        const QStringList blankToSpace{QStringLiteral("Titol"),  QStringLiteral("Indiriz"),
+                                       QStringLiteral("Cap"),    QStringLiteral("Citta"),
+                                       QStringLiteral("Prov"),   QStringLiteral("Piva"),
+                                       QStringLiteral("CodFisc")};
+        for (const auto& [column, box] : Boxes) {
+            blank.insert(column, blankToSpace.contains(column) ? QStringLiteral(" ") : QString());
+            spaced.insert(column, QStringLiteral(" 12 "));
+        }
+        spaced[QStringLiteral("Privacy")] = QStringLiteral("12");
+        spaced[QStringLiteral("ArcPath")] = QStringLiteral("12");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "every box empty")
+                << QString() << blank << QCoreApplication::applicationDirPath() + QDir::separator();
+            TestDatabases::newRow(b, "spaces around every text")
+                << QStringLiteral(" 12 ") << spaced << QStringLiteral("12") + QDir::separator();
+        }
+    }
+    void save()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(QString, typed);
+        QFETCH(Row, stored);
+        QFETCH(QString, archivePath);
+        Row before;
+        for (const auto& [column, box] : Boxes)
+            before.insert(column, QStringLiteral("x"));
+        openSession(backend, before);
+        RecordingSeam seam;
+        Intest form;
+        form.show();
+        for (const auto& [column, box] : Boxes)
+            typeInto(form, box, typed);
+        QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
+
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(!form.isVisible());
+        QCOMPARE(storedRow(m_db), stored);
+        QCOMPARE(Session().ArchivePath, archivePath);
+        // The VAT check may warn; nothing else is said.
+        QVERIFY(!seam.messages.contains(SizeAlert));
+    }
+
+    void emptyTableStartsNewRow_data()
+    {
+        TestDatabases::addBackendColumn();
+        for (DbBackend b : TestDatabases::backends())
+            TestDatabases::newRow(b, "no header row");
+    }
+    void emptyTableStartsNewRow()
+    {
+        QFETCH(DbBackend, backend);
+        openSession(backend, {});
+        RecordingSeam seam;
+        Intest form;
+        for (const auto& [column, box] : Boxes)
+            QCOMPARE(textOf(form, box), QString());
+        form.show();
+        typeInto(form, QStringLiteral("txtFields(1)"), QStringLiteral("AUTO NUOVA"));
+        QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
+
+        QVERIFY(!form.isVisible());
+        const Row row = storedRow(m_db);
+        QCOMPARE(row.value(QStringLiteral("Intesta")), QStringLiteral("AUTO NUOVA"));
+        QCOMPARE(row.value(QStringLiteral("Piva")), QStringLiteral(" "));
+        // An empty VAT box is warned about and saved all the same.
+        QCOMPARE(seam.messages.size(), 1);
+    }
+
+    // The database refuses a text as too long for its column (here a column narrower than
+    // its box): the save stops with the alert, the form stays open with the texts typed.
+    void tooLongForTheDatabase_data()
+    {
+        TestDatabases::addBackendColumn();
+        for (DbBackend b : TestDatabases::backends())
+            TestDatabases::newRow(b, "telephone column of 5");
+    }
+    void tooLongForTheDatabase()
+    {
+        QFETCH(DbBackend, backend);
+        openSession(backend, {{QStringLiteral("Intesta"), QStringLiteral("AUTO ROSSI")},
+                              {QStringLiteral("Tel"), QStringLiteral("06")}});
+        m_db.exec(backend == DbBackend::Postgres
+                      ? QStringLiteral("ALTER TABLE \"intesta\" ALTER COLUMN tel TYPE varchar(5)")
+                      : QStringLiteral(
+                            "CREATE TRIGGER tel_corto BEFORE UPDATE ON \"intesta\" WHEN length(NEW.Tel) > 5 "
+                            "BEGIN SELECT RAISE(ABORT, 'CHECK constraint failed: length(Tel) <= 5'); END"));
+        Session().ArchivePath = QStringLiteral("/prima/");
+        RecordingSeam seam;
+        Intest form;
+        form.show();
+        typeInto(form, QStringLiteral("txtFields(1)"), QStringLiteral("AUTO BIANCHI"));
+        typeInto(form, QStringLiteral("Text1"), QStringLiteral("0612345678"));
+        QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
+
+        QCOMPARE(seam.messages.value(seam.messages.size() - 1), SizeAlert);
+        QCOMPARE(seam.captions.last(), QStringList(4, QString()));
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.Text1->text(), QStringLiteral("0612345678"));
+        QCOMPARE(form.txtFields[1]->text(), QStringLiteral("AUTO BIANCHI"));
+        QCOMPARE(storedRow(m_db).value(QStringLiteral("Intesta")), QStringLiteral("AUTO ROSSI"));
+    }
+
+    // Another workstation saved the header after this form loaded it: the save is refused,
+    // and the user is told instead of the form closing as if it had saved.
+    void changedMeanwhile_data()
+    {
+        TestDatabases::addBackendColumn();
+        for (DbBackend b : TestDatabases::backends())
+            TestDatabases::newRow(b, "other workstation");
+    }
+    void changedMeanwhile()
+    {
+        QFETCH(DbBackend, backend);
+        openSession(backend, {{QStringLiteral("Intesta"), QStringLiteral("AUTO ROSSI")}});
+        RecordingSeam seam;
+        Intest form;
+        form.show();
+        QCOMPARE(Session().CompanyHeader.RecordCount(), 1);
+        writeRow(connectTo(TestDatabases::server(backend), m_name),
+                 {{QStringLiteral("Intesta"), QStringLiteral("AUTO VERDI")}});
+        typeInto(form, QStringLiteral("txtFields(1)"), QStringLiteral("AUTO BIANCHI"));
+        QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
+
+        QVERIFY(!seam.messages.isEmpty());
+        QVERIFY2(seam.messages.last().contains(QStringLiteral("NON E' STATA SALVATA")),
+                 qPrintable(seam.messages.last()));
+        QVERIFY(seam.messages.last().contains(QStringLiteral("UN'ALTRA POSTAZIONE")));
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.txtFields[1]->text(), QStringLiteral("AUTO BIANCHI"));
+        QCOMPARE(storedRow(m_db).value(QStringLiteral("Intesta")), QStringLiteral("AUTO VERDI"));
+    }
+
+    // Below the form: a text too long for the program's own column limit stops the save at
+    // that column, before ArchivePath and before anything reaches the database.
+    void saveStopsAtTooLongColumn()
+    {
+        openSession(TestDatabases::backends().first(), {});
+        Session().ArchivePath = QStringLiteral("/prima/");
+        HeaderTexts texts{{QStringLiteral("Intesta"), QStringLiteral("AUTO ROSSI")},
+                          {QStringLiteral("Privacy"), QString(101, u'p')},
+                          {QStringLiteral("ArcPath"), QStringLiteral("/dopo")}};
+        DbRecordset& header = Session().CompanyHeader;
+        const HeaderSaveResult result = SaveCompanyHeader(header, texts);
+
+        QCOMPARE(result.kind, HeaderSaveResult::TooLong);
+        QCOMPARE(result.error->number(), DbCode::ValueTooLong);
+        QCOMPARE(Session().ArchivePath, QStringLiteral("/prima/"));
+        QCOMPARE(storedRow(m_db), (Row{{QStringLiteral("rows"), QStringLiteral("0")}}));
+        // The columns before it stay in the unsaved row.
+        QCOMPARE(header.Fields(u"Intesta").Value().toString(), QStringLiteral("AUTO ROSSI"));
+    }
+
+    // A step that keeps failing with "no current row" or "nothing to update" is tried again a
+    // bounded number of times; the save then reports the row as not stored.
+    void persistentFailureEndsSave()
+    {
+        openSession(TestDatabases::backends().first(), {});
+        DbRecordset keyless; // no key read, so no row can be added to it
+        OpenTable(keyless, m_db, QStringLiteral("SELECT Intesta FROM intesta"), QVariantList());
+        const HeaderSaveResult result =
+            SaveCompanyHeader(keyless, {{QStringLiteral("Intesta"), QStringLiteral("X")}});
+
+        QCOMPARE(result.kind, HeaderSaveResult::NotSaved);
+        QCOMPARE(result.error->number(), DbCode::NothingToUpdate);
+        QCOMPARE(storedRow(m_db), (Row{{QStringLiteral("rows"), QStringLiteral("0")}}));
+    }
+};
+
+QTEST_MAIN(IntestTest)
+#include "tst_intest.moc"

@@ -1,0 +1,370 @@
+#include "SessionFixture.h"
+#include "shell/FormMenu.h"
+#include "shell/Startup.h"
+#include "shell/frmLogin1.h"
+#include "ui/Theme.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace
+{
+
+const QString Refused = QStringLiteral("User o Password non validi. Riprovare.");
+const QStringList AccessCaptions{QString(), QStringLiteral("Accesso"), QString(), QString()};
+const QString Password = QStringLiteral("Segreto-1");
+
+void type(QLineEdit* box, const QString& text)
+{
+    box->clear();
+    QTest::keyClicks(box, text);
+}
+
+// Steps of a start-up script.
+void closeByCloseBox(QDialog* dialog)
+{
+    QVERIFY(dialog->close());
+}
+void enterAsGuest(QDialog* dialog)
+{
+    auto* login = qobject_cast<frmLogin1*>(dialog);
+    QVERIFY(login);
+    QCOMPARE(login->Text1->text(), QString());
+    type(login->Text1, QStringLiteral("ospi"));
+    QTest::keyClick(login->Text1, Qt::Key_Return);
+}
+void logInAs(QDialog* dialog, const QString& user)
+{
+    auto* login = qobject_cast<frmLogin1*>(dialog);
+    QVERIFY(login);
+    type(login->Text1, user);
+    type(login->txtPassword, Password);
+    QTest::mouseClick(login->Command1, Qt::LeftButton);
+}
+
+} // namespace
+
+class LoginTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Theme::apply(); }
+    void init() { Fixture::resetSession(); }
+
+    void window()
+    {
+        Session().LoggedIn = -1;
+        frmLogin1 login(AppSettings{});
+        QCOMPARE(Session().LoggedIn, qint16(0)); // each showing starts logged out
+        login.show();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+
+        QCOMPARE(login.windowTitle(), QStringLiteral("Accesso"));
+        QCOMPARE(login.size(), QSize(338, 194));
+        QVERIFY(login.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(login.windowFlags() & Qt::WindowMinMaxButtonsHint));
+        QCOMPARE(login.Command1->text(), QStringLiteral("O K"));
+        QCOMPARE(login.Command12->text(), QStringLiteral("F I N E"));
+        QCOMPARE(login.Text1->palette().color(QPalette::Text), QColor(0, 0, 255));
+        QCOMPARE(login.Text1->font().pointSizeF(), 14.25);
+        QCOMPARE(login.txtPassword->echoMode(), QLineEdit::Password);
+        QCOMPARE(login.txtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                       login.txtPassword),
+                 int(u'*'));
+
+        QCOMPARE(QApplication::focusWidget(), login.Text1);
+        for (QWidget* next :
+             {static_cast<QWidget*>(login.txtPassword), static_cast<QWidget*>(login.Command12),
+              static_cast<QWidget*>(login.Command1), static_cast<QWidget*>(login.Text1)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        // Escape is not a way out; the close box is.
+        QTest::keyClick(login.Text1, Qt::Key_Escape);
+        QVERIFY(login.isVisible());
+    }
+
+    void goodAccount_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<bool>("byEnter");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "O K") << false;
+            TestDatabases::newRow(b, "Enter in the password box") << true;
+        }
+    }
+    void goodAccount()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(bool, byEnter);
+        const AppSettings s = Fixture::freshSettings(backend);
+        Fixture::addAccount(s, QStringLiteral("mario"), Password, QStringLiteral("DB_MARIO"),
+                            QStringLiteral("http://mario.example/up/"));
+        // The same account twice: the first row the server returns decides.
+        Fixture::addAccount(s, QStringLiteral("mario"), Password, QStringLiteral("DB_ALTRO"),
+                            QStringLiteral("http://altro.example/up/"));
+        RecordingSeam seam;
+        QVERIFY(OpenCentralDatabase(s));
+
+        frmLogin1 login(s);
+        login.show();
+        type(login.Text1, QStringLiteral("mario"));
+        type(login.txtPassword, Password);
+        if (byEnter)
+            QTest::keyClick(login.txtPassword, Qt::Key_Return);
+        else
+            QTest::mouseClick(login.Command1, Qt::LeftButton);
+
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QVERIFY(!login.isVisible());
+        QCOMPARE(seam.messages, QStringList());
+        QCOMPARE(Session().LoggedIn, qint16(-1));
+        QCOMPARE(Session().DatabaseName, QStringLiteral("DB_MARIO"));
+        QCOMPARE(Session().UploadBaseUrl, QStringLiteral("http://mario.example/up/"));
+    }
+
+    void refusedThenRetried_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "wrong password")
+                << QStringLiteral("mario") << QStringLiteral("segreto-1");
+            TestDatabases::newRow(b, "trailing space") << QStringLiteral("mario ") << Password;
+            TestDatabases::newRow(b, "other letter case") << QStringLiteral("Mario") << Password;
+            TestDatabases::newRow(b, "guest name with O K") << QStringLiteral("ospi") << Password;
+            TestDatabases::newRow(b, "Null password") << QStringLiteral("senza") << QString();
+            TestDatabases::newRow(b, "Null user name") << QString() << QStringLiteral("vuoto");
+        }
+    }
+    void refusedThenRetried()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        const AppSettings s = Fixture::freshSettings(backend);
+        Fixture::addAccount(s, QStringLiteral("mario"), Password, QStringLiteral("DB_MARIO"));
+        Fixture::addAccount(s, QStringLiteral("senza"), QString(), QStringLiteral("DB_SENZA"));
+        Fixture::addAccount(s, QString(), QStringLiteral("vuoto"), QStringLiteral("DB_VUOTO"));
+        RecordingSeam seam;
+        QVERIFY(OpenCentralDatabase(s));
+
+        frmLogin1 login(s);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        type(login.Text1, user);
+        type(login.txtPassword, password);
+        QTest::mouseClick(login.Command1, Qt::LeftButton);
+
+        QCOMPARE(seam.messages, QStringList{Refused});
+        QCOMPARE(seam.captions.value(0), AccessCaptions);
+        QVERIFY(login.isVisible());
+        QCOMPARE(Session().LoggedIn, qint16(0));
+        QCOMPARE(login.Text1->text(), user);
+        QCOMPARE(login.txtPassword->text(), password);
+        QCOMPARE(QApplication::focusWidget(), login.Text1);
+
+        // Another try on the same window.
+        type(login.Text1, QStringLiteral("mario"));
+        type(login.txtPassword, Password);
+        QTest::keyClick(login.txtPassword, Qt::Key_Return);
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(Session().DatabaseName, QStringLiteral("DB_MARIO"));
+        QCOMPARE(seam.messages.size(), 1);
+    }
+
+    void guestShortcut_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("upper case") << QStringLiteral("OSPI");
+        QTest::newRow("lower case") << QStringLiteral("ospi");
+        QTest::newRow("mixed case") << QStringLiteral("oSpI");
+    }
+    void guestShortcut()
+    {
+        QFETCH(QString, typed);
+        AppSettings s;
+        s.guestUser = QStringLiteral("OSPI");
+        s.guestDatabase = QStringLiteral("PROVAUTO");
+        s.guestUploadUrl = Fixture::GuestUrl;
+        RecordingSeam seam;
+        // No connection at all: the shortcut must not read the account table.
+        frmLogin1 login(s);
+        login.show();
+        type(login.txtPassword, QStringLiteral("qualsiasi"));
+        type(login.Text1, typed);
+        QTest::keyClick(login.Text1, Qt::Key_Return);
+
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(seam.messages, QStringList());
+        QCOMPARE(Session().LoggedIn, qint16(-1));
+        QCOMPARE(Session().DatabaseName, QStringLiteral("PROVAUTO"));
+        QCOMPARE(Session().UploadBaseUrl, Fixture::GuestUrl);
+    }
+
+    void enterInUserBoxDoesNothingElse_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("another name") << QStringLiteral("mario");
+        QTest::newRow("guest name after a space") << QStringLiteral(" ospi");
+        QTest::newRow("guest name before a space") << QStringLiteral("ospi ");
+        QTest::newRow("empty") << QString();
+    }
+    void enterInUserBoxDoesNothingElse()
+    {
+        QFETCH(QString, typed);
+        AppSettings s;
+        s.guestUser = QStringLiteral("OSPI");
+        RecordingSeam seam;
+        frmLogin1 login(s);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        type(login.Text1, typed);
+        QTest::keyClick(login.Text1, Qt::Key_Return);
+
+        QVERIFY(login.isVisible());
+        QCOMPARE(seam.messages, QStringList());
+        QCOMPARE(Session().LoggedIn, qint16(0));
+        QCOMPARE(QApplication::focusWidget(), login.Text1);
+    }
+
+    void accountTableUnreadable_data()
+    {
+        TestDatabases::addBackendColumn();
+        for (DbBackend b : TestDatabases::backends())
+            TestDatabases::newRow(b, "no account table");
+    }
+    void accountTableUnreadable()
+    {
+        QFETCH(DbBackend, backend);
+        AppSettings s = Fixture::freshSettings(backend);
+        s.centralDatabase = s.guestDatabase; // a dealer database has no accounts
+        RecordingSeam seam;
+        QVERIFY(OpenCentralDatabase(s));
+
+        frmLogin1 login(s);
+        login.show();
+        type(login.Text1, QStringLiteral("mario"));
+        type(login.txtPassword, Password);
+        QTest::mouseClick(login.Command1, Qt::LeftButton);
+
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages[0].startsWith(QStringLiteral("IMPOSSIBILE LEGGERE L'ELENCO DEGLI UTENTI")),
+                 qPrintable(seam.messages[0]));
+        QCOMPARE(seam.captions.value(0), AccessCaptions);
+        QVERIFY(login.isVisible());
+        QCOMPARE(Session().LoggedIn, qint16(0));
+        QCOMPARE(login.txtPassword->text(), Password);
+    }
+
+    // The login as the start-up runs it, again and again until someone has logged in.
+    void startupLoop_data()
+    {
+        TestDatabases::addBackendColumn();
+        for (DbBackend b : TestDatabases::backends())
+            TestDatabases::newRow(b, "close box");
+    }
+    void startupLoop()
+    {
+        QFETCH(DbBackend, backend);
+        const AppSettings s = Fixture::freshSettings(backend);
+        Fixture::addCompanyHeader(s.server, s.guestDatabase, QDir::tempPath());
+        RecordingSeam seam;
+        FormMenu menu(s);
+        ModalScript script({closeByCloseBox, closeByCloseBox, enterAsGuest});
+
+        QVERIFY(menu.Load());
+        QVERIFY(script.done());
+        QCOMPARE(seam.messages, QStringList());
+        QCOMPARE(Session().DatabaseName, s.guestDatabase);
+    }
+
+    void finishInLoginEndsStartup()
+    {
+        RecordingSeam seam;
+        AppSettings s = Fixture::freshSettings(TestDatabases::backends().first());
+        FormMenu menu(s);
+        ModalScript script({[](QDialog* dialog) {
+            QTest::mouseClick(qobject_cast<frmLogin1*>(dialog)->Command12, Qt::LeftButton);
+        }});
+        QVERIFY(!menu.Load());
+        QVERIFY(script.done());
+        QCOMPARE(Session().LoggedIn, qint16(0));
+        QVERIFY(!menu.isVisible());
+    }
+
+    void centralDatabaseUnreachable_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<qint16>("reply");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "RIPROVA once it is there") << qint16(1);
+            TestDatabases::newRow(b, "F I N E") << qint16(2);
+        }
+    }
+    void centralDatabaseUnreachable()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(qint16, reply);
+        AppSettings s = Fixture::freshSettings(backend);
+        Fixture::addCompanyHeader(s.server, s.guestDatabase, QDir::tempPath());
+        s.centralDatabase =
+            QStringLiteral("T%1_ritardo%2").arg(QCoreApplication::applicationPid()).arg(reply);
+        RecordingSeam seam;
+        seam.replies = {reply};
+        // The server comes back while the user reads the message.
+        seam.onAsk = [&] { createDatabase(s.server, s.centralDatabase, DatabaseKind::Central); };
+        FormMenu menu(s);
+        ModalScript script(reply == 1 ? QList<ModalScript::Step>{enterAsGuest} : QList<ModalScript::Step>{});
+
+        QCOMPARE(menu.Load(), reply == 1);
+        QVERIFY(script.done());
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(
+            seam.messages[0].startsWith(QStringLiteral("IMPOSSIBILE COLLEGARSI AL DATABASE DEGLI UTENTI")),
+            qPrintable(seam.messages[0]));
+        QCOMPARE(seam.captions.value(0),
+                 (QStringList{QStringLiteral("RIPROVA"), QStringLiteral("F I N E"), QString(), QString()}));
+    }
+
+    void dealerDatabaseUnreachable_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<qint16>("reply");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "RIPROVA logs in again") << qint16(1);
+            TestDatabases::newRow(b, "F I N E") << qint16(2);
+        }
+    }
+    void dealerDatabaseUnreachable()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(qint16, reply);
+        const AppSettings s = Fixture::freshSettings(backend);
+        Fixture::addCompanyHeader(s.server, s.guestDatabase, QDir::tempPath());
+        Fixture::addAccount(s, QStringLiteral("mario"), Password, QStringLiteral("ASSENTE"));
+        RecordingSeam seam;
+        seam.replies = {reply};
+        FormMenu menu(s);
+        QList<ModalScript::Step> steps{[](QDialog* dialog) { logInAs(dialog, QStringLiteral("mario")); }};
+        if (reply == 1) steps << enterAsGuest;
+        ModalScript script(steps);
+
+        QCOMPARE(menu.Load(), reply == 1);
+        QVERIFY(script.done());
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages[0].contains(QStringLiteral("\"ASSENTE\"")), qPrintable(seam.messages[0]));
+        QCOMPARE(seam.captions.value(0),
+                 (QStringList{QStringLiteral("RIPROVA"), QStringLiteral("F I N E"), QString(), QString()}));
+        if (reply == 1) {
+            QCOMPARE(Session().DatabaseName, s.guestDatabase);
+            QCOMPARE(Session().Connection.ErrorState(), 0);
+        }
+    }
+};
+
+QTEST_MAIN(LoginTest)
+#include "tst_login.moc"
