@@ -125,33 +125,44 @@ Fixture& fixture(DbBackend backend)
     return f;
 }
 
+// Every row of a statement, reading the plate and the description: through the recordset, and
+// through a bare forward-only QSqlQuery with the column positions looked up once.
+void readRows(const DbConnection& db, const QString& statement, const QVariantList& binds)
+{
+    DbRecordset rs;
+    OpenTable(rs, db, statement, binds);
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        benchmark::DoNotOptimize(rs.Fields(u"TARGA").Value());
+        benchmark::DoNotOptimize(rs.Fields(u"DESCRIZIONE").Value());
+    }
+}
+
+void readRowsRaw(const DbConnection& db, const QString& statement, const QVariantList& binds)
+{
+    QSqlQuery query(db.database());
+    query.setForwardOnly(true);
+    query.prepare(statement);
+    for (const QVariant& value : binds)
+        query.addBindValue(value);
+    query.exec();
+    const int plate = query.record().indexOf(QStringLiteral("TARGA"));
+    const int description = query.record().indexOf(QStringLiteral("DESCRIZIONE"));
+    while (query.next()) {
+        benchmark::DoNotOptimize(query.value(plate));
+        benchmark::DoNotOptimize(query.value(description));
+    }
+}
+
 void walk(benchmark::State& state, DbBackend backend)
 {
-    const DbConnection& db = fixture(backend).vehicles;
-    for (auto _ : state) {
-        DbRecordset rs;
-        OpenTable(rs, db, walkStatement, QVariantList());
-        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-            benchmark::DoNotOptimize(rs.Fields(u"TARGA").Value());
-            benchmark::DoNotOptimize(rs.Fields(u"DESCRIZIONE").Value());
-        }
-    }
+    for (auto _ : state)
+        readRows(fixture(backend).vehicles, walkStatement, {});
 }
 
 void walkRaw(benchmark::State& state, DbBackend backend)
 {
-    const DbConnection& db = fixture(backend).vehicles;
-    for (auto _ : state) {
-        QSqlQuery query(db.database());
-        query.setForwardOnly(true);
-        query.exec(walkStatement);
-        const int plate = query.record().indexOf(QStringLiteral("TARGA"));
-        const int description = query.record().indexOf(QStringLiteral("DESCRIZIONE"));
-        while (query.next()) {
-            benchmark::DoNotOptimize(query.value(plate));
-            benchmark::DoNotOptimize(query.value(description));
-        }
-    }
+    for (auto _ : state)
+        readRowsRaw(fixture(backend).vehicles, walkStatement, {});
 }
 
 // Peak heap above the start while the rows of the walk are held: our recordset against the
@@ -218,29 +229,14 @@ const QString searchText = QStringLiteral("%GIULIA 2.2%");
 
 void findText(benchmark::State& state, DbBackend backend)
 {
-    const DbConnection& db = fixture(backend).vehicles;
-    for (auto _ : state) {
-        DbRecordset rs;
-        OpenTable(rs, db, textStatement, {searchText, searchText});
-        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-            benchmark::DoNotOptimize(rs.Fields(u"TARGA").Value());
-    }
+    for (auto _ : state)
+        readRows(fixture(backend).vehicles, textStatement, {searchText, searchText});
 }
 
 void findTextRaw(benchmark::State& state, DbBackend backend)
 {
-    const DbConnection& db = fixture(backend).vehicles;
-    for (auto _ : state) {
-        QSqlQuery query(db.database());
-        query.setForwardOnly(true);
-        query.prepare(textStatement);
-        query.addBindValue(searchText);
-        query.addBindValue(searchText);
-        query.exec();
-        const int plate = query.record().indexOf(QStringLiteral("TARGA"));
-        while (query.next())
-            benchmark::DoNotOptimize(query.value(plate));
-    }
+    for (auto _ : state)
+        readRowsRaw(fixture(backend).vehicles, textStatement, {searchText, searchText});
 }
 
 void appendAccessories(benchmark::State& state, DbBackend backend)
