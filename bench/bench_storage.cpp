@@ -141,10 +141,14 @@ void readRowsRaw(const DbConnection& db, const QString& statement, const QVarian
 {
     QSqlQuery query(db.database());
     query.setForwardOnly(true);
-    query.prepare(statement);
-    for (const QVariant& value : binds)
-        query.addBindValue(value);
-    query.exec();
+    if (binds.isEmpty()) {
+        query.exec(statement);
+    } else {
+        query.prepare(statement);
+        for (const QVariant& value : binds)
+            query.addBindValue(value);
+        query.exec();
+    }
     const int plate = query.record().indexOf(QStringLiteral("TARGA"));
     const int description = query.record().indexOf(QStringLiteral("DESCRIZIONE"));
     while (query.next()) {
