@@ -261,14 +261,18 @@ bool PdfWriter::LoadBitmapImage(const QString& name, const QString& path)
     const QImage picture = ReadWindowsBitmap(path).convertToFormat(QImage::Format_RGB888);
     if (picture.isNull())
         return false;
-    // libharu takes the rows without the padding QImage keeps at their ends.
+    // libharu takes the rows without the padding QImage may keep at their ends.
     const qsizetype rowBytes = qsizetype(picture.width()) * 3;
-    QByteArray pixels(rowBytes * picture.height(), Qt::Uninitialized);
-    for (int row = 0; row < picture.height(); ++row)
-        std::copy_n(picture.constScanLine(row), rowBytes, pixels.data() + row * rowBytes);
-    HPDF_Image image = Checked(HPDF_LoadRawImageFromMem(m_doc, reinterpret_cast<const HPDF_BYTE*>(pixels.constData()),
-                                                        HPDF_UINT(picture.width()), HPDF_UINT(picture.height()),
-                                                        HPDF_CS_DEVICE_RGB, 8));
+    const uchar* rows = picture.constBits();
+    QByteArray packed;
+    if (picture.bytesPerLine() != rowBytes) {
+        packed.resize(rowBytes * picture.height());
+        for (int row = 0; row < picture.height(); ++row)
+            std::copy_n(picture.constScanLine(row), rowBytes, packed.data() + row * rowBytes);
+        rows = reinterpret_cast<const uchar*>(packed.constData());
+    }
+    HPDF_Image image = Checked(HPDF_LoadRawImageFromMem(m_doc, rows, HPDF_UINT(picture.width()),
+                                                        HPDF_UINT(picture.height()), HPDF_CS_DEVICE_RGB, 8));
     std::erase_if(m_images, [&](const auto& entry) { return entry.first == name; });
     m_images.emplace_back(name, image);
     return true;

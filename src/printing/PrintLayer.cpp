@@ -1,6 +1,7 @@
 #include "printing/PrintLayer.h"
 
 #include "printing/PdfViewer.h"
+#include "shell/CommonRoutines.h"
 #include "shell/SessionState.h"
 
 #include <QScopeGuard>
@@ -20,18 +21,6 @@ constexpr QRgb kCaption = qRgb(10, 10, 10);
 constexpr double kBoxRadius = 0.12;
 // The wrapped-text table of the Part holds lines 0 to 50; a longer text keeps all its lines.
 constexpr size_t kWrapTableSize = 51;
-
-// Only the space counts as a space in the printed texts, also when trimming.
-QString TrimSpaces(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start] == QLatin1Char(' '))
-        ++start;
-    while (end > start && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
-}
 
 PdfWriter& Writer()
 {
@@ -59,7 +48,7 @@ void OpenPrintDocument(const QString& title, const QString& fileName, const QStr
                        const QString& orientation)
 {
     PrintState& state = Printing();
-    if (!TrimSpaces(fileName).isEmpty())
+    if (!TextOf(fileName).isEmpty())
         state.fileName = fileName;
     const bool landscape = orientation == QLatin1String("O");
     // The writer stays portrait; a landscape sheet comes from the paper code alone.
@@ -152,7 +141,7 @@ QStringList WrapLines(const QString& text, double lineLength, int& lastLine)
 {
     const size_t length = size_t(std::max(0L, std::lround(lineLength)));
     std::vector<std::u32string> lines(1);
-    for (const char32_t c : TrimSpaces(text).toUcs4()) {
+    for (const char32_t c : TextOf(text).toUcs4()) {
         std::u32string& line = lines.back();
         if (line.size() < length) {
             line.push_back(c);
@@ -230,7 +219,7 @@ void PrintFieldBox(double x1, double y1, double x2, double y2, double size, bool
         if (valueRight)
             writer.DrawText(x2 - 0.1, baseline, value, kBoldFont, size, TextAlign::End, 0);
         else
-            writer.DrawText(x1 + 0.1, baseline, TrimSpaces(value), kBoldFont, size, TextAlign::Start, 0);
+            writer.DrawText(x1 + 0.1, baseline, TextOf(value), kBoldFont, size, TextAlign::Start, 0);
     }
     writer.SetFillColor(kBlack);
 }

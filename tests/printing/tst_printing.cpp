@@ -170,7 +170,7 @@ const QColor kWhite(255, 255, 255);
 // A two-colour logo: the left half red, the right half blue.
 QImage TwoColourLogo(QImage::Format format)
 {
-    QImage logo(40, 20, format);
+    QImage logo(41, 20, format); // an odd width: its rows need padding in a bitmap and in QImage
     if (format == QImage::Format_Mono || format == QImage::Format_Indexed8) {
         logo.setColorCount(format == QImage::Format_Mono ? 2 : 32);
         for (int i = 0; i < logo.colorCount(); ++i)
