@@ -55,9 +55,18 @@ const QString kWrapped[2] = {
                    "finanziamenti personalizzati a richiesta presso la nostra sede."),
 };
 
-QString Caption(int i) { return QStringLiteral("CAMPO %1").arg(i + 1); }
-QString Value(int i) { return QStringLiteral("Valore %1").arg(i * 1234); }
-QString Line(int i) { return QStringLiteral("Riga di testo numero %1 della scheda").arg(i + 1); }
+QString Caption(int i)
+{
+    return QStringLiteral("CAMPO %1").arg(i + 1);
+}
+QString Value(int i)
+{
+    return QStringLiteral("Valore %1").arg(i * 1234);
+}
+QString Line(int i)
+{
+    return QStringLiteral("Riga di testo numero %1 della scheda").arg(i + 1);
+}
 
 void BoxCorners(int i, double& x1, double& y1, double& x2, double& y2)
 {

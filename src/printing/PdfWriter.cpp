@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kEncoding = "WinAnsiEncoding";
 
 struct FontFamily {
-    const char* key; // the base font name in lower case without spaces
+    const char* key;                  // the base font name in lower case without spaces
     std::array<const char*, 4> faces; // regular, bold, italic, bold italic
 };
 
@@ -39,6 +39,20 @@ const char* FaceName(const QString& baseFont, FontStyle style)
             return family.faces[size_t(style)];
     throw PrintError(QStringLiteral("font \"%1\" is not available").arg(baseFont));
 }
+
+struct Sheet {
+    PaperSize size;
+    float width; // points
+    float height;
+};
+
+constexpr std::array<Sheet, 5> kSheets = {{
+    {PaperSize::A4, 595.2f, 842},
+    {PaperSize::A3, 842, 1190.5f},
+    {PaperSize::Inch85x11, 612, 792},
+    {PaperSize::Inch85x12, 612, 864},
+    {PaperSize::A4Landscape, 842, 595.2f},
+}};
 
 // Points per unit, indexed by ScaleMode.
 constexpr std::array<double, 4> kUnits = {1, 72, 72 / 25.4, 72 / 2.54};
@@ -62,15 +76,14 @@ QByteArray Utf16Text(const QString& text)
 
 PrintError::PrintError(const QString& message, quint32 code, quint32 detail)
     : std::runtime_error(message.toStdString()), m_code(code), m_detail(detail)
-{
-}
+{}
 
 QString TemporaryFileName(int digit, const QDateTime& at)
 {
     const QDate date = at.date();
     const QTime time = at.time();
-    const quint64 clock = quint64(date.day()) * 1000000 + quint64(time.hour()) * 10000 +
-                          quint64(time.minute()) * 100 + quint64(time.second());
+    const quint64 clock = quint64(date.day()) * 1000000 + quint64(time.hour()) * 10000 + quint64(time.minute()) * 100 +
+                          quint64(time.second());
     const quint64 number = quint64(digit) * (date.day() < 10 ? 10000000 : 100000000) + clock;
     return QLatin1Char('~') + QString::number(number, 16).toUpper() + QStringLiteral(".pdf");
 }
@@ -132,13 +145,15 @@ void PdfWriter::Fail()
             HPDF_Page_EndText(m_page);
         else if (mode == HPDF_GMODE_PATH_OBJECT)
             HPDF_Page_EndPath(m_page);
-        while (HPDF_Page_GetGStateDepth(m_page) > m_pageDepth && HPDF_Page_GRestore(m_page) == HPDF_OK) {
-        }
+        while (HPDF_Page_GetGStateDepth(m_page) > m_pageDepth)
+            if (HPDF_Page_GRestore(m_page) != HPDF_OK)
+                break;
     }
     HPDF_ResetError(m_doc);
     m_error = m_errorDetail = HPDF_OK;
-    throw PrintError(QStringLiteral("PDF writer error 0x%1 (detail %2)").arg(error, 4, 16, QLatin1Char('0')).arg(detail),
-                     quint32(error), quint32(detail));
+    throw PrintError(
+        QStringLiteral("PDF writer error 0x%1 (detail %2)").arg(error, 4, 16, QLatin1Char('0')).arg(detail),
+        quint32(error), quint32(detail));
 }
 
 HPDF_Page PdfWriter::Page() const
@@ -159,9 +174,9 @@ HPDF_Font PdfWriter::Font(const QString& name) const
 void PdfWriter::SetTitle(const QString& title)
 {
     QByteArray text = Utf16Text(title);
-    Check(HPDF_Dict_Add(m_doc->info, "Title",
-                        Checked(HPDF_Binary_New(m_doc->mmgr, reinterpret_cast<HPDF_BYTE*>(text.data()),
-                                                HPDF_UINT(text.size())))));
+    Check(HPDF_Dict_Add(
+        m_doc->info, "Title",
+        Checked(HPDF_Binary_New(m_doc->mmgr, reinterpret_cast<HPDF_BYTE*>(text.data()), HPDF_UINT(text.size())))));
 }
 
 void PdfWriter::SetScaleMode(ScaleMode mode)
@@ -171,20 +186,9 @@ void PdfWriter::SetScaleMode(ScaleMode mode)
 
 void PdfWriter::SetPaperSize(PaperSize size)
 {
-    switch (size) {
-    case PaperSize::A4: m_paperWidth = 595.2f, m_paperHeight = 842; break;
-    case PaperSize::A3: m_paperWidth = 842, m_paperHeight = 1190.5f; break;
-    case PaperSize::Inch85x11: m_paperWidth = 612, m_paperHeight = 792; break;
-    case PaperSize::Inch85x12: m_paperWidth = 612, m_paperHeight = 864; break;
-    case PaperSize::A4Landscape: m_paperWidth = 842, m_paperHeight = 595.2f; break;
-    case PaperSize::User: m_paperWidth = m_userWidth, m_paperHeight = m_userHeight; break;
-    }
-}
-
-void PdfWriter::SetUserPaperSize(double width, double height)
-{
-    m_userWidth = float(width * m_unit);
-    m_userHeight = float(height * m_unit);
+    for (const Sheet& sheet : kSheets)
+        if (sheet.size == size)
+            m_paperWidth = sheet.width, m_paperHeight = sheet.height;
 }
 
 void PdfWriter::SetMargin(double margin)
@@ -338,8 +342,8 @@ void PdfWriter::DrawText(double x, double y, const QString& text, const QString&
     const double cosine = std::cos(angle);
     const double sine = std::sin(angle);
     if (align != TextAlign::Start) {
-        const HPDF_TextWidth measure =
-            HPDF_Font_TextWidth(pdfFont, reinterpret_cast<const HPDF_BYTE*>(bytes.constData()), HPDF_UINT(bytes.size()));
+        const HPDF_TextWidth measure = HPDF_Font_TextWidth(
+            pdfFont, reinterpret_cast<const HPDF_BYTE*>(bytes.constData()), HPDF_UINT(bytes.size()));
         const double shift = measure.width * double(points) / 1000 * (align == TextAlign::End ? 1 : 0.5);
         px -= shift * cosine;
         py -= shift * sine;

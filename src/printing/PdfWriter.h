@@ -25,8 +25,8 @@ private:
 
 // The unit of every position, length, radius and dash length (font sizes are points).
 enum class ScaleMode { Points = 0, Inches = 1, Millimetres = 2, Centimetres = 3 };
-// The sheets of the paper-code table; User is the size given to SetUserPaperSize.
-enum class PaperSize { A4 = 0, A3 = 1, Inch85x11 = 2, Inch85x12 = 3, A4Landscape = 4, User = 255 };
+// The sheets of the paper-code table.
+enum class PaperSize { A4 = 0, A3 = 1, Inch85x11 = 2, Inch85x12 = 3, A4Landscape = 4 };
 // Landscape turns each page by 90 degrees.
 enum class Orientation { Portrait = 0, Landscape = 1 };
 enum class FontStyle { Regular = 0, Bold = 1, Italic = 2, BoldItalic = 3 };
@@ -50,7 +50,6 @@ public:
     void SetTitle(const QString& title);
     void SetScaleMode(ScaleMode mode);
     void SetPaperSize(PaperSize size);
-    void SetUserPaperSize(double width, double height);
     void SetMargin(double margin);
     void SetOrientation(Orientation orientation);
 
@@ -107,10 +106,8 @@ private:
 
     double m_unit = 1; // points per unit of the scale mode
     double m_margin = 0;
-    float m_paperWidth = 595.2f; // points
+    float m_paperWidth = 595.2f; // points; A4 portrait unless set
     float m_paperHeight = 842;
-    float m_userWidth = 595.2f;
-    float m_userHeight = 842;
     Orientation m_orientation = Orientation::Portrait;
     double m_dash = 0; // points
     double m_gap = 0;

@@ -70,12 +70,9 @@ void SetupPdfWriter(const QString& title, const QString& paperCode, double margi
     writer.SetScaleMode(ScaleMode::Centimetres);
 
     static const std::pair<QString, PaperSize> kPaperCodes[] = {
-        {QStringLiteral("A4"), PaperSize::A4},
-        {QStringLiteral("A4R"), PaperSize::A4Landscape},
-        {QStringLiteral("A3"), PaperSize::A3},
-        {QStringLiteral("85x11"), PaperSize::Inch85x11},
+        {QStringLiteral("A4"), PaperSize::A4},           {QStringLiteral("A4R"), PaperSize::A4Landscape},
+        {QStringLiteral("A3"), PaperSize::A3},           {QStringLiteral("85x11"), PaperSize::Inch85x11},
         {QStringLiteral("85x12"), PaperSize::Inch85x12},
-        {QStringLiteral("User"), PaperSize::User},
     };
     for (const auto& [code, size] : kPaperCodes)
         if (paperCode == code)
@@ -210,8 +207,8 @@ void PrintFieldBox(double x1, double y1, double x2, double y2, double size, bool
     FillBox(x1, y1, x2, y2, rounded);
     if (!caption.isEmpty()) {
         writer.SetFillColor(kCaption);
-        writer.DrawText(x1 + 0.15, state.pageHeight - (y1 + size / 48), caption, kBoldFont, size - 4,
-                        TextAlign::Start, 0);
+        writer.DrawText(x1 + 0.15, state.pageHeight - (y1 + size / 48), caption, kBoldFont, size - 4, TextAlign::Start,
+                        0);
     }
     writer.SetFillColor(state.accentColour);
     if (!value.isEmpty()) {

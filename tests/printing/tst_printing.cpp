@@ -20,6 +20,7 @@
 #include <QtTest>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -57,8 +58,8 @@ struct Word {
 QList<Word> ReadWords(const QString& pdf)
 {
     const Run run = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     QList<Word> words;
     for (const QRegularExpressionMatch& m : word.globalMatch(run.out)) {
         QString text = m.captured(5);
@@ -73,12 +74,12 @@ QList<Word> ReadWords(const QString& pdf)
     return words;
 }
 
-const Word* FindWord(const QList<Word>& words, const QString& text)
+std::optional<Word> FindWord(const QList<Word>& words, const QString& text)
 {
     for (const Word& w : words)
         if (w.text == text)
-            return &w;
-    return nullptr;
+            return w;
+    return std::nullopt;
 }
 
 QMap<QString, QString> ReadInfo(const QString& pdf)
@@ -97,12 +98,8 @@ QMap<QString, QString> ReadInfo(const QString& pdf)
 QJsonObject ReadTrailerObject(const QString& pdf, const QString& entry)
 {
     const Run run = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=qpdf"), pdf});
-    const QJsonObject objects = QJsonDocument::fromJson(run.out.toUtf8())
-                                    .object()
-                                    .value(QStringLiteral("qpdf"))
-                                    .toArray()
-                                    .at(1)
-                                    .toObject();
+    const QJsonObject objects =
+        QJsonDocument::fromJson(run.out.toUtf8()).object().value(QStringLiteral("qpdf")).toArray().at(1).toObject();
     const QString reference = objects.value(QStringLiteral("trailer"))
                                   .toObject()
                                   .value(QStringLiteral("value"))
@@ -139,10 +136,10 @@ Rendering Render(const QString& pdf, double dpi, double left, double top, double
     QTemporaryDir dir;
     const auto pixels = [dpi](double cm) { return QString::number(qRound(cm * dpi / 2.54)); };
     const QString out = dir.filePath(QStringLiteral("page"));
-    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"),
-                                         pixels(left), QStringLiteral("-y"), pixels(SheetY(top)),
-                                         QStringLiteral("-W"), pixels(width), QStringLiteral("-H"), pixels(height),
-                                         QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, out});
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"), pixels(left), QStringLiteral("-y"),
+             pixels(SheetY(top)), QStringLiteral("-W"), pixels(width), QStringLiteral("-H"), pixels(height),
+             QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, out});
     // Pixel positions are computed from the rounded crop origin.
     return {QImage(out + QStringLiteral(".png")), dpi, qRound(left * dpi / 2.54) * 2.54 / dpi,
             top + (qRound(SheetY(top) * dpi / 2.54) * 2.54 / dpi - SheetY(top))};
@@ -154,12 +151,13 @@ bool SameColour(const QColor& actual, const QColor& expected)
            qAbs(actual.blue() - expected.blue()) <= 2;
 }
 
-#define QCOMPARE_COLOUR(actual, expected)                                                                    \
-    do {                                                                                                     \
-        const QColor a_ = (actual);                                                                          \
-        const QColor e_ = (expected);                                                                        \
-        if (!SameColour(a_, e_))                                                                             \
-            QFAIL(qPrintable(QStringLiteral("colour %1 expected %2 (%3)").arg(a_.name(), e_.name(), QStringLiteral(#actual)))); \
+#define QCOMPARE_COLOUR(actual, expected)                                                                              \
+    do {                                                                                                               \
+        const QColor a_ = (actual);                                                                                    \
+        const QColor e_ = (expected);                                                                                  \
+        if (!SameColour(a_, e_))                                                                                       \
+            QFAIL(qPrintable(                                                                                          \
+                QStringLiteral("colour %1 expected %2 (%3)").arg(a_.name(), e_.name(), QStringLiteral(#actual))));     \
     } while (false)
 
 const QColor kAccent(160, 0, 0);
@@ -232,6 +230,7 @@ private slots:
     void paperCodes_data();
     void paperCodes();
     void landscapeDocument();
+    void marginAndOrientation();
     void creationDate_data();
     void creationDate();
     void unknownAlignCode();
@@ -270,8 +269,7 @@ void TestPrinting::init()
 void TestPrinting::cleanup()
 {
     InstallPdfViewer(nullptr);
-    Printing().writer.reset();
-    Printing().fileName.clear();
+    Printing() = PrintState{};
     m_archive.reset();
 }
 
@@ -295,8 +293,8 @@ void TestPrinting::wrapLines_data()
     words.append(QStringLiteral("abcde"));
     const QString eighty = words.join(QLatin1Char(' '));
     QCOMPARE(eighty.size(), 80);
-    const QString widened = words.mid(0, 11).join(QStringLiteral("  ")) + QLatin1Char(' ') +
-                            words.mid(11).join(QLatin1Char(' '));
+    const QString widened =
+        words.mid(0, 11).join(QStringLiteral("  ")) + QLatin1Char(' ') + words.mid(11).join(QLatin1Char(' '));
     QCOMPARE(widened.size(), 90);
     QTest::newRow("80-character line widened to 90") << eighty << 90.0 << 0 << QStringList{widened} << 0;
 
@@ -322,18 +320,17 @@ void TestPrinting::wrapLines_data()
         << QStringLiteral("aa bbb") << 4.0 << 0 << QStringList{QStringLiteral("aa  "), QStringLiteral("bbb")} << 1;
 
     QTest::newRow("a space at a full line is dropped")
-        << QStringLiteral("aaaa bbbb") << 4.0 << 0 << QStringList{QStringLiteral("aaaa"), QStringLiteral("bbbb")}
-        << 1;
+        << QStringLiteral("aaaa bbbb") << 4.0 << 0 << QStringList{QStringLiteral("aaaa"), QStringLiteral("bbbb")} << 1;
 
     QTest::newRow("only the space counts as a space")
         << QStringLiteral("abc\tdefgh\ni") << 5.0 << 0
         << QStringList{QStringLiteral("abc\td"), QStringLiteral("efgh\n"), QStringLiteral("i")} << 2;
 
-    QTest::newRow("only spaces are trimmed") << QStringLiteral(" \tabc\n ") << 90.0 << 0
-                                             << QStringList{QStringLiteral("\tabc\n")} << 0;
+    QTest::newRow("only spaces are trimmed")
+        << QStringLiteral(" \tabc\n ") << 90.0 << 0 << QStringList{QStringLiteral("\tabc\n")} << 0;
 
-    QTest::newRow("line length is rounded") << QStringLiteral("abcdefg") << 4.6 << 0
-                                            << QStringList{QStringLiteral("abcde"), QStringLiteral("fg")} << 1;
+    QTest::newRow("line length is rounded")
+        << QStringLiteral("abcdefg") << 4.6 << 0 << QStringList{QStringLiteral("abcde"), QStringLiteral("fg")} << 1;
 }
 
 void TestPrinting::wrapLines()
@@ -354,8 +351,7 @@ void TestPrinting::wrappedTextPositions()
     OpenPrintDocument(QStringLiteral("A CAPO"), QString(), QString(), QString());
     NewPrintPage();
     int lastLine = 4;
-    PrintWrappedText(2, 10, QStringLiteral("primo secondo terzo quarto quinto sesto"), 0, 10, false, 14, 0.5,
-                     lastLine);
+    PrintWrappedText(2, 10, QStringLiteral("primo secondo terzo quarto quinto sesto"), 0, 10, false, 14, 0.5, lastLine);
     PrintTextLeft(2, 10 + 5 * 0.5, QStringLiteral("dopo"), 0, 10, false);
     PrintPageFooter(QString(), QString());
     const QString pdf = Printing().fileName;
@@ -367,7 +363,7 @@ void TestPrinting::wrappedTextPositions()
                                 QStringLiteral("dopo")};
     const QList<double> ys = {10, 10.5, 11, 12.5};
     for (int i = 0; i < firsts.size(); ++i) {
-        const Word* w = FindWord(words, firsts[i]);
+        const std::optional<Word> w = FindWord(words, firsts[i]);
         QVERIFY2(w, qPrintable(firsts[i]));
         QVERIFY(qAbs(w->xMin - 2) < kTolerance);
         QVERIFY(qAbs(w->yMax - kTimesDescent * 10 / kPointsPerCm - SheetY(ys[i])) < kTolerance);
@@ -390,7 +386,8 @@ void TestPrinting::winAnsi_data()
     QTest::newRow("backslash and brackets") << QStringLiteral("a\\b(c)") << QByteArray("a\\b(c)");
     QTest::newRow("Latin-1 letters") << QStringLiteral("perché più") << QByteArray("perch\xE9 pi\xF9");
     QTest::newRow("CP1252 0x80-0x9F") << QStringLiteral("€ „…‘’“”–—™ŠŒŽšœžŸ")
-                                      << QByteArray("\x80 \x84\x85\x91\x92\x93\x94\x96\x97\x99\x8A\x8C\x8E\x9A\x9C\x9E\x9F");
+                                      << QByteArray(
+                                             "\x80 \x84\x85\x91\x92\x93\x94\x96\x97\x99\x8A\x8C\x8E\x9A\x9C\x9E\x9F");
     QTest::newRow("outside CP1252") << QStringLiteral("漢Ω") << QByteArray("??");
     QTest::newRow("beyond the BMP is one character") << QStringLiteral("a\U0001F600b") << QByteArray("a?b");
     QTest::newRow("control characters") << QStringLiteral("a\tb\nc") << QByteArray("a?b?c");
@@ -421,7 +418,7 @@ void TestPrinting::windowsAnsiReadBack()
     QCOMPARE(texts, (QStringList{QStringLiteral("€uro"), QStringLiteral("perché"), QStringLiteral("“virgolette”"),
                                  QStringLiteral("(tonde)"), QStringLiteral("a\\b"), QStringLiteral("??"),
                                  QStringLiteral("?"), QStringLiteral("fine(€)")}));
-    const Word* end = FindWord(ReadWords(pdf), QStringLiteral("fine(€)"));
+    const std::optional<Word> end = FindWord(ReadWords(pdf), QStringLiteral("fine(€)"));
     QVERIFY(qAbs(end->xMax - 19) < kTolerance);
 }
 
@@ -438,8 +435,7 @@ QString TestPrinting::PrintSample()
     PrintTextLeft(1, 4.5, QStringLiteral("Sinistra"), 0, 12, false);
     PrintTextRight(20, 4.5, QStringLiteral("Destra"), 0, 12, true);
     PrintFieldBox(1, 5, 9, 6.2, 12, true, QStringLiteral("MARCA"), true, true, QStringLiteral("  FIAT  "), false);
-    PrintFieldBox(10, 5, 20, 6.2, 12, true, QStringLiteral("PREZZO"), false, false, QStringLiteral("12.500,00"),
-                  true);
+    PrintFieldBox(10, 5, 20, 6.2, 12, true, QStringLiteral("PREZZO"), false, false, QStringLiteral("12.500,00"), true);
     PrintLine(1, 7, 20, 7);
     int lastLine = 0;
     PrintWrappedText(1, 8, QStringLiteral("Vettura in ottime condizioni, tagliandi regolari presso la casa madre"), 0,
@@ -479,10 +475,10 @@ void TestPrinting::sampleDocument()
     const QList<Word> words = ReadWords(pdf);
     struct Expect {
         QString text;
-        double x;      // start, end or middle by align
-        double y;      // baseline, layer coordinates
+        double x; // start, end or middle by align
+        double y; // baseline, layer coordinates
         double size;
-        char align;    // 'S', 'D', 'G'
+        char align; // 'S', 'D', 'G'
     };
     const double footer = 29.6 - 0.5; // 0.5 cm above the bottom edge, through the writer's y
     const QList<Expect> expected = {
@@ -500,7 +496,7 @@ void TestPrinting::sampleDocument()
         {QStringLiteral("Destra-piede"), 20, footer, 8, 'D'},
     };
     for (const Expect& e : expected) {
-        const Word* w = FindWord(words, e.text);
+        const std::optional<Word> w = FindWord(words, e.text);
         QVERIFY2(w, qPrintable(e.text));
         const double x = e.align == 'S' ? w->xMin : e.align == 'D' ? w->xMax : (w->xMin + w->xMax) / 2;
         QVERIFY2(qAbs(x - e.x) < kTolerance, qPrintable(QStringLiteral("%1 x %2").arg(e.text).arg(x)));
@@ -513,7 +509,7 @@ void TestPrinting::sampleDocument()
     QVERIFY(FindWord(words, QStringLiteral("condizioni,")));
 
     // Rotated by 90 degrees and right-aligned: the text runs upward and ends at its anchor.
-    const Word* rotated = FindWord(words, QStringLiteral("Ruotato"));
+    const std::optional<Word> rotated = FindWord(words, QStringLiteral("Ruotato"));
     QVERIFY(rotated);
     QVERIFY(qAbs(rotated->yMin - SheetY(20)) < kTolerance);
     QVERIFY(qAbs(rotated->xMax - kTimesDescent * 12 / kPointsPerCm - 15) < kTolerance);
@@ -633,6 +629,8 @@ void TestPrinting::paperCodes_data()
     QTest::newRow("85x11") << QStringLiteral("85x11") << QStringLiteral("612 x 792 pts (letter)");
     QTest::newRow("85x12") << QStringLiteral("85x12") << QStringLiteral("612 x 864 pts");
     QTest::newRow("any other") << QStringLiteral("B5") << QStringLiteral("595.2 x 842 pts (A4)");
+    // The writer is never given a size of its own, so "User" keeps the default sheet.
+    QTest::newRow("User") << QStringLiteral("User") << QStringLiteral("595.2 x 842 pts (A4)");
 }
 
 void TestPrinting::paperCodes()
@@ -664,14 +662,38 @@ void TestPrinting::landscapeDocument()
     QCOMPARE(info.value(QStringLiteral("Page size")), QStringLiteral("842 x 595.2 pts (A4)"));
     QCOMPARE(info.value(QStringLiteral("Page rot")), QStringLiteral("0"));
     const QList<Word> words = ReadWords(pdf);
-    const Word* w = FindWord(words, QStringLiteral("Orizzontale"));
+    const std::optional<Word> w = FindWord(words, QStringLiteral("Orizzontale"));
     QVERIFY(w);
     // 0.1 cm below the top edge of the 21 cm sheet.
     QVERIFY(qAbs(w->yMax - kTimesDescent * 12 / kPointsPerCm - (595.2 / kPointsPerCm - 20.9 + 3)) < kTolerance);
     // The footer text stays 0.5 cm above the bottom edge.
-    const Word* footer = FindWord(words, QStringLiteral("piede"));
+    const std::optional<Word> footer = FindWord(words, QStringLiteral("piede"));
     QVERIFY(footer);
     QVERIFY(qAbs(footer->yMax - kTimesDescent * 8 / kPointsPerCm - (595.2 / kPointsPerCm - 0.5)) < kTolerance);
+}
+
+void TestPrinting::marginAndOrientation()
+{
+    // A margin moves the content right and down; orientation "O" turns the page.
+    QString fileName;
+    SetupPdfWriter(QStringLiteral("MARGINE"), QStringLiteral("A4"), 1, QStringLiteral("V"), fileName, QString());
+    Printing().fileName = fileName;
+    NewPrintPage();
+    PrintTextLeft(2, 3, QStringLiteral("spostato"), 0, 12, false);
+    PrintPageFooter(QString(), QString());
+    ClosePrintDocument();
+    const std::optional<Word> moved = FindWord(ReadWords(fileName), QStringLiteral("spostato"));
+    QVERIFY(moved);
+    QVERIFY(qAbs(moved->xMin - 3) < kTolerance);
+    QVERIFY(qAbs(moved->yMax - kTimesDescent * 12 / kPointsPerCm - SheetY(4)) < kTolerance);
+
+    fileName.clear();
+    SetupPdfWriter(QStringLiteral("RUOTATO"), QStringLiteral("A4"), 0, QStringLiteral("O"), fileName, QString());
+    Printing().fileName = fileName;
+    NewPrintPage();
+    PrintPageFooter(QString(), QString());
+    ClosePrintDocument();
+    QCOMPARE(ReadInfo(fileName).value(QStringLiteral("Page rot")), QStringLiteral("90"));
 }
 
 void TestPrinting::creationDate_data()
@@ -914,8 +936,8 @@ void TestPrinting::logo()
     QCOMPARE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).exitCode, 0);
     QVERIFY(FindWord(ReadWords(pdf), QStringLiteral("INTATTO")));
     QVERIFY(FindWord(ReadWords(pdf), QStringLiteral("piede")));
-    const QStringList images =
-        RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList images = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                   .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(images.size() - 2, drawn ? 1 : 0);
 
     const Rendering logo = Render(pdf, 150, 0, 0.5, 8, 3.5);
