@@ -93,16 +93,21 @@ PdfWriter::PdfWriter()
     m_doc = HPDF_New(&PdfWriter::OnError, this);
     if (!m_doc)
         throw PrintError(QStringLiteral("the PDF writer could not be created"));
-    // The output standard is PDF 1.3 whatever libharu's default version is.
-    m_doc->pdf_version = HPDF_VER_13;
-    Check(HPDF_SetCompressionMode(m_doc, HPDF_COMP_ALL));
-    Check(HPDF_SetPageLayout(m_doc, HPDF_PAGE_LAYOUT_ONE_COLUMN));
-    Check(HPDF_SetPageMode(m_doc, HPDF_PAGE_MODE_USE_NONE));
-    // libharu 2.3 has no setters for these two catalogue entries.
-    Check(HPDF_Dict_Add(m_doc->catalog, "Lang", Checked(HPDF_String_New(m_doc->mmgr, "it", nullptr))));
-    HPDF_Dict preferences = Checked(HPDF_Dict_New(m_doc->mmgr));
-    Check(HPDF_Dict_Add(m_doc->catalog, "ViewerPreferences", preferences));
-    Check(HPDF_Dict_AddBoolean(preferences, "DisplayDocTitle", HPDF_TRUE));
+    try {
+        // The output standard is PDF 1.3 whatever libharu's default version is.
+        m_doc->pdf_version = HPDF_VER_13;
+        Check(HPDF_SetCompressionMode(m_doc, HPDF_COMP_ALL));
+        Check(HPDF_SetPageLayout(m_doc, HPDF_PAGE_LAYOUT_ONE_COLUMN));
+        Check(HPDF_SetPageMode(m_doc, HPDF_PAGE_MODE_USE_NONE));
+        // libharu 2.3 has no setters for these two catalogue entries.
+        Check(HPDF_Dict_Add(m_doc->catalog, "Lang", Checked(HPDF_String_New(m_doc->mmgr, "it", nullptr))));
+        HPDF_Dict preferences = Checked(HPDF_Dict_New(m_doc->mmgr));
+        Check(HPDF_Dict_Add(m_doc->catalog, "ViewerPreferences", preferences));
+        Check(HPDF_Dict_AddBoolean(preferences, "DisplayDocTitle", HPDF_TRUE));
+    } catch (...) {
+        HPDF_Free(m_doc);
+        throw;
+    }
 }
 
 PdfWriter::~PdfWriter()
