@@ -1,6 +1,7 @@
 #include "printing/WindowsBitmap.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QtEndian>
 #include <cstdlib>
 
@@ -18,9 +19,8 @@ QImage ReadWindowsBitmap(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray data = file.readAll();
-
     // File header (14 bytes) and at least the Windows BITMAPINFOHEADER (40 bytes).
+    const QByteArray data = file.read(54);
     if (data.size() < 54 || !data.startsWith("BM"))
         return {};
     const quint32 pixelOffset = U32At(data, 10);
@@ -37,8 +37,10 @@ QImage ReadWindowsBitmap(const QString& path)
     // Qt's reader hands back a partly filled picture for a cut-off file, so the rows are
     // counted here: each is padded to whole 32-bit words.
     const qint64 rowBytes = (qint64(width) * bitCount + 31) / 32 * 4;
-    if (qint64(pixelOffset) + rowBytes * std::abs(qint64(height)) > data.size())
+    if (qint64(pixelOffset) + rowBytes * std::abs(qint64(height)) > file.size())
         return {};
 
-    return QImage::fromData(data, "BMP");
+    file.seek(0);
+    QImageReader reader(&file, "BMP");
+    return reader.read();
 }
