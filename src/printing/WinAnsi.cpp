@@ -15,6 +15,9 @@ char WinAnsiByte(char32_t c)
 {
     if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF))
         return char(c);
+    // Line breaks and tabs of a several-line box have no glyph: they print as a blank.
+    if (c == u'\t' || c == u'\n' || c == u'\r')
+        return ' ';
     if (c > 0xFF && c <= 0xFFFF) {
         const auto it = std::find(kHighControls.begin(), kHighControls.end(), char16_t(c));
         if (it != kHighControls.end())

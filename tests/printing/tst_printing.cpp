@@ -390,7 +390,8 @@ void TestPrinting::winAnsi_data()
                                              "\x80 \x84\x85\x91\x92\x93\x94\x96\x97\x99\x8A\x8C\x8E\x9A\x9C\x9E\x9F");
     QTest::newRow("outside CP1252") << QStringLiteral("漢Ω") << QByteArray("??");
     QTest::newRow("beyond the BMP is one character") << QStringLiteral("a\U0001F600b") << QByteArray("a?b");
-    QTest::newRow("control characters") << QStringLiteral("a\tb\nc") << QByteArray("a?b?c");
+    QTest::newRow("tab and line breaks") << QStringLiteral("a\tb\r\nc") << QByteArray("a b  c");
+    QTest::newRow("other control characters") << u"a" + QString(QChar(0x01)) + u"b" + QChar(0x7F) << QByteArray("a?b?");
     QTest::newRow("C1 controls and unused codes") << QString(QChar(0x81)) + QChar(0x9D) << QByteArray("??");
     QTest::newRow("NUL") << QString(QChar(0)) << QByteArray("?");
 }
