@@ -391,7 +391,7 @@ void TestPrinting::winAnsi_data()
     QTest::newRow("outside CP1252") << QStringLiteral("漢Ω") << QByteArray("??");
     QTest::newRow("beyond the BMP is one character") << QStringLiteral("a\U0001F600b") << QByteArray("a?b");
     QTest::newRow("tab and line breaks") << QStringLiteral("a\tb\r\nc") << QByteArray("a b  c");
-    QTest::newRow("other control characters") << u"a" + QString(QChar(0x01)) + u"b" + QChar(0x7F) << QByteArray("a?b?");
+    QTest::newRow("other control characters") << QStringLiteral("a\u0001b\u007F") << QByteArray("a?b?");
     QTest::newRow("C1 controls and unused codes") << QString(QChar(0x81)) + QChar(0x9D) << QByteArray("??");
     QTest::newRow("NUL") << QString(QChar(0)) << QByteArray("?");
 }
