@@ -30,8 +30,11 @@ void PackedRows::append(const QVariant& value)
             const QString& text = *static_cast<const QString*>(value.constData());
             const size_t offset = m_text.size();
             cell = {Type::Text, quint32(text.size()), qint64(offset)};
-            m_text.resize(offset + size_t(text.size()));
-            std::memcpy(m_text.data() + offset, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+            // An empty text copies nothing: the buffer may still have no storage at all.
+            if (!text.isEmpty()) {
+                m_text.resize(offset + size_t(text.size()));
+                std::memcpy(m_text.data() + offset, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+            }
             break;
         }
         default:
