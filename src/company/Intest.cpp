@@ -163,7 +163,6 @@ Intest::Intest(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
         auto* button = new QPushButton(QString::fromLatin1(caption), this);
         button->setObjectName(QLatin1String(name));
         button->setGeometry(place);
-        button->setAutoDefault(false);
         Theme::paintButton(button, Theme::Pink);
         QPalette black = button->palette();
         black.setColor(QPalette::ButtonText, Qt::black);
@@ -184,10 +183,8 @@ Intest::Intest(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
 
 void Intest::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) button->click();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return;
-    }
     QDialog::keyPressEvent(event);
 }
 

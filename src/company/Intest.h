@@ -43,7 +43,8 @@ public:
     void reject() override {}
 
 protected:
-    // Enter presses only the button that has the focus; the form has no default button.
+    // An Enter the boxes leave over must not press a default button; a focused button still
+    // takes Enter itself.
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -58,8 +58,6 @@ QPushButton* newButton(const QString& name, const QString& caption, const QRect&
     button->setObjectName(name);
     button->setGeometry(place);
     button->setFont(Theme::font(12, true, true));
-    // A default button would take the Enter of the boxes, which have their own meaning for it.
-    button->setAutoDefault(false);
     Theme::paintButton(button, Theme::ButtonRed);
     return button;
 }
@@ -122,8 +120,6 @@ void frmLogin1::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) button->click();
-        return;
     case Qt::Key_Escape:
         return;
     default:

@@ -28,8 +28,9 @@ public:
     QPushButton* Command12;
 
 protected:
-    // Enter presses only the button that has the focus, and Escape does nothing: the window
-    // has neither a default nor a cancel button.
+    // An Enter the boxes leave over must not press a default button: they give Enter their
+    // own meaning. Escape does nothing: the window has no cancel button. (A focused button
+    // still takes Enter itself.)
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

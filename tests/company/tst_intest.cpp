@@ -167,6 +167,10 @@ private slots:
         QTest::keyClick(form.txtFields[4], Qt::Key_Escape);
         QTest::keyClick(form.Text34, Qt::Key_Return);
         QVERIFY(form.isVisible());
+        // Enter on a focused button presses it.
+        form.Command9->setFocus();
+        QTest::keyClick(form.Command9, Qt::Key_Return);
+        QVERIFY(!form.isVisible());
     }
 
     void load_data()
