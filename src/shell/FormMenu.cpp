@@ -12,14 +12,14 @@
 #include "ui/Theme.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 
-namespace
-{
+namespace {
 
 struct MenuButton {
     QPushButton* FormMenu::*control;
@@ -29,8 +29,7 @@ struct MenuButton {
 };
 
 // Places at 96 dpi.
-namespace Place
-{
+namespace Place {
 constexpr QSize Window{989, 638};
 constexpr QRect Image1{9, 13, 799, 339};
 constexpr QRect Label1{62, 384, 734, 73};
@@ -40,18 +39,12 @@ constexpr int ButtonLeft = 818;
 constexpr QSize Button{160, 46};
 // Top to bottom; "F I N E" comes first in the tab order, then the others from the top.
 constexpr MenuButton Buttons[] = {
-    {&FormMenu::Command1, "Command1", "AZIENDA", 6},
-    {&FormMenu::Command2, "Command2", "VEICOLI", 58},
-    {&FormMenu::Command3, "Command3", "CLIENTI", 110},
-    {&FormMenu::Command4, "Command4", "AGENDA", 162},
-    {&FormMenu::Command5, "Command5", "ACCESSORI", 215},
-    {&FormMenu::Command6, "Command6", "ALIMENTAZIONE", 267},
-    {&FormMenu::Command7, "Command7", "CATEGORIE", 319},
-    {&FormMenu::Command8, "Command8", "MODELLI", 371},
-    {&FormMenu::Command9, "Command9", "COLORI", 423},
-    {&FormMenu::Command10, "Command10", "TIPI", 475},
-    {&FormMenu::Command11, "Command11", "MARCHE", 527},
-    {&FormMenu::Command12, "Command12", "F I N E", 580},
+    {&FormMenu::Command1, "Command1", "AZIENDA", 6},     {&FormMenu::Command2, "Command2", "VEICOLI", 58},
+    {&FormMenu::Command3, "Command3", "CLIENTI", 110},   {&FormMenu::Command4, "Command4", "AGENDA", 162},
+    {&FormMenu::Command5, "Command5", "ACCESSORI", 215}, {&FormMenu::Command6, "Command6", "ALIMENTAZIONE", 267},
+    {&FormMenu::Command7, "Command7", "CATEGORIE", 319}, {&FormMenu::Command8, "Command8", "MODELLI", 371},
+    {&FormMenu::Command9, "Command9", "COLORI", 423},    {&FormMenu::Command10, "Command10", "TIPI", 475},
+    {&FormMenu::Command11, "Command11", "MARCHE", 527},  {&FormMenu::Command12, "Command12", "F I N E", 580},
 };
 } // namespace Place
 
@@ -109,7 +102,8 @@ FormMenu::FormMenu(AppSettings settings, QWidget* parent) : QWidget(parent), m_s
     }
     QWidget* previous = Command12;
     for (const MenuButton& entry : Place::Buttons) {
-        if (entry.control == &FormMenu::Command12) continue;
+        if (entry.control == &FormMenu::Command12)
+            continue;
         setTabOrder(previous, this->*entry.control);
         previous = this->*entry.control;
     }
@@ -125,11 +119,13 @@ FormMenu::FormMenu(AppSettings settings, QWidget* parent) : QWidget(parent), m_s
 bool FormMenu::Load()
 {
     for (;;) {
-        if (!ConnectCentralDatabase() || !Login()) return false;
+        if (!ConnectCentralDatabase() || !Login())
+            return false;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const bool connected = ConnectDealerDatabase(m_settings);
         QGuiApplication::restoreOverrideCursor();
-        if (connected) break;
+        if (connected)
+            break;
         const QString message = QStringLiteral("IMPOSSIBILE COLLEGARSI AL DATABASE DELL'AZIENDA \"%1\".\r"
                                                "Controllare il server e ripetere l'accesso.")
                                     .arg(Session().DatabaseName);
@@ -155,7 +151,8 @@ bool FormMenu::Login()
 {
     do {
         frmLogin1 login(m_settings, this);
-        if (login.exec() == frmLogin1::Finish) return false;
+        if (login.exec() == frmLogin1::Finish)
+            return false;
     } while (Session().LoggedIn != -1);
     return true;
 }
@@ -167,16 +164,28 @@ void FormMenu::FillMainWindow()
     s.BaseFontName = QStringLiteral("Times New Roman");
     s.BaseFontSize = 8;
     s.Today = QDate::currentDate();
-    Label1->setText(QLocale().toString(s.Today, QStringLiteral("dddd dd MMMM yyyy")));
+    ShowDate(QLocale().toString(s.Today, QStringLiteral("dddd dd MMMM yyyy")));
     if (CompanyHeaderMissing()) {
-        AskBox(QStringLiteral("NON E' STATA INSERITA NESSUNA INTESTAZIONE AZIENDA"), QString(), QString(),
-               QString(), QString());
+        AskBox(QStringLiteral("NON E' STATA INSERITA NESSUNA INTESTAZIONE AZIENDA"), QString(), QString(), QString(),
+               QString());
         Intest companyHeader(this);
         companyHeader.exec();
     }
     s.ArchivePath = ArchiveFolderOfHeader();
     attempt([&] { OpenTable(s.Agenda, s.Connection, QStringLiteral("AGENDA")); });
     FillAgendaList();
+}
+
+void FormMenu::ShowDate(const QString& date)
+{
+    // Most dates are wider than the label in the window's 48-point face: they are drawn
+    // smaller rather than cut off at both ends.
+    QFont face = font();
+    const int room = Label1->contentsRect().width();
+    while (face.pointSizeF() > 8 && QFontMetrics(face).horizontalAdvance(date) > room)
+        face.setPointSizeF(face.pointSizeF() - 1);
+    Label1->setFont(face);
+    Label1->setText(date);
 }
 
 void FormMenu::FillAgendaList()

@@ -13,8 +13,7 @@ class Shape;
 
 // The main window: today's date, the connection light, the agenda list and the buttons that
 // open the management windows. Load() runs the start-up before the window is shown.
-class FormMenu final : public QWidget
-{
+class FormMenu final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FormMenu)
 
@@ -46,6 +45,7 @@ private:
     bool ConnectCentralDatabase();
     bool Login();
     void FillMainWindow();
+    void ShowDate(const QString& date);
     void FillAgendaList();
     void ShowCompanyHeader();
     void Exit();

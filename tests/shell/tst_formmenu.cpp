@@ -13,8 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-namespace
-{
+namespace {
 
 struct AgendaRow {
     QVariant date, name, reason;
@@ -50,8 +49,7 @@ QString programFolder()
 
 Q_DECLARE_METATYPE(AgendaRows)
 
-class FormMenuTest final : public QObject
-{
+class FormMenuTest final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -93,12 +91,11 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(
-            order,
-            (QStringList{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command3"),
-                         QStringLiteral("Command4"), QStringLiteral("Command5"), QStringLiteral("Command6"),
-                         QStringLiteral("Command7"), QStringLiteral("Command8"), QStringLiteral("Command9"),
-                         QStringLiteral("Command10"), QStringLiteral("Command11"), QStringLiteral("List1")}));
+        QCOMPARE(order,
+                 (QStringList{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command3"),
+                              QStringLiteral("Command4"), QStringLiteral("Command5"), QStringLiteral("Command6"),
+                              QStringLiteral("Command7"), QStringLiteral("Command8"), QStringLiteral("Command9"),
+                              QStringLiteral("Command10"), QStringLiteral("Command11"), QStringLiteral("List1")}));
     }
 
     void fill_data()
@@ -110,8 +107,7 @@ private slots:
             TestDatabases::newRow(b, "empty agenda") << AgendaRows{} << QStringList{};
             TestDatabases::newRow(b, "last row first")
                 << AgendaRows{{QDate(2025, 3, 3), QStringLiteral("Rossi"), QStringLiteral("Tagliando")},
-                              {QDate(2025, 3, 1), QStringLiteral("Bianchi"),
-                               QStringLiteral("Prova su strada")},
+                              {QDate(2025, 3, 1), QStringLiteral("Bianchi"), QStringLiteral("Prova su strada")},
                               {QDate(2025, 3, 5), QStringLiteral("Verdi"), QStringLiteral("Consegna")}}
                 << QStringList{QStringLiteral("mer 05/03/2025 => Verdi => Consegna"),
                                QStringLiteral("sab 01/03/2025 => Bianchi => Prova su strada"),
@@ -120,8 +116,7 @@ private slots:
                 << AgendaRows{{QDate(2025, 3, 4), QVariant(), QStringLiteral("Tagliando")},
                               {QDate(2025, 3, 6), QStringLiteral("Neri"), QVariant()},
                               {QVariant(), QStringLiteral("Gialli"), QStringLiteral("Preventivo")}}
-                << QStringList{QStringLiteral(" => Gialli => Preventivo"),
-                               QStringLiteral("gio 06/03/2025 => Neri => "),
+                << QStringList{QStringLiteral(" => Gialli => Preventivo"), QStringLiteral("gio 06/03/2025 => Neri => "),
                                QStringLiteral("mar 04/03/2025 =>  => Tagliando")};
         }
     }
@@ -145,8 +140,12 @@ private slots:
         QCOMPARE(listLines(menu.List1), lines);
         QCOMPARE(menu.Shape3->fillColour(), Green);
         QCOMPARE(Session().Today, QDate::currentDate());
-        QCOMPARE(menu.Label1->text(), QLocale(QLocale::Italian, QLocale::Italy)
-                                          .toString(Session().Today, QStringLiteral("dddd dd MMMM yyyy")));
+        QCOMPARE(
+            menu.Label1->text(),
+            QLocale(QLocale::Italian, QLocale::Italy).toString(Session().Today, QStringLiteral("dddd dd MMMM yyyy")));
+        // All of it shows.
+        QVERIFY(QFontMetrics(menu.Label1->font()).horizontalAdvance(menu.Label1->text()) <=
+                menu.Label1->contentsRect().width());
         QCOMPARE(Session().BaseFontName, QStringLiteral("Times New Roman"));
         QCOMPARE(Session().BaseFontSize, 8.0f);
         QCOMPARE(Session().ArchivePath, QStringLiteral("/srv/archivio/"));
@@ -159,8 +158,7 @@ private slots:
         QTest::newRow("a folder") << QStringLiteral("/srv/archivio") << QStringLiteral("/srv/archivio/");
         QTest::newRow("already with a separator")
             << QStringLiteral("/srv/archivio/") << QStringLiteral("/srv/archivio//");
-        QTest::newRow("spaces around")
-            << QStringLiteral("  /srv/archivio  ") << QStringLiteral("/srv/archivio/");
+        QTest::newRow("spaces around") << QStringLiteral("  /srv/archivio  ") << QStringLiteral("/srv/archivio/");
         QTest::newRow("empty") << QString() << programFolder();
         QTest::newRow("blank") << QStringLiteral("   ") << programFolder();
     }
@@ -196,8 +194,7 @@ private slots:
                                 QCOMPARE(seam.captions.value(0), QStringList(4, QString()));
                                 QTest::keyClicks(header->txtFields[1], QStringLiteral("AUTO ROSSI"));
                                 QTest::keyClicks(header->Text12, QStringLiteral("/srv/auto"));
-                                QTest::mouseClick(save ? header->cmdUpdate : header->Command9,
-                                                  Qt::LeftButton);
+                                QTest::mouseClick(save ? header->cmdUpdate : header->Command9, Qt::LeftButton);
                             }});
 
         QVERIFY(menu.Load());
