@@ -52,8 +52,9 @@ int RunBenchmarks(int argc, char** argv, const std::vector<BenchPair>& pairs)
     auto valueOf = [&](const std::string& name, const std::string& counter) -> double {
         if (counter.empty())
             return reporter.times.count(name) ? reporter.times[name] : 0;
-        return reporter.counters.count(name) && reporter.counters[name].count(counter) ? reporter.counters[name][counter]
-                                                                                       : 0;
+        return reporter.counters.count(name) && reporter.counters[name].count(counter)
+                   ? reporter.counters[name][counter]
+                   : 0;
     };
     for (const BenchPair& pair : pairs) {
         const double figure = valueOf(pair.figure, pair.counter);

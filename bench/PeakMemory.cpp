@@ -22,8 +22,7 @@ void added(void* pointer)
         return;
     const std::ptrdiff_t now = inUse += std::ptrdiff_t(malloc_usable_size(pointer));
     std::ptrdiff_t seen = highest.load();
-    while (now > seen && !highest.compare_exchange_weak(seen, now)) {
-    }
+    while (now > seen && !highest.compare_exchange_weak(seen, now)) {}
 }
 
 void removed(void* pointer)

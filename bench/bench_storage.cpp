@@ -41,14 +41,22 @@ QVariant amount(DbBackend backend, double value)
     return backend == DbBackend::Sqlite ? QVariant(a.units) : QVariant(a.toDecimal());
 }
 
-QVariant date(DbBackend backend, QDate d) { return backend == DbBackend::Sqlite ? QVariant(d.toString(Qt::ISODate)) : QVariant(d); }
+QVariant date(DbBackend backend, QDate d)
+{
+    return backend == DbBackend::Sqlite ? QVariant(d.toString(Qt::ISODate)) : QVariant(d);
+}
 
 void fillVehicles(const DbConnection& db, QStringList& plates)
 {
-    static const char* const models[] = {"FIAT PANDA 1.2 EASY", "FIAT 500 1.0 HYBRID DOLCEVITA", "LANCIA YPSILON 1.0 GOLD",
-                                         "ALFA ROMEO GIULIA 2.2 SUPER", "VOLKSWAGEN GOLF 2.0 TDI STYLE",
-                                         "RENAULT CLIO 1.0 TCE ZEN", "TOYOTA YARIS 1.5 HYBRID ACTIVE",
-                                         "PEUGEOT 208 1.2 PURETECH ALLURE", "JEEP RENEGADE 1.6 MJT LIMITED",
+    static const char* const models[] = {"FIAT PANDA 1.2 EASY",
+                                         "FIAT 500 1.0 HYBRID DOLCEVITA",
+                                         "LANCIA YPSILON 1.0 GOLD",
+                                         "ALFA ROMEO GIULIA 2.2 SUPER",
+                                         "VOLKSWAGEN GOLF 2.0 TDI STYLE",
+                                         "RENAULT CLIO 1.0 TCE ZEN",
+                                         "TOYOTA YARIS 1.5 HYBRID ACTIVE",
+                                         "PEUGEOT 208 1.2 PURETECH ALLURE",
+                                         "JEEP RENEGADE 1.6 MJT LIMITED",
                                          "FORD FIESTA 1.1 TITANIUM"};
     const DbBackend backend = db.backend();
     DbTransaction transaction(db);
@@ -62,7 +70,9 @@ void fillVehicles(const DbConnection& db, QStringList& plates)
         const QDate registered = QDate(2010, 1, 1).addDays(i % 5000);
         const QVariantList values{
             plateOf(i),
-            QStringLiteral("%1, %2 porte, unico proprietario, tagliandi regolari").arg(QLatin1String(models[i % 10])).arg(3 + i % 3),
+            QStringLiteral("%1, %2 porte, unico proprietario, tagliandi regolari")
+                .arg(QLatin1String(models[i % 10]))
+                .arg(3 + i % 3),
             amount(backend, 5000 + (i * 37) % 180000),
             QStringLiteral("ZFA31200000%1").arg(i, 6, 10, QChar(u'0')),
             QStringLiteral("%1 cc benzina euro 6").arg(999 + i % 1200),
@@ -73,8 +83,17 @@ void fillVehicles(const DbConnection& db, QStringList& plates)
             amount(backend, 1 + i % 10),
             amount(backend, 1 + (i / 10) % 10),
             QStringLiteral("Vettura in ottime condizioni"),
-            1 + i % 10, 1 + i % 40, 1 + i % 5, 1 + i % 6, 1 + i % 12, 1 + i % 5,
-            i % 7 == 0 ? 1 : 0, i % 11 == 0 ? 1 : 0, i % 3 == 0 ? 1 : 0, 0, i % 2,
+            1 + i % 10,
+            1 + i % 40,
+            1 + i % 5,
+            1 + i % 6,
+            1 + i % 12,
+            1 + i % 5,
+            i % 7 == 0 ? 1 : 0,
+            i % 11 == 0 ? 1 : 0,
+            i % 3 == 0 ? 1 : 0,
+            0,
+            i % 2,
             registered.toString(QStringLiteral("dd/MM/yyyy")),
             date(backend, registered.addYears(3)),
             date(backend, registered.addYears(5)),
@@ -92,7 +111,8 @@ void fillAccessories(const DbConnection& db, int rows)
 {
     const QString generate =
         db.backend() == DbBackend::Postgres
-            ? QStringLiteral("INSERT INTO ACCESSORI (ID_CNT, ID_EQUIPAG) SELECT n / 8, n % 30 FROM generate_series(1, %1) n")
+            ? QStringLiteral(
+                  "INSERT INTO ACCESSORI (ID_CNT, ID_EQUIPAG) SELECT n / 8, n % 30 FROM generate_series(1, %1) n")
             : QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
                              "INSERT INTO ACCESSORI (ID_CNT, ID_EQUIPAG) SELECT n / 8, n % 30 FROM s");
     db.exec(generate.arg(rows));

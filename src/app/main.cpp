@@ -10,7 +10,8 @@ int main(int argc, char* argv[])
     Theme::apply();
     FormMenu menu(AppSettings::load());
     // The login's "F I N E" and the refusal to retry a connection end the program here.
-    if (!menu.Load()) return 0;
+    if (!menu.Load())
+        return 0;
     menu.show();
     return app.exec();
 }

@@ -4,8 +4,7 @@
 #include "shell/SessionState.h"
 #include "shell/Startup.h"
 
-namespace
-{
+namespace {
 
 constexpr HeaderField kFields[] = {
     {"Intesta", "txtFields(1)", 50, StoredAs::Typed},
@@ -53,7 +52,8 @@ constexpr int kRetries = 1;
 OnError ruleFor(const DbError& error)
 {
     for (const ErrorRule& rule : kSaveRules)
-        if (rule.number == error.number()) return rule.action;
+        if (rule.number == error.number())
+            return rule.action;
     return OnError::GoOn;
 }
 
@@ -75,11 +75,13 @@ template <typename Step> std::optional<DbError> saveStep(DbRecordset& header, St
 {
     for (int tries = 0;; ++tries) {
         std::optional<DbError> error = attempt(step);
-        if (!error) return error;
+        if (!error)
+            return error;
         const OnError action = ruleFor(*error);
         if (tries == kRetries || (action != OnError::AddRowAndRetry && action != OnError::Retry))
             return error;
-        if (action == OnError::AddRowAndRetry) attempt([&] { header.AddNew(); });
+        if (action == OnError::AddRowAndRetry)
+            attempt([&] { header.AddNew(); });
     }
 }
 
@@ -97,9 +99,11 @@ HeaderTexts LoadCompanyHeader(DbRecordset& header)
         const QString column = QLatin1String(field.column);
         const auto error = attempt([&] {
             const QVariant value = header.Fields(column).Value();
-            if (!value.isNull()) texts.insert(column, value.toString());
+            if (!value.isNull())
+                texts.insert(column, value.toString());
         });
-        if (error && error->number() == DbCode::NoCurrentRow) attempt([&] { header.AddNew(); });
+        if (error && error->number() == DbCode::NoCurrentRow)
+            attempt([&] { header.AddNew(); });
     }
     return texts;
 }
@@ -110,12 +114,13 @@ HeaderSaveResult SaveCompanyHeader(DbRecordset& header, const HeaderTexts& texts
         const QString column = QLatin1String(field.column);
         const QString value = storedText(field.stored, texts.value(column));
         const auto error = saveStep(header, [&] { header.Fields(column).setValue(value); });
-        if (error && ruleFor(*error) == OnError::StopWithSizeAlert) return {HeaderSaveResult::TooLong, error};
+        if (error && ruleFor(*error) == OnError::StopWithSizeAlert)
+            return {HeaderSaveResult::TooLong, error};
     }
     Session().ArchivePath = ArchiveFolder(texts.value(QStringLiteral("ArcPath")));
     const auto error = saveStep(header, [&] { header.Update(); });
-    if (!error) return {HeaderSaveResult::Saved, std::nullopt};
-    return {ruleFor(*error) == OnError::StopWithSizeAlert ? HeaderSaveResult::TooLong
-                                                          : HeaderSaveResult::NotSaved,
+    if (!error)
+        return {HeaderSaveResult::Saved, std::nullopt};
+    return {ruleFor(*error) == OnError::StopWithSizeAlert ? HeaderSaveResult::TooLong : HeaderSaveResult::NotSaved,
             error};
 }

@@ -14,8 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace
-{
+namespace {
 
 enum class Kind { Line, Lines };
 
@@ -28,8 +27,7 @@ struct BoxPlace {
 };
 
 // Places at 96 dpi, in focus order.
-namespace Place
-{
+namespace Place {
 constexpr QSize Window{743, 552};
 constexpr BoxPlace Boxes[] = {
     {"txtFields(1)", {3, 23, 358, 24}, "Intestazione:", Kind::Line, true},
@@ -65,7 +63,8 @@ constexpr int LabelRise = 18;
 
 QString textOf(const QWidget* box)
 {
-    if (const auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
+    if (const auto* line = qobject_cast<const QLineEdit*>(box))
+        return line->text();
     return static_cast<const QPlainTextEdit*>(box)->toPlainText();
 }
 
@@ -82,9 +81,8 @@ QString notSavedMessage(const DbError& error)
 {
     switch (error.number()) {
     case DbCode::RowChanged:
-        return QStringLiteral(
-            "L'INTESTAZIONE NON E' STATA SALVATA: E' STATA MODIFICATA DA UN'ALTRA POSTAZIONE.\r"
-            "Chiudere la scheda e riaprirla per vedere i dati attuali.");
+        return QStringLiteral("L'INTESTAZIONE NON E' STATA SALVATA: E' STATA MODIFICATA DA UN'ALTRA POSTAZIONE.\r"
+                              "Chiudere la scheda e riaprirla per vedere i dati attuali.");
     case DbCode::ConnectionFailed:
         return QStringLiteral("L'INTESTAZIONE NON E' STATA SALVATA: IL COLLEGAMENTO AL DATABASE NON E' "
                               "DISPONIBILE.\rI dati inseriti sono ancora nella scheda.");
@@ -117,22 +115,27 @@ Intest::Intest(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
 
     QWidget* previous = nullptr;
     for (const BoxPlace& place : Place::Boxes) {
-        QWidget* box =
-            place.kind == Kind::Line ? static_cast<QWidget*>(new QLineEdit(this)) : new QPlainTextEdit(this);
+        QWidget* box = place.kind == Kind::Line ? static_cast<QWidget*>(new QLineEdit(this)) : new QPlainTextEdit(this);
         box->setObjectName(QLatin1String(place.name));
         box->setGeometry(place.place);
-        if (auto* lines = qobject_cast<QPlainTextEdit*>(box)) lines->setTabChangesFocus(true);
-        if (place.enterAsTab) installEnterAsTab(box);
-        if (place.label) newLabel(place.label, place.place);
-        if (previous) setTabOrder(previous, box);
+        if (auto* lines = qobject_cast<QPlainTextEdit*>(box))
+            lines->setTabChangesFocus(true);
+        if (place.enterAsTab)
+            installEnterAsTab(box);
+        if (place.label)
+            newLabel(place.label, place.place);
+        if (previous)
+            setTabOrder(previous, box);
         previous = box;
     }
     for (const HeaderField& field : CompanyHeaderFields())
-        if (field.limit > 0) findChild<QLineEdit*>(QLatin1String(field.control))->setMaxLength(field.limit);
+        if (field.limit > 0)
+            findChild<QLineEdit*>(QLatin1String(field.control))->setMaxLength(field.limit);
 
     for (int i = 0; i < int(txtFields.size()); ++i) {
         txtFields[size_t(i)] = findChild<QLineEdit*>(QStringLiteral("txtFields(%1)").arg(i));
-        if (txtFields[size_t(i)]) txtFields[size_t(i)]->installEventFilter(this);
+        if (txtFields[size_t(i)])
+            txtFields[size_t(i)]->installEventFilter(this);
     }
     auto line = [this](const char* name) { return findChild<QLineEdit*>(QLatin1String(name)); };
     auto lines = [this](const char* name) { return findChild<QPlainTextEdit*>(QLatin1String(name)); };
@@ -193,7 +196,8 @@ bool Intest::eventFilter(QObject* watched, QEvent* event)
     // A txtFields box selects its whole text whenever it gets the focus, also by a click; the
     // selection waits for the click's own handling, which would clear it.
     if (event->type() == QEvent::FocusIn)
-        if (auto* box = qobject_cast<QLineEdit*>(watched)) QTimer::singleShot(0, box, &QLineEdit::selectAll);
+        if (auto* box = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
     return QDialog::eventFilter(watched, event);
 }
 
@@ -202,7 +206,8 @@ void Intest::LoadCompanyHeader()
     const HeaderTexts texts = ::LoadCompanyHeader(Session().CompanyHeader);
     for (const HeaderField& field : CompanyHeaderFields()) {
         const auto text = texts.constFind(QLatin1String(field.column));
-        if (text != texts.constEnd()) setTextOf(findChild<QWidget*>(QLatin1String(field.control)), *text);
+        if (text != texts.constEnd())
+            setTextOf(findChild<QWidget*>(QLatin1String(field.control)), *text);
     }
     // No picture when the file is missing or unreadable: the box stays empty.
     Image4->setPixmap(QPixmap(Session().ArchivePath + QStringLiteral("LOGO.BMP")));
@@ -222,8 +227,8 @@ void Intest::SaveCompanyHeader()
         done(Accepted);
         return;
     case HeaderSaveResult::TooLong:
-        AskBox(QStringLiteral("Errore nella dimensione del campo: Sintetizzare o inserire il campo"),
-               QString(), QString(), QString(), QString());
+        AskBox(QStringLiteral("Errore nella dimensione del campo: Sintetizzare o inserire il campo"), QString(),
+               QString(), QString(), QString());
         return;
     case HeaderSaveResult::NotSaved:
         AskBox(notSavedMessage(*result.error), QString(), QString(), QString(), QString());

@@ -11,8 +11,7 @@ class QPushButton;
 
 // The company header form: shows and edits the current row of Session().CompanyHeader.
 // "SALVA" stores it and closes; "FINE" closes without storing.
-class Intest final : public QDialog
-{
+class Intest final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Intest)
 

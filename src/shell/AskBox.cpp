@@ -28,13 +28,13 @@ void setAskBoxSeam(AskBoxSeam* seam)
     currentSeam = seam;
 }
 
-qint16 AskBox(const QVariant& message, const QString& caption1, const QString& caption2,
-              const QString& caption3, const QString& caption4)
+qint16 AskBox(const QVariant& message, const QString& caption1, const QString& caption2, const QString& caption3,
+              const QString& caption4)
 {
     const QString text = TextOf(message);
     const QStringList captions{caption1, caption2, caption3, caption4};
-    const bool question = std::any_of(captions.begin(), captions.end(),
-                                      [](const QString& caption) { return !caption.isEmpty(); });
+    const bool question =
+        std::any_of(captions.begin(), captions.end(), [](const QString& caption) { return !caption.isEmpty(); });
     if (currentSeam) {
         const qint16 answer = currentSeam->answer(text, captions);
         return question ? answer : qint16(1);

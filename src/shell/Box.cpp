@@ -13,14 +13,12 @@ namespace Place {
 constexpr QSize Window{730, 207};
 constexpr QRect lblVersion{80, 10, 638, 125};
 constexpr QRect Image1{6, 10, 68, 74};
-constexpr std::array<QRect, 4> Cmd{{{80, 143, 134, 55}, {248, 143, 134, 55}, {416, 143, 134, 55},
-                                     {584, 143, 134, 55}}};
+constexpr std::array<QRect, 4> Cmd{{{80, 143, 134, 55}, {248, 143, 134, 55}, {416, 143, 134, 55}, {584, 143, 134, 55}}};
 } // namespace Place
 
 } // namespace
 
-Box::Box(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+Box::Box(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Box"));
     setWindowTitle(QStringLiteral("ATTENZIONE"));

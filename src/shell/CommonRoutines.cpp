@@ -109,8 +109,7 @@ std::optional<Amount> amountOfValue(const QVariant& value)
     case QMetaType::UShort:
         return amountOfWhole(value.toLongLong());
     case QMetaType::ULongLong:
-        return value.toULongLong() > quint64(MaxWhole) ? std::nullopt
-                                                       : amountOfWhole(qint64(value.toULongLong()));
+        return value.toULongLong() > quint64(MaxWhole) ? std::nullopt : amountOfWhole(qint64(value.toULongLong()));
     default:
         if (value.metaType() == QMetaType::fromType<Amount>())
             return value.value<Amount>();

@@ -22,8 +22,8 @@ AppSettings AppSettings::load()
     AppSettings s;
     const QString backend = text("database/backend", QStringLiteral("sqlite"));
     s.server.backend = backendFromName(backend).value_or(DbBackend::Sqlite);
-    const QString dataFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                                   .filePath(QStringLiteral("veltris"));
+    const QString dataFolder =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("veltris"));
     s.server.host = s.server.backend == DbBackend::Sqlite ? text("database/data_folder", dataFolder)
                                                           : text("database/host", QStringLiteral("127.0.0.1"));
     s.server.port = file.value(QStringLiteral("database/port"), 32006).toInt();

@@ -4,8 +4,7 @@
 
 Shape::Shape(const QColor& border, const QColor& fill, QWidget* parent)
     : QWidget(parent), m_border(border), m_fill(fill)
-{
-}
+{}
 
 void Shape::setFillColour(const QColor& colour)
 {

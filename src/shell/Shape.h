@@ -4,8 +4,7 @@
 #include <QWidget>
 
 // A filled circle (an ellipse filling the control) with a coloured border.
-class Shape final : public QWidget
-{
+class Shape final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Shape)
 

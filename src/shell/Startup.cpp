@@ -10,24 +10,22 @@
 #include <QDir>
 #include <QLocale>
 
-namespace
-{
+namespace {
 
 bool OpenDatabase(const AppSettings& settings, const QString& database)
 {
     SessionState& s = Session();
     s.Connection = DbConnection(settings.server.backend);
     qint32 status = 0;
-    s.Connection.OpenConnection(settings.server.host, settings.server.user, settings.server.password,
-                                database, settings.server.port, status);
+    s.Connection.OpenConnection(settings.server.host, settings.server.user, settings.server.password, database,
+                                settings.server.port, status);
     return status == 0;
 }
 
 QString AgendaLine(DbRecordset& agenda)
 {
     const QVariant date = agenda.Fields(u"Data").Value();
-    const QString day =
-        date.isNull() ? QString() : QLocale().toString(date.toDate(), QStringLiteral("ddd dd/MM/yyyy"));
+    const QString day = date.isNull() ? QString() : QLocale().toString(date.toDate(), QStringLiteral("ddd dd/MM/yyyy"));
     const QString separator = QStringLiteral(" => ");
     return day + separator + agenda.Fields(u"Nome").Value().toString() + separator +
            agenda.Fields(u"Motivo").Value().toString();
@@ -66,7 +64,8 @@ LoginOutcome CheckLogin(const AppSettings& settings, const QString& userName, co
             accounts.MoveNext();
         }
     });
-    if (found) return LoginOutcome::LoggedIn;
+    if (found)
+        return LoginOutcome::LoggedIn;
     return failed ? LoginOutcome::AccountsUnreadable : LoginOutcome::Refused;
 }
 
@@ -86,7 +85,8 @@ void GuestLogin(const AppSettings& settings)
 bool ConnectDealerDatabase(const AppSettings& settings)
 {
     SessionState& s = Session();
-    if (!OpenDatabase(settings, s.DatabaseName)) return false;
+    if (!OpenDatabase(settings, s.DatabaseName))
+        return false;
     QueryVehicles();
     attempt([&] { OpenTable(s.CompanyHeader, s.Connection, QStringLiteral("intesta")); });
     // A connection lost while the vehicles were read shows here.
@@ -98,8 +98,8 @@ void QueryVehicles()
     DbRecordset vehicles;
     qint32 affected = 0;
     attempt([&] {
-        vehicles.Execute(QStringLiteral("SELECT ALL * FROM VEICOLI ORDER By TARGA"), Session().Connection, -1,
-                         -1, -1, &affected);
+        vehicles.Execute(QStringLiteral("SELECT ALL * FROM VEICOLI ORDER By TARGA"), Session().Connection, -1, -1, -1,
+                         &affected);
     });
 }
 
@@ -127,13 +127,16 @@ QStringList AgendaLines(DbRecordset& agenda)
 {
     QStringList lines;
     qint32 rows = 0;
-    if (attempt([&] { rows = agenda.RecordCount(); }) || rows <= 0) return lines;
+    if (attempt([&] { rows = agenda.RecordCount(); }) || rows <= 0)
+        return lines;
     attempt([&] { agenda.MoveLast(); });
     for (;;) {
         bool atStart = true;
-        if (attempt([&] { atStart = agenda.Bof(); }) || atStart) break;
+        if (attempt([&] { atStart = agenda.Bof(); }) || atStart)
+            break;
         attempt([&] { lines << AgendaLine(agenda); });
-        if (attempt([&] { agenda.MovePrevious(); })) break;
+        if (attempt([&] { agenda.MovePrevious(); }))
+            break;
     }
     return lines;
 }
@@ -149,8 +152,7 @@ void ExitSession()
 void RemoveTemporaryDocuments(const QString& folder)
 {
     QDir archive(folder);
-    const QStringList documents =
-        archive.entryList({QStringLiteral("~*.pdf")}, QDir::Files | QDir::CaseSensitive);
+    const QStringList documents = archive.entryList({QStringLiteral("~*.pdf")}, QDir::Files | QDir::CaseSensitive);
     for (const QString& name : documents)
         archive.remove(name);
 }

@@ -11,12 +11,10 @@
 #include <QProxyStyle>
 #include <QPushButton>
 
-namespace
-{
+namespace {
 
 // Places at 96 dpi.
-namespace Place
-{
+namespace Place {
 constexpr QSize Window{338, 194};
 constexpr QRect UserLabel{12, 24, 110, 28};
 constexpr QRect Text1{124, 20, 200, 34};
@@ -29,13 +27,13 @@ constexpr QRect Command12{174, 128, 150, 52};
 constexpr QColor Blue{0, 0, 255};
 
 // The password box shows a "*" for each character, whatever the style would draw.
-class StarEchoStyle final : public QProxyStyle
-{
+class StarEchoStyle final : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returned) const override
     {
-        if (hint == SH_LineEdit_PasswordCharacter) return u'*';
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
         return QProxyStyle::styleHint(hint, option, widget, returned);
     }
 };
@@ -65,8 +63,8 @@ QPushButton* newButton(const QString& name, const QString& caption, const QRect&
 } // namespace
 
 frmLogin1::frmLogin1(const AppSettings& settings, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       m_settings(settings)
 {
     Session().LoggedIn = 0;
@@ -148,7 +146,8 @@ void frmLogin1::CheckLogin()
 
 void frmLogin1::GuestShortcut()
 {
-    if (!IsGuestName(Text1->text(), m_settings)) return;
+    if (!IsGuestName(Text1->text(), m_settings))
+        return;
     GuestLogin(m_settings);
     accept();
 }

@@ -11,8 +11,7 @@ class QPushButton;
 // The login window. It closes when a user has logged in (Session().LoggedIn is then -1) or by
 // its close box (LoggedIn stays 0, and the start-up shows it again); "F I N E" ends it with
 // the result Finish.
-class frmLogin1 final : public QDialog
-{
+class frmLogin1 final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmLogin1)
 

@@ -63,7 +63,10 @@ DbConnection::DbConnection(DbBackend backend) : d(std::make_shared<Impl>())
     QSqlDatabase::contains(d->name);
 }
 
-DbBackend DbConnection::backend() const { return d->backend; }
+DbBackend DbConnection::backend() const
+{
+    return d->backend;
+}
 
 bool DbConnection::isValidDatabaseName(QStringView name)
 {
@@ -130,7 +133,10 @@ qint32 DbConnection::ErrorState() const
     return d->lost ? DbCode::ConnectionFailed : 0;
 }
 
-QString DbConnection::lastError() const { return ErrorState() == 0 ? QString() : d->error; }
+QString DbConnection::lastError() const
+{
+    return ErrorState() == 0 ? QString() : d->error;
+}
 
 QSqlDatabase DbConnection::database() const
 {
@@ -168,7 +174,10 @@ void DbConnection::fail(const QSqlQuery& query, const QString& doing) const
     throw DbError(code, error.text(), doing);
 }
 
-bool DbConnection::inTransaction() const { return d->transactionDepth > 0; }
+bool DbConnection::inTransaction() const
+{
+    return d->transactionDepth > 0;
+}
 
 DbTransaction::DbTransaction(const DbConnection& connection) : m_connection(connection)
 {

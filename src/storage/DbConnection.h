@@ -4,8 +4,8 @@
 #include "storage/DbError.h"
 
 #include <QSqlDatabase>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 class QSqlQuery;
@@ -20,8 +20,8 @@ public:
 
     // For sqlite, host is the data folder and the database is the file <host>/<database>.sqlite,
     // which must exist already. Never throws: status and ErrorState tell whether it worked.
-    void OpenConnection(const QString& host, const QString& user, const QString& password,
-                        const QString& database, qint32 port, qint32& status);
+    void OpenConnection(const QString& host, const QString& user, const QString& password, const QString& database,
+                        qint32 port, qint32& status);
     void CloseConnection();
     // 0 while the connection is usable.
     qint32 ErrorState() const;

@@ -1,10 +1,8 @@
 #include "storage/DbError.h"
 
 DbError::DbError(int number, QString message, QString context)
-    : m_number(number), m_message(std::move(message)), m_context(std::move(context)),
-      m_what(describe().toUtf8())
-{
-}
+    : m_number(number), m_message(std::move(message)), m_context(std::move(context)), m_what(describe().toUtf8())
+{}
 
 QString DbError::describe() const
 {

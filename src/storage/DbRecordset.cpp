@@ -60,17 +60,17 @@ QVariant normalised(const ColumnDef& column, const QVariant& value)
     if (value.isNull())
         return {};
     auto conversionFailed = [&] {
-        return DbError(DbCode::ConversionFailed,
-                       QStringLiteral("value \"%1\" does not fit column %2").arg(value.toString(),
-                                                                                QLatin1String(column.name)));
+        return DbError(
+            DbCode::ConversionFailed,
+            QStringLiteral("value \"%1\" does not fit column %2").arg(value.toString(), QLatin1String(column.name)));
     };
     switch (column.kind) {
     case ColumnKind::Key:
     case ColumnKind::Integer:
     case ColumnKind::Flag: {
         bool ok = false;
-        const double number = value.metaType() == QMetaType::fromType<Amount>() ? value.value<Amount>().toDouble()
-                                                                                 : value.toDouble(&ok);
+        const double number =
+            value.metaType() == QMetaType::fromType<Amount>() ? value.value<Amount>().toDouble() : value.toDouble(&ok);
         if (!ok && value.metaType() != QMetaType::fromType<Amount>())
             throw conversionFailed();
         return int(std::lround(number));
@@ -112,11 +112,20 @@ QVariant normalised(const ColumnDef& column, const QVariant& value)
 
 } // namespace
 
-QVariant DbField::Value() const { return m_recordset->value(m_column); }
+QVariant DbField::Value() const
+{
+    return m_recordset->value(m_column);
+}
 
-void DbField::setValue(const QVariant& value) const { m_recordset->setValue(m_column, value); }
+void DbField::setValue(const QVariant& value) const
+{
+    m_recordset->setValue(m_column, value);
+}
 
-QString DbField::name() const { return m_recordset->m_names.at(m_column); }
+QString DbField::name() const
+{
+    return m_recordset->m_names.at(m_column);
+}
 
 DbRecordset::DbRecordset() = default;
 DbRecordset::~DbRecordset() = default;
@@ -167,7 +176,10 @@ void DbRecordset::CloseRecordset()
     cancelEdit();
 }
 
-void DbRecordset::Close() { CloseRecordset(); }
+void DbRecordset::Close()
+{
+    CloseRecordset();
+}
 
 void DbRecordset::Execute(const QString& statement, const DbConnection& connection, qint32, qint32, qint32,
                           qint32* affected)
@@ -264,9 +276,15 @@ void DbRecordset::ensureCurrentRow()
         fetch();
 }
 
-int DbRecordset::rowCount() const { return int(m_rows.size()); }
+int DbRecordset::rowCount() const
+{
+    return int(m_rows.size());
+}
 
-bool DbRecordset::hasCurrentRow() const { return !m_onDeletedRow && m_position >= 0 && m_position < rowCount(); }
+bool DbRecordset::hasCurrentRow() const
+{
+    return !m_onDeletedRow && m_position >= 0 && m_position < rowCount();
+}
 
 QVariant DbRecordset::cell(int row, int column)
 {
@@ -403,10 +421,10 @@ QVariant DbRecordset::reserveKey()
     const DbConnection& db = *m_connection;
     const QString table = QLatin1String(m_table->name);
     if (db.backend() == DbBackend::Postgres) {
-        QSqlQuery query = db.exec(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?))"),
-                                  {Schema::tableReference(DbBackend::Postgres, table),
-                                   QString::fromLatin1(m_table->key).toLower()},
-                                  doing("reserving a key"));
+        QSqlQuery query =
+            db.exec(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?))"),
+                    {Schema::tableReference(DbBackend::Postgres, table), QString::fromLatin1(m_table->key).toLower()},
+                    doing("reserving a key"));
         query.next();
         return query.value(0).toInt();
     }
@@ -498,8 +516,7 @@ void DbRecordset::Update()
     binds << key << version;
     QSqlQuery query = m_connection->exec(QStringLiteral("UPDATE %1 SET %2, %3 = %3 + 1 WHERE %4 = ? AND %3 = ?")
                                              .arg(table, names.join(QLatin1String(", ")),
-                                                  QLatin1String(Schema::RowVersionColumn),
-                                                  QLatin1String(m_table->key)),
+                                                  QLatin1String(Schema::RowVersionColumn), QLatin1String(m_table->key)),
                                          binds, doing("updating"));
     if (query.numRowsAffected() != 1)
         throw DbError(DbCode::RowChanged, QStringLiteral("the row was changed or deleted by someone else"),
@@ -523,11 +540,11 @@ void DbRecordset::Delete()
         throw DbError(DbCode::RowNotLocatable, QStringLiteral("the statement does not read the table's key"),
                       doing("deleting"));
     cancelEdit();
-    QSqlQuery query = m_connection->exec(
-        QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
-            .arg(Schema::tableReference(m_connection->backend(), QLatin1String(m_table->name)),
-                 QLatin1String(m_table->key), QLatin1String(Schema::RowVersionColumn)),
-        {cell(m_position, m_keyColumn), cell(m_position, m_versionColumn)}, doing("deleting"));
+    QSqlQuery query =
+        m_connection->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+                               .arg(Schema::tableReference(m_connection->backend(), QLatin1String(m_table->name)),
+                                    QLatin1String(m_table->key), QLatin1String(Schema::RowVersionColumn)),
+                           {cell(m_position, m_keyColumn), cell(m_position, m_versionColumn)}, doing("deleting"));
     if (query.numRowsAffected() != 1)
         throw DbError(DbCode::RowChanged, QStringLiteral("the row was changed or deleted by someone else"),
                       doing("deleting"));

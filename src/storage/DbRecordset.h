@@ -45,8 +45,8 @@ public:
     void OpenRs(const DbConnection& connection, const QString& statement, const QVariantList& binds = {});
     void CloseRecordset();
     // Runs a statement whose rows are not used; affected receives the number of rows it changed.
-    void Execute(const QString& statement, const DbConnection& connection, qint32 options1 = -1,
-                 qint32 options2 = -1, qint32 options3 = -1, qint32* affected = nullptr);
+    void Execute(const QString& statement, const DbConnection& connection, qint32 options1 = -1, qint32 options2 = -1,
+                 qint32 options3 = -1, qint32* affected = nullptr);
     void Close();
     bool isOpen() const { return m_open; }
 
@@ -103,8 +103,8 @@ private:
     PackedRows m_read;
     std::vector<std::vector<QVariant>> m_local;
     std::vector<int> m_rows;
-    int m_position = 0;            // -1 before the first row, rowCount() after the last
-    bool m_onDeletedRow = false;   // the current row was deleted; the next move goes on from it
+    int m_position = 0;          // -1 before the first row, rowCount() after the last
+    bool m_onDeletedRow = false; // the current row was deleted; the next move goes on from it
 
     Edit m_edit = Edit::None;
     std::vector<QVariant> m_editRow;

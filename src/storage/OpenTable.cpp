@@ -1,7 +1,7 @@
 #include "storage/OpenTable.h"
 
-void OpenTable(DbRecordset& recordset, const DbConnection& connection, const QString& table,
-               const QString& statement, const QString& orderColumn)
+void OpenTable(DbRecordset& recordset, const DbConnection& connection, const QString& table, const QString& statement,
+               const QString& orderColumn)
 {
     QString sql = statement;
     if (sql.isEmpty()) {

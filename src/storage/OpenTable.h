@@ -6,8 +6,8 @@
 // new one: "SELECT * FROM <table>", with " ORDER BY <orderColumn> ASC" when orderColumn is not
 // blank, or the given statement unchanged (table and order column are then ignored).
 // Failures reach the caller as DbError.
-void OpenTable(DbRecordset& recordset, const DbConnection& connection, const QString& table,
-               const QString& statement, const QString& orderColumn);
+void OpenTable(DbRecordset& recordset, const DbConnection& connection, const QString& table, const QString& statement,
+               const QString& orderColumn);
 inline void OpenTable(DbRecordset& recordset, const DbConnection& connection, const QString& table)
 {
     OpenTable(recordset, connection, table, QString(), QString());

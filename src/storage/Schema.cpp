@@ -15,32 +15,15 @@ constexpr ColumnDef userColumns[] = {
 constexpr IndexDef userIndexes[] = {{"user_username", "username"}};
 
 constexpr ColumnDef vehicleColumns[] = {
-    {"TARGA", K::Text, 20},
-    {"DESCRIZIONE", K::Text, 150},
-    {"KM", K::Amount},
-    {"TELAIO", K::Text, 25},
-    {"MOTORE", K::Text, 150},
-    {"CILINDRATA", K::Text, 5},
-    {"POTENZAHP", K::Text, 6},
-    {"POTENZAKW", K::Text, 9},
-    {"PREZZO", K::Amount},
-    {"RAPPORTO", K::Amount},
-    {"VALUTAZIONE", K::Amount},
-    {"NOTEE", K::Text, 255},
-    {"MARCA", K::Integer},
-    {"MODELLO", K::Integer},
-    {"TIPO", K::Integer},
-    {"CATEGORIA", K::Integer},
-    {"COLORE", K::Integer},
-    {"ALIMENTAZIONE", K::Integer},
-    {"NUOVO", K::Flag},
-    {"AZIENDALE", K::Flag},
-    {"INVETRINA", K::Flag},
-    {"NOLEGGIO", K::Flag},
-    {"GARANZIA", K::Flag},
-    {"IMMATRICOLAZIONE", K::Text, 10},
-    {"DCARICO", K::Date},
-    {"DSCARICO", K::Date},
+    {"TARGA", K::Text, 20},    {"DESCRIZIONE", K::Text, 150}, {"KM", K::Amount},
+    {"TELAIO", K::Text, 25},   {"MOTORE", K::Text, 150},      {"CILINDRATA", K::Text, 5},
+    {"POTENZAHP", K::Text, 6}, {"POTENZAKW", K::Text, 9},     {"PREZZO", K::Amount},
+    {"RAPPORTO", K::Amount},   {"VALUTAZIONE", K::Amount},    {"NOTEE", K::Text, 255},
+    {"MARCA", K::Integer},     {"MODELLO", K::Integer},       {"TIPO", K::Integer},
+    {"CATEGORIA", K::Integer}, {"COLORE", K::Integer},        {"ALIMENTAZIONE", K::Integer},
+    {"NUOVO", K::Flag},        {"AZIENDALE", K::Flag},        {"INVETRINA", K::Flag},
+    {"NOLEGGIO", K::Flag},     {"GARANZIA", K::Flag},         {"IMMATRICOLAZIONE", K::Text, 10},
+    {"DCARICO", K::Date},      {"DSCARICO", K::Date},
 };
 constexpr IndexDef vehicleIndexes[] = {{"veicoli_targa", "TARGA", true}};
 
@@ -60,20 +43,10 @@ constexpr ColumnDef colourColumns[] = {{"COLORE", K::Text}};
 constexpr ColumnDef fuelColumns[] = {{"ALIMENTAZIONE", K::Text}};
 
 constexpr ColumnDef clientColumns[] = {
-    {"RagioneSociale", K::Text, 50},
-    {"Cognome", K::Text, 50},
-    {"Nome", K::Text, 50},
-    {"Indirizzo", K::Text, 50},
-    {"Citta", K::Text, 50},
-    {"Cap", K::Amount},
-    {"Provincia", K::Text, 4},
-    {"PIVA", K::Text, 11},
-    {"CodiceFiscale", K::Text, 16},
-    {"Telefono", K::Text, 16},
-    {"Cellulare", K::Text, 16},
-    {"Fax", K::Text, 16},
-    {"EMail", K::Text, 50},
-    {"Notee", K::Text},
+    {"RagioneSociale", K::Text, 50}, {"Cognome", K::Text, 50},  {"Nome", K::Text, 50},      {"Indirizzo", K::Text, 50},
+    {"Citta", K::Text, 50},          {"Cap", K::Amount},        {"Provincia", K::Text, 4},  {"PIVA", K::Text, 11},
+    {"CodiceFiscale", K::Text, 16},  {"Telefono", K::Text, 16}, {"Cellulare", K::Text, 16}, {"Fax", K::Text, 16},
+    {"EMail", K::Text, 50},          {"Notee", K::Text},
 };
 constexpr IndexDef clientIndexes[] = {{"clienti_cognome_nome", "Cognome, Nome"}};
 
@@ -85,34 +58,20 @@ constexpr ColumnDef photoColumns[] = {
 constexpr IndexDef photoIndexes[] = {{"foto_id_cnt", "ID_CNT"}};
 
 constexpr ColumnDef agendaColumns[] = {
-    {"DATA", K::Date}, {"ORARIO", K::Text}, {"NOME", K::Text}, {"MOTIVO", K::Text},
+    {"DATA", K::Date},
+    {"ORARIO", K::Text},
+    {"NOME", K::Text},
+    {"MOTIVO", K::Text},
 };
 constexpr IndexDef agendaIndexes[] = {{"agenda_data", "DATA"}};
 
 constexpr ColumnDef headerColumns[] = {
-    {"Intesta", K::Text, 50},
-    {"Titol", K::Text, 30},
-    {"Indiriz", K::Text, 50},
-    {"Cap", K::Text, 5},
-    {"Citta", K::Text, 30},
-    {"Prov", K::Text, 5},
-    {"Piva", K::Text, 11},
-    {"CodFisc", K::Text, 16},
-    {"Tel", K::Text, 20},
-    {"Tel2", K::Text, 20},
-    {"Tel3", K::Text, 20},
-    {"Cell1", K::Text, 20},
-    {"Cell2", K::Text, 20},
-    {"Fax", K::Text, 20},
-    {"Sito", K::Text, 50},
-    {"Mail", K::Text, 40},
-    {"NomeMitt", K::Text},
-    {"MailMitt", K::Text},
-    {"SMTP", K::Text},
-    {"NoteG", K::Text},
-    {"DocFisc", K::Text},
-    {"Privacy", K::Text, 100},
-    {"ArcPath", K::Text},
+    {"Intesta", K::Text, 50}, {"Titol", K::Text, 30},    {"Indiriz", K::Text, 50}, {"Cap", K::Text, 5},
+    {"Citta", K::Text, 30},   {"Prov", K::Text, 5},      {"Piva", K::Text, 11},    {"CodFisc", K::Text, 16},
+    {"Tel", K::Text, 20},     {"Tel2", K::Text, 20},     {"Tel3", K::Text, 20},    {"Cell1", K::Text, 20},
+    {"Cell2", K::Text, 20},   {"Fax", K::Text, 20},      {"Sito", K::Text, 50},    {"Mail", K::Text, 40},
+    {"NomeMitt", K::Text},    {"MailMitt", K::Text},     {"SMTP", K::Text},        {"NoteG", K::Text},
+    {"DocFisc", K::Text},     {"Privacy", K::Text, 100}, {"ArcPath", K::Text},
 };
 
 const TableDef accountTableDef{"user", Schema::HiddenKeyColumn, userColumns, userIndexes};
@@ -194,9 +153,15 @@ const ColumnDef* TableDef::column(QStringView name, int hint) const
 
 namespace Schema {
 
-const TableDef& accountTable() { return accountTableDef; }
+const TableDef& accountTable()
+{
+    return accountTableDef;
+}
 
-std::span<const TableDef> dealerTables() { return dealerTableDefs; }
+std::span<const TableDef> dealerTables()
+{
+    return dealerTableDefs;
+}
 
 const TableDef* findTable(QStringView name)
 {
@@ -227,11 +192,11 @@ QStringList createStatements(DbBackend backend, const TableDef& table)
     QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns.join(QLatin1String(", ")))};
     for (const IndexDef& index : table.indexes)
         statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                          .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), QLatin1String(index.name),
-                               name, QLatin1String(index.columns));
+                          .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), QLatin1String(index.name), name,
+                               QLatin1String(index.columns));
     if (backend == DbBackend::Sqlite) // the key sequence exists from the start, so AddNew can always reserve
-        statements << QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES('%1', 0)")
-                          .arg(QLatin1String(table.name));
+        statements
+            << QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES('%1', 0)").arg(QLatin1String(table.name));
     return statements;
 }
 

@@ -69,8 +69,7 @@ void PressTab()
     // Sent to the window rather than the box: date pickers and grids move inside themselves on
     // Tab, but here the next control must get the focus.
     if (QWidget* focused = QApplication::focusWidget())
-        QCoreApplication::postEvent(focused->window(),
-                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+        QCoreApplication::postEvent(focused->window(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
 }
 
 void installEnterAsTab(QWidget* box)

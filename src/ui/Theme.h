@@ -10,10 +10,10 @@ class QWidget;
 // formats.
 namespace Theme {
 
-inline constexpr QColor WindowRed{192, 0, 0};      // background of the windows and dialogs
-inline constexpr QColor DarkRed{128, 0, 0};        // main window and vehicle form
+inline constexpr QColor WindowRed{192, 0, 0}; // background of the windows and dialogs
+inline constexpr QColor DarkRed{128, 0, 0};   // main window and vehicle form
 inline constexpr QColor ButtonRed{255, 128, 128};
-inline constexpr QColor Pink{255, 192, 192};       // buttons and lists
+inline constexpr QColor Pink{255, 192, 192}; // buttons and lists
 inline constexpr QColor LightYellow{255, 255, 192};
 
 // Call once at start, after the QApplication exists: Italian locale for dates, numbers and

@@ -6,8 +6,8 @@
 
 namespace {
 
-const QString LengthWarning = QStringLiteral(
-    "Il numero dei caratteri della Partita IVA non corrisponde (11 caratteri), forzo la scrittura...");
+const QString LengthWarning =
+    QStringLiteral("Il numero dei caratteri della Partita IVA non corrisponde (11 caratteri), forzo la scrittura...");
 const QString FiscalCodeWarning = QStringLiteral("Il codice fiscale è sbagliato, forzo la scrittura...");
 
 QString vatWarning(int expected)

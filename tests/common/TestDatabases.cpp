@@ -9,7 +9,10 @@ namespace TestDatabases {
 
 namespace {
 
-QUrl pgUrl() { return QUrl(qEnvironmentVariable("VELTRIS_TEST_PG")); }
+QUrl pgUrl()
+{
+    return QUrl(qEnvironmentVariable("VELTRIS_TEST_PG"));
+}
 
 } // namespace
 
@@ -48,9 +51,15 @@ QString createFresh(DbBackend backend, DatabaseKind kind)
     return name;
 }
 
-DbConnection freshDealer(DbBackend backend) { return connectTo(server(backend), createFresh(backend)); }
+DbConnection freshDealer(DbBackend backend)
+{
+    return connectTo(server(backend), createFresh(backend));
+}
 
-void addBackendColumn() { QTest::addColumn<DbBackend>("backend"); }
+void addBackendColumn()
+{
+    QTest::addColumn<DbBackend>("backend");
+}
 
 QTestData& newRow(DbBackend backend, const char* name)
 {

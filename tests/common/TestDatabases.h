@@ -3,8 +3,8 @@
 #include "storage/DbAdmin.h"
 
 #include <QList>
-#include <QTestData>
 #include <QMetaType>
+#include <QTestData>
 
 Q_DECLARE_METATYPE(DbBackend)
 

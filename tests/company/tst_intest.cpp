@@ -12,13 +12,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-namespace
-{
+namespace {
 
 using Row = QMap<QString, QString>;
 
-const QString SizeAlert =
-    QStringLiteral("Errore nella dimensione del campo: Sintetizzare o inserire il campo");
+const QString SizeAlert = QStringLiteral("Errore nella dimensione del campo: Sintetizzare o inserire il campo");
 
 // Every column of the header with the box that shows it.
 const QList<std::pair<QString, QString>> Boxes{
@@ -49,7 +47,8 @@ const QList<std::pair<QString, QString>> Boxes{
 
 QString textOf(const Intest& form, const QString& box)
 {
-    if (auto* line = form.findChild<QLineEdit*>(box)) return line->text();
+    if (auto* line = form.findChild<QLineEdit*>(box))
+        return line->text();
     return form.findChild<QPlainTextEdit*>(box)->toPlainText();
 }
 
@@ -69,11 +68,13 @@ Row storedRow(const DbConnection& db)
 {
     DbRecordset rs;
     OpenTable(rs, db, QStringLiteral("intesta"));
-    if (rs.RecordCount() != 1) return {{QStringLiteral("rows"), QString::number(rs.RecordCount())}};
+    if (rs.RecordCount() != 1)
+        return {{QStringLiteral("rows"), QString::number(rs.RecordCount())}};
     Row row;
     for (const auto& [column, box] : Boxes) {
         const QVariant value = rs.Fields(column).Value();
-        if (!value.isNull()) row.insert(column, value.toString());
+        if (!value.isNull())
+            row.insert(column, value.toString());
     }
     return row;
 }
@@ -82,7 +83,8 @@ void writeRow(const DbConnection& db, const Row& row)
 {
     DbRecordset rs;
     OpenTable(rs, db, QStringLiteral("intesta"));
-    if (rs.RecordCount() == 0) rs.AddNew();
+    if (rs.RecordCount() == 0)
+        rs.AddNew();
     for (auto it = row.begin(); it != row.end(); ++it)
         rs.Fields(it.key()).setValue(it.value());
     rs.Update();
@@ -90,8 +92,7 @@ void writeRow(const DbConnection& db, const Row& row)
 
 } // namespace
 
-class IntestTest final : public QObject
-{
+class IntestTest final : public QObject {
     Q_OBJECT
 
 private:
@@ -104,7 +105,8 @@ private:
         Fixture::resetSession();
         m_name = TestDatabases::createFresh(backend);
         m_db = connectTo(TestDatabases::server(backend), m_name);
-        if (!row.isEmpty()) writeRow(m_db, row);
+        if (!row.isEmpty())
+            writeRow(m_db, row);
         Session().Connection = m_db;
         OpenTable(Session().CompanyHeader, m_db, QStringLiteral("intesta"));
     }
@@ -137,11 +139,10 @@ private slots:
             order << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(
-            order.join(u' '),
-            QStringLiteral("txtFields(1) txtFields(8) txtFields(2) txtFields(3) txtFields(4) txtFields(5) "
-                           "txtFields(6) txtFields(0) Text1 Text2 Text3 Text4 Text5 Text6 Text8 Text7 Text23 "
-                           "Text21 Text12 Text34 Text9 Text10 Text11 cmdUpdate Command9"));
+        QCOMPARE(order.join(u' '),
+                 QStringLiteral("txtFields(1) txtFields(8) txtFields(2) txtFields(3) txtFields(4) txtFields(5) "
+                                "txtFields(6) txtFields(0) Text1 Text2 Text3 Text4 Text5 Text6 Text8 Text7 Text23 "
+                                "Text21 Text12 Text34 Text9 Text10 Text11 cmdUpdate Command9"));
 
         // Enter moves on from the one-line boxes and from Text21, which also takes the new line;
         // Text12 keeps the focus and the new line.
@@ -218,9 +219,8 @@ private slots:
         QTest::addColumn<QString>("archivePath");
         Row blank;
         Row spaced;
-        const QStringList blankToSpace{QStringLiteral("Titol"),  QStringLiteral("Indiriz"),
-                                       QStringLiteral("Cap"),    QStringLiteral("Citta"),
-                                       QStringLiteral("Prov"),   QStringLiteral("Piva"),
+        const QStringList blankToSpace{QStringLiteral("Titol"),  QStringLiteral("Indiriz"), QStringLiteral("Cap"),
+                                       QStringLiteral("Citta"),  QStringLiteral("Prov"),    QStringLiteral("Piva"),
                                        QStringLiteral("CodFisc")};
         for (const auto& [column, box] : Boxes) {
             blank.insert(column, blankToSpace.contains(column) ? QStringLiteral(" ") : QString());
@@ -301,9 +301,8 @@ private slots:
                               {QStringLiteral("Tel"), QStringLiteral("06")}});
         m_db.exec(backend == DbBackend::Postgres
                       ? QStringLiteral("ALTER TABLE \"intesta\" ALTER COLUMN tel TYPE varchar(5)")
-                      : QStringLiteral(
-                            "CREATE TRIGGER tel_corto BEFORE UPDATE ON \"intesta\" WHEN length(NEW.Tel) > 5 "
-                            "BEGIN SELECT RAISE(ABORT, 'CHECK constraint failed: length(Tel) <= 5'); END"));
+                      : QStringLiteral("CREATE TRIGGER tel_corto BEFORE UPDATE ON \"intesta\" WHEN length(NEW.Tel) > 5 "
+                                       "BEGIN SELECT RAISE(ABORT, 'CHECK constraint failed: length(Tel) <= 5'); END"));
         Session().ArchivePath = QStringLiteral("/prima/");
         RecordingSeam seam;
         Intest form;
@@ -377,8 +376,7 @@ private slots:
         openSession(TestDatabases::backends().first(), {});
         DbRecordset keyless; // no key read, so no row can be added to it
         OpenTable(keyless, m_db, QStringLiteral("SELECT Intesta FROM intesta"), QVariantList());
-        const HeaderSaveResult result =
-            SaveCompanyHeader(keyless, {{QStringLiteral("Intesta"), QStringLiteral("X")}});
+        const HeaderSaveResult result = SaveCompanyHeader(keyless, {{QStringLiteral("Intesta"), QStringLiteral("X")}});
 
         QCOMPARE(result.kind, HeaderSaveResult::NotSaved);
         QCOMPARE(result.error->number(), DbCode::NothingToUpdate);

@@ -19,8 +19,7 @@
 #include <functional>
 
 // Records every AskBox call and answers with the queued replies, then with 1.
-class RecordingSeam final : public AskBoxSeam
-{
+class RecordingSeam final : public AskBoxSeam {
 public:
     RecordingSeam() { setAskBoxSeam(this); }
     ~RecordingSeam() override { setAskBoxSeam(nullptr); }
@@ -30,7 +29,8 @@ public:
     {
         messages << message;
         this->captions << captions;
-        if (onAsk) onAsk();
+        if (onAsk)
+            onAsk();
         return replies.isEmpty() ? qint16(1) : replies.takeFirst();
     }
 
@@ -43,8 +43,7 @@ public:
 // Runs one step on each modal dialog that opens, in turn, from inside its modal loop. A
 // dialog beyond the steps fails the test and is ended with result 2, which is the login's
 // "F I N E": a start-up under test then stops instead of waiting for ever.
-class ModalScript final : public QObject
-{
+class ModalScript final : public QObject {
 public:
     using Step = std::function<void(QDialog*)>;
 
@@ -61,7 +60,8 @@ private:
     void poll()
     {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || dialog->property("scripted").toBool()) return;
+        if (!dialog || !dialog->isVisible() || dialog->property("scripted").toBool())
+            return;
         dialog->setProperty("scripted", true);
         if (m_steps.isEmpty()) {
             unexpected = true;
@@ -75,8 +75,7 @@ private:
     QTimer m_timer;
 };
 
-namespace Fixture
-{
+namespace Fixture {
 
 inline const QString GuestUrl = QStringLiteral("http://ospite.example/veltris/upload/");
 
@@ -105,14 +104,15 @@ inline void addRow(const DbServer& server, const QString& database, const QStrin
     OpenTable(rs, connectTo(server, database), table);
     rs.AddNew();
     for (const auto& [column, value] : values)
-        if (value.isValid()) rs.Fields(column).setValue(value);
+        if (value.isValid())
+            rs.Fields(column).setValue(value);
     rs.Update();
 }
 
 // An account as the admin tool writes it: the password only as its hash.
 // A null QString leaves its column Null.
-inline void addAccount(const AppSettings& s, const QString& user, const QString& password,
-                       const QString& database, const QString& uploadUrl = QString())
+inline void addAccount(const AppSettings& s, const QString& user, const QString& password, const QString& database,
+                       const QString& uploadUrl = QString())
 {
     auto orNull = [](const QString& text) { return text.isNull() ? QVariant() : QVariant(text); };
     addRow(s.server, s.centralDatabase, QStringLiteral("user"),

@@ -79,10 +79,8 @@ private slots:
         QTest::newRow("SI NO") << QStringList{u"SI"_qs, u"NO"_qs, {}, {}} << QList<int>{1, 2};
         QTest::newRow("only the second") << QStringList{{}, u"Accesso"_qs, {}, {}} << QList<int>{2};
         QTest::newRow("one blank") << QStringList{u" "_qs, {}, {}, {}} << QList<int>{1};
-        QTest::newRow("gap in the middle")
-            << QStringList{u"A"_qs, {}, u"C"_qs, u"D"_qs} << QList<int>{1, 3, 4};
-        QTest::newRow("all four")
-            << QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("gap in the middle") << QStringList{u"A"_qs, {}, u"C"_qs, u"D"_qs} << QList<int>{1, 3, 4};
+        QTest::newRow("all four") << QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs} << QList<int>{1, 2, 3, 4};
     }
     void buttonsShown()
     {
@@ -166,13 +164,13 @@ private slots:
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes/no, Enter") << QVariant(u"  Confermi?  "_qs)
-                                       << QStringList{u"SI"_qs, u"NO"_qs, {}, {}} << u"Confermi?"_qs << 1;
+        QTest::newRow("yes/no, Enter") << QVariant(u"  Confermi?  "_qs) << QStringList{u"SI"_qs, u"NO"_qs, {}, {}}
+                                       << u"Confermi?"_qs << 1;
         QTest::newRow("Null message, failed login")
             << QVariant() << QStringList{{}, u"Accesso"_qs, {}, {}} << QString() << 2;
         QTest::newRow("carriage return breaks the line")
-            << QVariant(u"riga uno\rriga due"_qs) << QStringList{u"SI"_qs, u"NO"_qs, {}, {}}
-            << u"riga uno\nriga due"_qs << 1;
+            << QVariant(u"riga uno\rriga due"_qs) << QStringList{u"SI"_qs, u"NO"_qs, {}, {}} << u"riga uno\nriga due"_qs
+            << 1;
     }
     void askBoxQuestion()
     {

@@ -8,8 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-namespace
-{
+namespace {
 
 const QString Refused = QStringLiteral("User o Password non validi. Riprovare.");
 const QStringList AccessCaptions{QString(), QStringLiteral("Accesso"), QString(), QString()};
@@ -45,8 +44,7 @@ void logInAs(QDialog* dialog, const QString& user)
 
 } // namespace
 
-class LoginTest final : public QObject
-{
+class LoginTest final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -70,14 +68,13 @@ private slots:
         QCOMPARE(login.Text1->palette().color(QPalette::Text), QColor(0, 0, 255));
         QCOMPARE(login.Text1->font().pointSizeF(), 14.25);
         QCOMPARE(login.txtPassword->echoMode(), QLineEdit::Password);
-        QCOMPARE(login.txtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
-                                                       login.txtPassword),
-                 int(u'*'));
+        QCOMPARE(
+            login.txtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, login.txtPassword),
+            int(u'*'));
 
         QCOMPARE(QApplication::focusWidget(), login.Text1);
-        for (QWidget* next :
-             {static_cast<QWidget*>(login.txtPassword), static_cast<QWidget*>(login.Command12),
-              static_cast<QWidget*>(login.Command1), static_cast<QWidget*>(login.Text1)}) {
+        for (QWidget* next : {static_cast<QWidget*>(login.txtPassword), static_cast<QWidget*>(login.Command12),
+                              static_cast<QWidget*>(login.Command1), static_cast<QWidget*>(login.Text1)}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
@@ -131,8 +128,7 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         for (DbBackend b : TestDatabases::backends()) {
-            TestDatabases::newRow(b, "wrong password")
-                << QStringLiteral("mario") << QStringLiteral("segreto-1");
+            TestDatabases::newRow(b, "wrong password") << QStringLiteral("mario") << QStringLiteral("segreto-1");
             TestDatabases::newRow(b, "trailing space") << QStringLiteral("mario ") << Password;
             TestDatabases::newRow(b, "other letter case") << QStringLiteral("Mario") << Password;
             TestDatabases::newRow(b, "guest name with O K") << QStringLiteral("ospi") << Password;
@@ -287,9 +283,8 @@ private slots:
         RecordingSeam seam;
         AppSettings s = Fixture::freshSettings(TestDatabases::backends().first());
         FormMenu menu(s);
-        ModalScript script({[](QDialog* dialog) {
-            QTest::mouseClick(qobject_cast<frmLogin1*>(dialog)->Command12, Qt::LeftButton);
-        }});
+        ModalScript script(
+            {[](QDialog* dialog) { QTest::mouseClick(qobject_cast<frmLogin1*>(dialog)->Command12, Qt::LeftButton); }});
         QVERIFY(!menu.Load());
         QVERIFY(script.done());
         QCOMPARE(Session().LoggedIn, qint16(0));
@@ -311,8 +306,7 @@ private slots:
         QFETCH(qint16, reply);
         AppSettings s = Fixture::freshSettings(backend);
         Fixture::addCompanyHeader(s.server, s.guestDatabase, QDir::tempPath());
-        s.centralDatabase =
-            QStringLiteral("T%1_ritardo%2").arg(QCoreApplication::applicationPid()).arg(reply);
+        s.centralDatabase = QStringLiteral("T%1_ritardo%2").arg(QCoreApplication::applicationPid()).arg(reply);
         RecordingSeam seam;
         seam.replies = {reply};
         // The server comes back while the user reads the message.
@@ -323,9 +317,8 @@ private slots:
         QCOMPARE(menu.Load(), reply == 1);
         QVERIFY(script.done());
         QCOMPARE(seam.messages.size(), 1);
-        QVERIFY2(
-            seam.messages[0].startsWith(QStringLiteral("IMPOSSIBILE COLLEGARSI AL DATABASE DEGLI UTENTI")),
-            qPrintable(seam.messages[0]));
+        QVERIFY2(seam.messages[0].startsWith(QStringLiteral("IMPOSSIBILE COLLEGARSI AL DATABASE DEGLI UTENTI")),
+                 qPrintable(seam.messages[0]));
         QCOMPARE(seam.captions.value(0),
                  (QStringList{QStringLiteral("RIPROVA"), QStringLiteral("F I N E"), QString(), QString()}));
     }
@@ -350,7 +343,8 @@ private slots:
         seam.replies = {reply};
         FormMenu menu(s);
         QList<ModalScript::Step> steps{[](QDialog* dialog) { logInAs(dialog, QStringLiteral("mario")); }};
-        if (reply == 1) steps << enterAsGuest;
+        if (reply == 1)
+            steps << enterAsGuest;
         ModalScript script(steps);
 
         QCOMPARE(menu.Load(), reply == 1);

@@ -84,8 +84,8 @@ private slots:
     void twoConnectionsAddingAtOnceGetDistinctKeys()
     {
         QFETCH(DbBackend, backend);
-        const DbConnection other = connectTo(TestDatabases::server(backend), m_db.database().databaseName().section(
-                                                                                  u'/', -1).section(u'.', 0, 0));
+        const DbConnection other = connectTo(TestDatabases::server(backend),
+                                             m_db.database().databaseName().section(u'/', -1).section(u'.', 0, 0));
         DbRecordset a, b;
         OpenTable(a, m_db, QStringLiteral("ACCESSORI"));
         OpenTable(b, other, QStringLiteral("ACCESSORI"));
@@ -239,8 +239,19 @@ private slots:
         QTest::addColumn<DbBackend>("backend");
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("expected");
-        enum { WriteAtEof, ReadAtEof, MoveNextAtEof, UpdateNothing, TooLong, TooLongOnServer, DuplicatePlate,
-               NotOpen, Closed, UnknownColumn, BadStatement };
+        enum {
+            WriteAtEof,
+            ReadAtEof,
+            MoveNextAtEof,
+            UpdateNothing,
+            TooLong,
+            TooLongOnServer,
+            DuplicatePlate,
+            NotOpen,
+            Closed,
+            UnknownColumn,
+            BadStatement
+        };
         const QList<std::tuple<const char*, int, int>> cases{
             {"write at EOF", WriteAtEof, DbCode::NoCurrentRow},
             {"read at EOF", ReadAtEof, DbCode::NoCurrentRow},
@@ -271,15 +282,28 @@ private slots:
             [&] { rs.Fields(u"TARGA").setValue(QStringLiteral("X")); },
             [&] { rs.Fields(u"TARGA").Value(); },
             [&] { rs.MoveNext(); },
-            [&] { rs.MoveFirst(); rs.Update(); },
-            [&] { rs.MoveFirst(); rs.Fields(u"TELAIO").setValue(QString(26, u'X')); },
-            [&] { m_db.exec(QStringLiteral("INSERT INTO VEICOLI (TARGA, TELAIO) VALUES ('T1', ?)"),
-                            {QString(26, u'X')}); },
+            [&] {
+                rs.MoveFirst();
+                rs.Update();
+            },
+            [&] {
+                rs.MoveFirst();
+                rs.Fields(u"TELAIO").setValue(QString(26, u'X'));
+            },
+            [&] {
+                m_db.exec(QStringLiteral("INSERT INTO VEICOLI (TARGA, TELAIO) VALUES ('T1', ?)"), {QString(26, u'X')});
+            },
             [&] { addVehicle(rs, QStringLiteral("ZZ999ZZ")); },
             [&] { DbRecordset().MoveFirst(); },
-            [&] { rs.Close(); rs.Fields(u"TARGA"); },
+            [&] {
+                rs.Close();
+                rs.Fields(u"TARGA");
+            },
             [&] { rs.Fields(u"NON_ESISTE"); },
-            [&] { OpenTable(rs, m_db, QStringLiteral("NON_ESISTE")); rs.RecordCount(); },
+            [&] {
+                OpenTable(rs, m_db, QStringLiteral("NON_ESISTE"));
+                rs.RecordCount();
+            },
         };
         QCOMPARE(errorOf(steps[step]), expected);
     }
@@ -320,8 +344,7 @@ private slots:
         const int failure = errorOf([&] {
             DbTransaction transaction(m_db);
             DbRecordset inside;
-            OpenTable(inside, m_db, QStringLiteral("DELETE FROM VEICOLI WHERE TARGA = ?"),
-                      {QStringLiteral("KEEP1")});
+            OpenTable(inside, m_db, QStringLiteral("DELETE FROM VEICOLI WHERE TARGA = ?"), {QStringLiteral("KEEP1")});
             OpenTable(inside, m_db, QStringLiteral("VEICOLI"));
             addVehicle(inside, QStringLiteral("NEW1"));
             addVehicle(inside, QStringLiteral("NEW1")); // duplicate: the whole unit fails
@@ -369,8 +392,8 @@ private slots:
     void accountTableOpensOnEveryBackend()
     {
         QFETCH(DbBackend, backend);
-        const DbConnection central = connectTo(TestDatabases::server(backend),
-                                               TestDatabases::createFresh(backend, DatabaseKind::Central));
+        const DbConnection central =
+            connectTo(TestDatabases::server(backend), TestDatabases::createFresh(backend, DatabaseKind::Central));
         DbRecordset rs;
         OpenTable(rs, central, QStringLiteral("user"));
         rs.AddNew();
