@@ -179,14 +179,16 @@ void readRowsRaw(const DbConnection& db, const QString& statement, const QVarian
 
 void walk(benchmark::State& state, DbBackend backend)
 {
+    const DbConnection& db = fixture(backend).vehicles; // filled before the clock runs
     for (auto _ : state)
-        readRows(fixture(backend).vehicles, walkStatement, {});
+        readRows(db, walkStatement, {});
 }
 
 void walkRaw(benchmark::State& state, DbBackend backend)
 {
+    const DbConnection& db = fixture(backend).vehicles; // filled before the clock runs
     for (auto _ : state)
-        readRowsRaw(fixture(backend).vehicles, walkStatement, {});
+        readRowsRaw(db, walkStatement, {});
 }
 
 // Peak heap above the start while the rows of the walk are held: our recordset against the
@@ -253,14 +255,16 @@ const QString searchText = QStringLiteral("%GIULIA 2.2%");
 
 void findText(benchmark::State& state, DbBackend backend)
 {
+    const DbConnection& db = fixture(backend).vehicles; // filled before the clock runs
     for (auto _ : state)
-        readRows(fixture(backend).vehicles, textStatement, {searchText, searchText});
+        readRows(db, textStatement, {searchText, searchText});
 }
 
 void findTextRaw(benchmark::State& state, DbBackend backend)
 {
+    const DbConnection& db = fixture(backend).vehicles; // filled before the clock runs
     for (auto _ : state)
-        readRowsRaw(fixture(backend).vehicles, textStatement, {searchText, searchText});
+        readRowsRaw(db, textStatement, {searchText, searchText});
 }
 
 void appendAccessories(benchmark::State& state, DbBackend backend)

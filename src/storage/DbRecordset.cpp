@@ -234,8 +234,6 @@ void DbRecordset::fetch()
 
     // Read to the end now: the count is known, and SQLite lets go of its read lock.
     PackedRows rows(int(names.size()));
-    if (query.size() > 0)
-        rows.reserveRows(query.size());
     while (query.next())
         for (int i = 0; i < rows.width(); ++i)
             rows.append(query.value(i));

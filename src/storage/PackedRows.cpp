@@ -3,51 +3,60 @@
 #include <QDate>
 #include <cstring>
 
+void PackedRows::appendText(const QString& text, Cell& cell)
+{
+    const size_t size = size_t(text.size());
+    if (m_textUsed + size > TextBlock) {
+        m_texts.push_back(std::make_unique_for_overwrite<char16_t[]>(std::max(size, TextBlock)));
+        m_textUsed = 0;
+    }
+    // The block number in the high half of data, the offset in the low half.
+    cell = {Type::Text, quint32(size), qint64((m_texts.size() - 1) << 32 | m_textUsed)};
+    if (size > 0)
+        std::memcpy(m_texts.back().get() + m_textUsed, text.utf16(), size * sizeof(char16_t));
+    m_textUsed += size;
+}
+
 void PackedRows::append(const QVariant& value)
 {
-    Cell cell{Type::Null, 0, 0};
-    if (!value.isNull()) {
-        switch (value.metaType().id()) {
-        case QMetaType::Int:
-            cell = {Type::Int, 0, value.toInt()};
-            break;
-        case QMetaType::LongLong:
-            cell = {Type::LongLong, 0, value.toLongLong()};
-            break;
-        case QMetaType::Double: {
-            const double number = value.toDouble();
-            cell.type = Type::Double;
-            std::memcpy(&cell.data, &number, sizeof number);
-            break;
-        }
-        case QMetaType::Bool:
-            cell = {Type::Bool, 0, value.toBool() ? 1 : 0};
-            break;
-        case QMetaType::QDate:
-            cell = {Type::Date, 0, value.toDate().toJulianDay()};
-            break;
-        case QMetaType::QString: {
-            const QString& text = *static_cast<const QString*>(value.constData());
-            const size_t offset = m_text.size();
-            cell = {Type::Text, quint32(text.size()), qint64(offset)};
-            // An empty text copies nothing: the buffer may still have no storage at all.
-            if (!text.isEmpty()) {
-                m_text.resize(offset + size_t(text.size()));
-                std::memcpy(m_text.data() + offset, text.utf16(), size_t(text.size()) * sizeof(char16_t));
-            }
-            break;
-        }
-        default:
-            cell = {Type::Other, 0, qint64(m_other.size())};
-            m_other.push_back(value);
-        }
+    if (m_count % CellBlock == 0)
+        m_cells.push_back(std::make_unique_for_overwrite<Cell[]>(CellBlock));
+    Cell& cell = m_cells.back()[m_count % CellBlock];
+    ++m_count;
+    cell = {Type::Null, 0, 0};
+    if (value.isNull())
+        return;
+    const void* data = value.constData();
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        cell = {Type::Int, 0, *static_cast<const int*>(data)};
+        break;
+    case QMetaType::LongLong:
+        cell = {Type::LongLong, 0, *static_cast<const qlonglong*>(data)};
+        break;
+    case QMetaType::Double:
+        cell.type = Type::Double;
+        std::memcpy(&cell.data, data, sizeof(double));
+        break;
+    case QMetaType::Bool:
+        cell = {Type::Bool, 0, *static_cast<const bool*>(data) ? 1 : 0};
+        break;
+    case QMetaType::QDate:
+        cell = {Type::Date, 0, static_cast<const QDate*>(data)->toJulianDay()};
+        break;
+    case QMetaType::QString:
+        appendText(*static_cast<const QString*>(data), cell);
+        break;
+    default:
+        cell = {Type::Other, 0, qint64(m_other.size())};
+        m_other.push_back(value);
     }
-    m_cells.push_back(cell);
 }
 
 QVariant PackedRows::value(int row, int column) const
 {
-    const Cell& cell = m_cells[size_t(row) * size_t(m_width) + size_t(column)];
+    const size_t index = size_t(row) * size_t(m_width) + size_t(column);
+    const Cell& cell = m_cells[index / CellBlock][index % CellBlock];
     switch (cell.type) {
     case Type::Null:
         return {};
@@ -64,8 +73,10 @@ QVariant PackedRows::value(int row, int column) const
         return cell.data != 0;
     case Type::Date:
         return QDate::fromJulianDay(cell.data);
-    case Type::Text:
-        return QString(reinterpret_cast<const QChar*>(m_text.data() + cell.data), qsizetype(cell.size));
+    case Type::Text: {
+        const char16_t* block = m_texts[size_t(cell.data >> 32)].get();
+        return QString(reinterpret_cast<const QChar*>(block + (cell.data & 0xFFFFFFFF)), qsizetype(cell.size));
+    }
     case Type::Other:
         return m_other[size_t(cell.data)];
     }

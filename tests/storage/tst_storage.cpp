@@ -128,6 +128,28 @@ private slots:
         QVERIFY(rs.Fields(u"NOTEE").Value().isNull());
     }
 
+    void longAndEmptyTextsRoundTrip_data() { perBackend(); }
+    void longAndEmptyTextsRoundTrip()
+    {
+        // Many rows of texts of every length, one longer than any block the rows are packed in.
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("CLIENTI"));
+        QStringList notes;
+        for (int i = 0; i < 300; ++i)
+            notes << QString(i * 97 % 400, QChar(u'a' + i % 26));
+        notes[150] = QString(70000, u'x') + u'!';
+        for (const QString& note : std::as_const(notes)) {
+            rs.AddNew();
+            rs.Fields(u"Notee").setValue(note);
+            rs.Update();
+        }
+        OpenTable(rs, m_db, QStringLiteral("CLIENTI"));
+        QStringList read;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            read << rs.Fields(u"Notee").Value().toString();
+        QCOMPARE(read, notes);
+    }
+
     void updateWritesOnlyChangedColumns_data() { perBackend(); }
     void updateWritesOnlyChangedColumns()
     {
