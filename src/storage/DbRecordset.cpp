@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -169,6 +170,7 @@ void DbRecordset::CloseRecordset()
     m_columns.clear();
     m_keyColumn = m_versionColumn = -1;
     m_read = PackedRows();
+    m_query.reset();
     m_local.clear();
     m_rows.clear();
     m_position = 0;
@@ -204,8 +206,12 @@ void DbRecordset::setColumnsFromTable()
 
 void DbRecordset::fetch()
 {
+    // Where the driver holds the whole result on the client (PostgreSQL), the rows stay there
+    // and are read in place. Otherwise (SQLite) they are read to the end now and packed: the
+    // count is known, and SQLite lets go of its read lock.
+    const bool resultOnClient = m_connection->database().driver()->hasFeature(QSqlDriver::QuerySize);
     QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
+    query.setForwardOnly(!resultOnClient);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision); // numeric amounts arrive as exact text
     bool ok;
     if (m_binds.isEmpty()) {
@@ -232,13 +238,15 @@ void DbRecordset::fetch()
             version = i;
     }
 
-    // Read to the end now: the count is known, and SQLite lets go of its read lock.
     PackedRows rows(int(names.size()));
-    while (query.next())
-        for (int i = 0; i < rows.width(); ++i)
-            rows.append(query.value(i));
-    if (query.lastError().isValid())
-        m_connection->fail(query, m_statement);
+    if (!resultOnClient) {
+        while (query.next())
+            for (int i = 0; i < rows.width(); ++i)
+                rows.append(query.value(i));
+        if (query.lastError().isValid())
+            m_connection->fail(query, m_statement);
+    }
+    const int count = resultOnClient ? std::max(query.size(), 0) : rows.rowCount();
 
     // Rows added before the first read are among the rows just read: stay on the one added last.
     const QVariant addedKey = hasCurrentRow() && m_keyColumn >= 0 ? cell(m_position, m_keyColumn) : QVariant();
@@ -247,8 +255,12 @@ void DbRecordset::fetch()
     m_keyColumn = key;
     m_versionColumn = version;
     m_read = std::move(rows);
+    if (resultOnClient)
+        m_query = std::move(query);
+    else
+        m_query.reset();
     m_local.clear();
-    m_rows.resize(size_t(m_read.rowCount()));
+    m_rows.resize(size_t(count));
     std::iota(m_rows.begin(), m_rows.end(), 0);
     m_fetched = true;
     m_position = 0;
@@ -289,6 +301,10 @@ QVariant DbRecordset::cell(int row, int column)
     const int source = m_rows[size_t(row)];
     if (source < 0)
         return m_local[size_t(-1 - source)][size_t(column)];
+    if (m_query) {
+        m_query->seek(source);
+        return m_query->value(column);
+    }
     return m_read.value(source, column);
 }
 

@@ -5,6 +5,7 @@
 
 #include "storage/PackedRows.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
@@ -98,8 +99,10 @@ private:
     int m_keyColumn = -1;
     int m_versionColumn = -1;
 
-    // The rows: those the server returned are packed in m_read, rows added or changed here are
-    // kept in m_local. m_rows maps each row, in order, to a read row (>= 0) or to m_local[-1 - n].
+    // The rows: those the server returned stay in m_query (a result held on the client) or are
+    // packed in m_read; rows added or changed here are kept in m_local. m_rows maps each row, in
+    // order, to a row read (>= 0) or to m_local[-1 - n].
+    std::optional<QSqlQuery> m_query;
     PackedRows m_read;
     std::vector<std::vector<QVariant>> m_local;
     std::vector<int> m_rows;

@@ -143,7 +143,7 @@ private slots:
             rs.Fields(u"Notee").setValue(note);
             rs.Update();
         }
-        OpenTable(rs, m_db, QStringLiteral("CLIENTI"));
+        OpenTable(rs, m_db, QStringLiteral("CLIENTI"), {}, QStringLiteral("ID_RIGA"));
         QStringList read;
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
             read << rs.Fields(u"Notee").Value().toString();
