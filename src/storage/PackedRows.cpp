@@ -6,14 +6,17 @@
 void PackedRows::appendText(const QString& text, Cell& cell)
 {
     const size_t size = size_t(text.size());
+    if (size == 0) { // an empty text takes no room and names no block
+        cell = {Type::Text, 0, 0};
+        return;
+    }
     if (m_textUsed + size > TextBlock) {
         m_texts.push_back(std::make_unique_for_overwrite<char16_t[]>(std::max(size, TextBlock)));
         m_textUsed = 0;
     }
     // The block number in the high half of data, the offset in the low half.
     cell = {Type::Text, quint32(size), qint64((m_texts.size() - 1) << 32 | m_textUsed)};
-    if (size > 0)
-        std::memcpy(m_texts.back().get() + m_textUsed, text.utf16(), size * sizeof(char16_t));
+    std::memcpy(m_texts.back().get() + m_textUsed, text.utf16(), size * sizeof(char16_t));
     m_textUsed += size;
 }
 
@@ -74,6 +77,8 @@ QVariant PackedRows::value(int row, int column) const
     case Type::Date:
         return QDate::fromJulianDay(cell.data);
     case Type::Text: {
+        if (cell.size == 0)
+            return QStringLiteral("");
         const char16_t* block = m_texts[size_t(cell.data >> 32)].get();
         return QString(reinterpret_cast<const QChar*>(block + (cell.data & 0xFFFFFFFF)), qsizetype(cell.size));
     }
