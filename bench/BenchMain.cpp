@@ -6,7 +6,8 @@
 
 namespace {
 
-// Keeps every result's time per iteration while the console reporter prints as usual.
+// Keeps each benchmark's time per iteration and counters (the median of its repetitions, or
+// its one run) while the console reporter prints as usual.
 class RecordingReporter final : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
@@ -15,11 +16,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || !(median || run.run_type == Run::RT_Iteration))
                 continue;
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            for (const auto& [name, counter] : run.counters)
-                counters[run.benchmark_name()][name] = counter.value;
+            const std::string name = run.run_name.str();
+            times[name] = run.GetAdjustedRealTime();
+            for (const auto& [counter, value] : run.counters)
+                counters[name][counter] = value.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -39,6 +42,11 @@ int RunBenchmarks(int argc, char** argv, const std::vector<BenchPair>& pairs)
         }
     }
     std::string format = "--benchmark_out_format=json";
+    // The machine's speed drifts: each figure is the median of five repetitions, unless the
+    // caller asks otherwise (later flags win).
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string aggregates = "--benchmark_display_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data()});
     if (!out.empty()) {
         args.push_back(out.data());
         args.push_back(format.data());

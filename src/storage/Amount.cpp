@@ -20,21 +20,26 @@ std::optional<Amount> Amount::fromDecimal(QStringView text)
     QStringView fraction = dot < 0 ? QStringView() : text.mid(dot + 1);
     if (whole.isEmpty() && fraction.isEmpty())
         return std::nullopt;
+    // Checked arithmetic: a number too large for ten-thousandths in 64 bits is no amount.
     qint64 units = 0;
     for (QChar c : whole) {
-        if (!c.isDigit() || units > (std::numeric_limits<qint64>::max() - 9) / 10 / Scale)
+        if (!c.isDigit() || __builtin_mul_overflow(units, 10, &units) ||
+            __builtin_add_overflow(units, c.digitValue(), &units))
             return std::nullopt;
-        units = units * 10 + c.digitValue();
     }
-    units *= Scale;
+    if (__builtin_mul_overflow(units, Scale, &units))
+        return std::nullopt;
     qint64 place = Scale / 10;
     for (qsizetype i = 0; i < fraction.size(); ++i) {
         if (!fraction[i].isDigit())
             return std::nullopt;
+        qint64 add = 0;
         if (place > 0)
-            units += fraction[i].digitValue() * place;
+            add = fraction[i].digitValue() * place;
         else if (i == 4 && fraction[i].digitValue() >= 5)
-            ++units; // round half up on the fifth decimal
+            add = 1; // round half up on the fifth decimal
+        if (__builtin_add_overflow(units, add, &units))
+            return std::nullopt;
         place /= 10;
     }
     return Amount{negative ? -units : units};
@@ -42,9 +47,9 @@ std::optional<Amount> Amount::fromDecimal(QStringView text)
 
 QString Amount::toDecimal() const
 {
-    const qint64 magnitude = units < 0 ? -units : units;
+    const quint64 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
     QString text = QString::number(magnitude / Scale);
-    qint64 fraction = magnitude % Scale;
+    const quint64 fraction = magnitude % Scale;
     if (fraction != 0) {
         QString digits = QString::number(fraction).rightJustified(4, u'0');
         while (digits.endsWith(u'0'))

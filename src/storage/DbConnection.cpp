@@ -13,6 +13,7 @@ struct DbConnection::Impl {
     QString error = QStringLiteral("not connected");
     bool lost = false;
     int transactionDepth = 0;
+    quint64 session = 0;
 
     ~Impl()
     {
@@ -36,7 +37,9 @@ int mapError(DbBackend backend, const QSqlError& error)
             return DbCode::ValueTooLong;
         if (code.startsWith(QLatin1String("23")))
             return DbCode::IntegrityViolation;
-        if (code.startsWith(QLatin1String("08")) || (code.isEmpty() && error.type() != QSqlError::NoError))
+        // A lost connection comes without a state code; errors Qt raises itself do too.
+        if (code.startsWith(QLatin1String("08")) || error.type() == QSqlError::ConnectionError ||
+            (code.isEmpty() && text.contains(QLatin1String("connection"), Qt::CaseInsensitive)))
             return DbCode::ConnectionFailed;
         return DbCode::StatementFailed;
     }
@@ -78,6 +81,7 @@ void DbConnection::OpenConnection(const QString& host, const QString& user, cons
                                   const QString& database, qint32 port, qint32& status)
 {
     CloseConnection();
+    ++d->session;
     auto refuse = [&](int code, QString why) {
         d->error = std::move(why);
         status = code;
@@ -118,6 +122,7 @@ void DbConnection::OpenConnection(const QString& host, const QString& user, cons
 
 void DbConnection::CloseConnection()
 {
+    ++d->session;
     if (QSqlDatabase::contains(d->name)) {
         QSqlDatabase::database(d->name, false).close();
         QSqlDatabase::removeDatabase(d->name);
@@ -131,6 +136,11 @@ qint32 DbConnection::ErrorState() const
     if (!QSqlDatabase::contains(d->name) || !QSqlDatabase::database(d->name, false).isOpen())
         return DbCode::ConnectionFailed;
     return d->lost ? DbCode::ConnectionFailed : 0;
+}
+
+quint64 DbConnection::session() const
+{
+    return d->session;
 }
 
 QString DbConnection::lastError() const

@@ -27,6 +27,8 @@ public:
     qint32 ErrorState() const;
     // Why the connection is not usable; empty while it is.
     QString lastError() const;
+    // Which opening of the connection this is: it changes whenever it is opened or closed.
+    quint64 session() const;
 
     QSqlDatabase database() const;
     // Runs one statement with bound values; throws DbError on failure.

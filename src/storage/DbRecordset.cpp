@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -23,6 +24,17 @@ const TableDef* tableOfStatement(const QString& statement)
 bool isSelect(const QString& statement)
 {
     return QStringView(statement).trimmed().left(6).compare(u"SELECT", Qt::CaseInsensitive) == 0;
+}
+
+// "SELECT [ALL] * FROM <table>", perhaps with WHERE and ORDER BY: its columns are the table's
+// own, in the table's order, known without reading a row.
+bool readsWholeTable(const QString& statement)
+{
+    static const QRegularExpression whole(
+        QStringLiteral(
+            "^\\s*SELECT\\s+(ALL\\s+)?\\*\\s+FROM\\s+\"?[A-Za-z_][A-Za-z0-9_]*\"?(\\s+(WHERE|ORDER\\s+BY)\\b.*)?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return whole.match(statement).hasMatch();
 }
 
 // A value as the server returned it, turned into what callers see. Rows keep the server's
@@ -86,7 +98,7 @@ QVariant normalised(const ColumnDef& column, const QVariant& value)
         }
         bool ok = false;
         const double number = value.toDouble(&ok);
-        if (!ok)
+        if (!ok || !std::isfinite(number) || std::abs(number) >= 9e14) // beyond 64-bit ten-thousandths
             throw conversionFailed();
         return QVariant::fromValue(Amount::fromDouble(number));
     }
@@ -151,6 +163,7 @@ void DbRecordset::OpenRs(const DbConnection& connection, const QString& statemen
     m_statement = statement;
     m_binds = binds;
     m_table = tableOfStatement(statement);
+    m_wholeTable = m_table && readsWholeTable(statement);
     if (!isSelect(statement)) {
         connection.exec(statement, binds);
         m_fetched = true; // a DELETE leaves no rows
@@ -162,10 +175,12 @@ void DbRecordset::CloseRecordset()
 {
     m_open = false;
     m_fetched = false;
+    m_query.reset(); // before the connection it belongs to
     m_connection.reset();
     m_statement.clear();
     m_binds.clear();
     m_table = nullptr;
+    m_wholeTable = false;
     m_names.clear();
     m_columns.clear();
     m_keyColumn = m_versionColumn = -1;
@@ -230,11 +245,18 @@ void DbRecordset::fetch()
     int key = -1, version = -1;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i) {
-        names << record.fieldName(i);
-        columns.push_back(m_table ? m_table->column(names.back(), i) : nullptr);
-        if (m_table && names.back().compare(QLatin1String(m_table->key), Qt::CaseInsensitive) == 0)
+        const QString name = record.fieldName(i);
+        // A name seen before belongs to another table of a join: never the table's own column.
+        const bool repeated = std::any_of(names.cbegin(), names.cend(), [&](const QString& seen) {
+            return seen.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        names << name;
+        columns.push_back(m_table && !repeated ? m_table->column(name, i) : nullptr);
+        if (repeated)
+            continue;
+        if (m_table && name.compare(QLatin1String(m_table->key), Qt::CaseInsensitive) == 0)
             key = i;
-        if (names.back().compare(QLatin1String(Schema::RowVersionColumn), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1String(Schema::RowVersionColumn), Qt::CaseInsensitive) == 0)
             version = i;
     }
 
@@ -248,8 +270,13 @@ void DbRecordset::fetch()
     }
     const int count = resultOnClient ? std::max(query.size(), 0) : rows.rowCount();
 
-    // Rows added before the first read are among the rows just read: stay on the one added last.
-    const QVariant addedKey = hasCurrentRow() && m_keyColumn >= 0 ? cell(m_position, m_keyColumn) : QVariant();
+    // Rows added before the first read (the layout is the table's, the same as the one read) are
+    // among the rows just read unless the statement's filter leaves them out: those stay as they
+    // were. Either way the current row stays the one added last.
+    std::vector<std::vector<QVariant>> added;
+    for (int row : m_rows)
+        if (row < 0)
+            added.push_back(std::move(m_local[size_t(-1 - row)]));
     m_names = std::move(names);
     m_columns = std::move(columns);
     m_keyColumn = key;
@@ -259,16 +286,26 @@ void DbRecordset::fetch()
         m_query = std::move(query);
     else
         m_query.reset();
+    m_session = m_connection->session();
     m_local.clear();
     m_rows.resize(size_t(count));
     std::iota(m_rows.begin(), m_rows.end(), 0);
     m_fetched = true;
     m_position = 0;
     m_onDeletedRow = false;
-    if (addedKey.isValid() && key >= 0)
-        for (int row = 0; row < rowCount(); ++row)
-            if (cell(row, key).toLongLong() == addedKey.toLongLong())
-                m_position = row;
+    for (std::vector<QVariant>& values : added) {
+        const qlonglong addedKey = key >= 0 ? values[size_t(key)].toLongLong() : -1;
+        int found = -1;
+        for (int row = 0; row < count && found < 0 && key >= 0; ++row)
+            if (cell(row, key).toLongLong() == addedKey)
+                found = row;
+        if (found < 0) {
+            m_local.push_back(std::move(values));
+            m_rows.push_back(-int(m_local.size()));
+            found = rowCount() - 1;
+        }
+        m_position = found;
+    }
 }
 
 void DbRecordset::ensureFetched()
@@ -302,6 +339,9 @@ QVariant DbRecordset::cell(int row, int column)
     if (source < 0)
         return m_local[size_t(-1 - source)][size_t(column)];
     if (m_query) {
+        if (m_connection->session() != m_session) // the driver that held these rows is gone
+            throw DbError(DbCode::ConnectionFailed, QStringLiteral("the connection was closed"),
+                          doing("reading a row"));
         m_query->seek(source);
         return m_query->value(column);
     }
@@ -378,12 +418,8 @@ void DbRecordset::MovePrevious()
 DbField DbRecordset::Fields(QStringView name)
 {
     requireOpen();
-    if (m_names.isEmpty()) {
-        if (m_table && m_edit == Edit::Add)
-            setColumnsFromTable();
-        else
-            ensureFetched();
-    }
+    if (m_names.isEmpty())
+        ensureFetched();
     for (int i = 0; i < columnCount(); ++i) // the length test first keeps the walk of a wide row cheap
         if (name.size() == m_names[i].size() && name.compare(m_names[i], Qt::CaseInsensitive) == 0)
             return DbField(this, i);
@@ -463,8 +499,13 @@ void DbRecordset::AddNew()
         throw DbError(DbCode::RowNotLocatable, QStringLiteral("rows can only be added to a table"),
                       doing("adding a row"));
     cancelEdit();
-    if (m_names.isEmpty())
-        setColumnsFromTable();
+    if (m_names.isEmpty()) {
+        // Adding to the whole table needs no read of it; any other statement shows its own columns.
+        if (m_wholeTable)
+            setColumnsFromTable();
+        else
+            ensureFetched();
+    }
     if (m_keyColumn < 0)
         throw DbError(DbCode::RowNotLocatable, QStringLiteral("the statement does not read the table's key"),
                       doing("adding a row"));
@@ -512,6 +553,7 @@ void DbRecordset::Update()
         m_local.push_back(std::move(m_editRow));
         m_rows.push_back(-int(m_local.size()));
         m_position = rowCount() - 1;
+        m_onDeletedRow = false;
         cancelEdit();
         return;
     }

@@ -91,6 +91,8 @@ private:
     QString m_statement;
     QVariantList m_binds;
     const TableDef* m_table = nullptr;
+    bool m_wholeTable = false; // the statement reads every column of m_table
+    quint64 m_session = 0;     // the opening of the connection the rows in m_query came from
     bool m_open = false;
     bool m_fetched = false;
 

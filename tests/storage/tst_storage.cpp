@@ -228,6 +228,98 @@ private slots:
         QCOMPARE(plates(m_db, QStringLiteral("SELECT * FROM VEICOLI")), QStringList{QStringLiteral("B2")});
     }
 
+    void rowAddedAfterADeleteIsCurrent_data() { perBackend(); }
+    void rowAddedAfterADeleteIsCurrent()
+    {
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        addVehicle(rs, QStringLiteral("A1"));
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        rs.MoveFirst();
+        rs.Delete();
+        addVehicle(rs, QStringLiteral("B2"));
+        QVERIFY(!rs.Eof() && !rs.Bof());
+        QCOMPARE(rs.Fields(u"TARGA").Value().toString(), QStringLiteral("B2"));
+        rs.Fields(u"DESCRIZIONE").setValue(QStringLiteral("scritta dopo"));
+        rs.Update();
+        QCOMPARE(rs.RecordCount(), 1);
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        QCOMPARE(rs.Fields(u"DESCRIZIONE").Value().toString(), QStringLiteral("scritta dopo"));
+    }
+
+    void rowsAddedBeforeTheFirstReadStay_data()
+    {
+        QTest::addColumn<DbBackend>("backend");
+        QTest::addColumn<QString>("statement");
+        for (DbBackend backend : TestDatabases::backends()) {
+            TestDatabases::newRow(backend, "whole table, filter leaves the row out")
+                << QStringLiteral("SELECT * FROM EQUIPAG WHERE DESCRIZIONE = ?");
+            TestDatabases::newRow(backend, "some columns only")
+                << QStringLiteral("SELECT ID, DESCRIZIONE FROM EQUIPAG WHERE DESCRIZIONE = ?");
+        }
+    }
+    void rowsAddedBeforeTheFirstReadStay()
+    {
+        QFETCH(QString, statement);
+        DbRecordset rs;
+        OpenTable(rs, m_db, statement, {QStringLiteral("zzz")});
+        rs.AddNew();
+        rs.Fields(u"DESCRIZIONE").setValue(QStringLiteral("altro"));
+        QCOMPARE(rs.RecordCount(), 0); // reading now keeps the pending row
+        rs.Update();
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.Fields(u"DESCRIZIONE").Value().toString(), QStringLiteral("altro"));
+        OpenTable(rs, m_db, QStringLiteral("EQUIPAG"));
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.Fields(u"DESCRIZIONE").Value().toString(), QStringLiteral("altro"));
+    }
+
+    void joinWritesTheRowsOwnTable_data() { perBackend(); }
+    void joinWritesTheRowsOwnTable()
+    {
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("MARCHE"));
+        for (const char* brand : {"FIAT", "LANCIA"}) {
+            rs.AddNew();
+            rs.Fields(u"MARCA").setValue(QLatin1String(brand));
+            rs.Update();
+        }
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        for (int brand : {2, 1}) {
+            rs.AddNew();
+            rs.Fields(u"TARGA").setValue(QStringLiteral("T%1").arg(brand));
+            rs.Fields(u"MARCA").setValue(brand);
+            rs.Update();
+        }
+        OpenTable(rs, m_db,
+                  QStringLiteral("SELECT * FROM VEICOLI JOIN MARCHE ON VEICOLI.MARCA = MARCHE.ID_CNT WHERE TARGA = ?"),
+                  {QStringLiteral("T1")});
+        rs.Fields(u"NOTEE").setValue(QStringLiteral("nota"));
+        rs.Update();
+        QCOMPARE(plates(m_db, QStringLiteral("SELECT * FROM VEICOLI WHERE NOTEE = 'nota'")),
+                 QStringList{QStringLiteral("T1")});
+    }
+
+    void rowsOfAClosedConnection_data() { perBackend(); }
+    void rowsOfAClosedConnection()
+    {
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        addVehicle(rs, QStringLiteral("A1"));
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        QCOMPARE(rs.RecordCount(), 1);
+        DbConnection(m_db).CloseConnection();
+        // Rows held by the closed driver are refused; rows held by the recordset itself still read.
+        QVariant plate;
+        const int failure = errorOf([&] { plate = rs.Fields(u"TARGA").Value(); });
+        QVERIFY(failure == DbCode::ConnectionFailed || (failure == 0 && plate.toString() == QStringLiteral("A1")));
+        QCOMPARE(errorOf([&] {
+                     rs.Fields(u"TARGA").setValue(QStringLiteral("B2"));
+                     rs.Update();
+                 }),
+                 DbCode::ConnectionFailed);
+    }
+
     void navigation_data() { perBackend(); }
     void navigation()
     {
