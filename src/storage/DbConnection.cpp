@@ -159,6 +159,13 @@ QSqlQuery DbConnection::exec(const QString& statement, const QVariantList& binds
 {
     QSqlQuery query(database());
     query.setForwardOnly(true);
+    run(query, statement, binds, doing);
+    return query;
+}
+
+void DbConnection::run(QSqlQuery& query, const QString& statement, const QVariantList& binds,
+                       const QString& doing) const
+{
     bool ok;
     if (binds.isEmpty()) {
         ok = query.exec(statement);
@@ -170,7 +177,6 @@ QSqlQuery DbConnection::exec(const QString& statement, const QVariantList& binds
     }
     if (!ok)
         fail(query, doing.isEmpty() ? statement : doing);
-    return query;
 }
 
 void DbConnection::fail(const QSqlQuery& query, const QString& doing) const

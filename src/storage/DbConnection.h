@@ -33,6 +33,8 @@ public:
     QSqlDatabase database() const;
     // Runs one statement with bound values; throws DbError on failure.
     QSqlQuery exec(const QString& statement, const QVariantList& binds = {}, const QString& doing = {}) const;
+    // The same on a query the caller has set up (forward-only or not, number precision).
+    void run(QSqlQuery& query, const QString& statement, const QVariantList& binds, const QString& doing) const;
     // Turns a driver error into the component's numbers, and notes a lost connection.
     [[noreturn]] void fail(const QSqlQuery& query, const QString& doing) const;
 

@@ -228,17 +228,7 @@ void DbRecordset::fetch()
     QSqlQuery query(m_connection->database());
     query.setForwardOnly(!resultOnClient);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision); // numeric amounts arrive as exact text
-    bool ok;
-    if (m_binds.isEmpty()) {
-        ok = query.exec(m_statement);
-    } else {
-        ok = query.prepare(m_statement);
-        for (const QVariant& value : std::as_const(m_binds))
-            query.addBindValue(value);
-        ok = ok && query.exec();
-    }
-    if (!ok)
-        m_connection->fail(query, m_statement);
+    m_connection->run(query, m_statement, m_binds, m_statement);
 
     QStringList names;
     std::vector<const ColumnDef*> columns;
@@ -518,7 +508,7 @@ void DbRecordset::AddNew()
         m_editRow[size_t(m_versionColumn)] = 0;
 }
 
-QVariant DbRecordset::bindable(int column, const QVariant& value) const
+QVariant DbRecordset::bindable(const QVariant& value) const
 {
     if (value.isNull())
         return value;
@@ -527,7 +517,6 @@ QVariant DbRecordset::bindable(int column, const QVariant& value) const
         return sqlite ? QVariant(value.value<Amount>().units) : QVariant(value.value<Amount>().toDecimal());
     if (value.metaType() == QMetaType::fromType<QDate>() && sqlite)
         return value.toDate().toString(Qt::ISODate);
-    Q_UNUSED(column);
     return value;
 }
 
@@ -543,7 +532,7 @@ void DbRecordset::Update()
         for (int i = 0; i < columnCount(); ++i) {
             if (i == m_keyColumn || m_changed[size_t(i)]) {
                 names << QLatin1String(m_columns[size_t(i)]->name);
-                binds << bindable(i, m_editRow[size_t(i)]);
+                binds << bindable(m_editRow[size_t(i)]);
             }
         }
         QStringList marks(names.size(), QStringLiteral("?"));
@@ -564,7 +553,7 @@ void DbRecordset::Update()
     for (int i = 0; i < columnCount(); ++i) {
         if (m_changed[size_t(i)]) {
             names << QLatin1String(m_columns[size_t(i)]->name) + QStringLiteral(" = ?");
-            binds << bindable(i, m_editRow[size_t(i)]);
+            binds << bindable(m_editRow[size_t(i)]);
         }
     }
     const QVariant key = cell(m_position, m_keyColumn);

@@ -84,7 +84,7 @@ private:
     QVariant value(int column);
     void setValue(int column, const QVariant& value);
     QVariant reserveKey();
-    QVariant bindable(int column, const QVariant& value) const;
+    QVariant bindable(const QVariant& value) const;
     QString doing(const char* what) const;
 
     std::optional<DbConnection> m_connection;
