@@ -2,9 +2,9 @@
 // straight on libharu.
 #include "BenchMain.h"
 
-#include "printing/PdfViewer.h"
-#include "printing/PrintLayer.h"
-#include "shell/SessionState.h"
+#include "core/printing/PdfViewer.h"
+#include "core/printing/PrintLayer.h"
+#include "core/shell/SessionState.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "shell/FormMenu.h"
-#include "shell/Settings.h"
-#include "ui/Theme.h"
+#include "core/shell/Settings.h"
+#include "gui/shell/FormMenu.h"
+#include "gui/ui/Theme.h"
 
 #include <QApplication>
 

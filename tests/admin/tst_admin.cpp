@@ -1,6 +1,6 @@
 #include "TestDatabases.h"
-#include "clients/TaxNumber.h"
-#include "shell/PasswordHash.h"
+#include "core/clients/TaxNumber.h"
+#include "core/shell/PasswordHash.h"
 #include "storage/DbAdmin.h"
 #include "storage/Schema.h"
 

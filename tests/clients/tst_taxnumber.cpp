@@ -1,6 +1,6 @@
-#include "clients/CheckTaxNumber.h"
-#include "clients/TaxNumber.h"
-#include "shell/AskBox.h"
+#include "core/clients/TaxNumber.h"
+#include "gui/clients/CheckTaxNumber.h"
+#include "gui/shell/AskBox.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 #include "../shell/SessionFixture.h"
-#include "company/CompanyHeader.h"
-#include "company/Intest.h"
-#include "shell/Startup.h"
-#include "ui/Theme.h"
+#include "core/company/CompanyHeader.h"
+#include "core/shell/Startup.h"
+#include "gui/company/Intest.h"
+#include "gui/ui/Theme.h"
 
 #include <QImage>
 #include <QLabel>

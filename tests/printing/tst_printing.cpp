@@ -1,11 +1,11 @@
 // The print layer, checked by reading its PDFs back with poppler (pdfinfo, pdftotext,
 // pdffonts, pdfimages, pdftoppm) and qpdf.
-#include "printing/PdfViewer.h"
-#include "printing/PdfWriter.h"
-#include "printing/PrintLayer.h"
-#include "printing/WinAnsi.h"
-#include "printing/WindowsBitmap.h"
-#include "shell/SessionState.h"
+#include "core/printing/PdfViewer.h"
+#include "core/printing/PdfWriter.h"
+#include "core/printing/PrintLayer.h"
+#include "core/printing/WinAnsi.h"
+#include "core/printing/WindowsBitmap.h"
+#include "core/shell/SessionState.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -785,7 +785,7 @@ void TestPrinting::temporaryName_data()
     QTest::addColumn<QDateTime>("at");
     QTest::addColumn<QString>("name");
 
-    // The Part's example: digits 7, 5, 0, 9, 0, 3, 0, 2 = 75090302 = 0x479C97E.
+    // Digits 7, 5, 0, 9, 0, 3, 0, 2 = 75090302 = 0x479C97E.
     QTest::newRow("digit 7, 5th at 09:03:02")
         << 7 << QDateTime(QDate(2024, 3, 5), QTime(9, 3, 2)) << QStringLiteral("~479C97E.pdf");
     QTest::newRow("digit 0 drops a digit")

@@ -5,10 +5,10 @@
 // in place of its dialogs, and the modal windows driven from inside their loops.
 
 #include "TestDatabases.h"
-#include "shell/AskBox.h"
-#include "shell/PasswordHash.h"
-#include "shell/SessionState.h"
-#include "shell/Settings.h"
+#include "core/shell/PasswordHash.h"
+#include "core/shell/SessionState.h"
+#include "core/shell/Settings.h"
+#include "gui/shell/AskBox.h"
 #include "storage/OpenTable.h"
 
 #include <QApplication>

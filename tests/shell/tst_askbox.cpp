@@ -1,7 +1,7 @@
-#include "shell/Alert.h"
-#include "shell/AskBox.h"
-#include "shell/Box.h"
-#include "ui/Theme.h"
+#include "gui/shell/Alert.h"
+#include "gui/shell/AskBox.h"
+#include "gui/shell/Box.h"
+#include "gui/ui/Theme.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "shell/CommonRoutines.h"
-#include "ui/KeyConventions.h"
-#include "ui/Theme.h"
+#include "core/shell/CommonRoutines.h"
+#include "gui/ui/KeyConventions.h"
+#include "gui/ui/Theme.h"
 
 #include <QDateEdit>
 #include <QLineEdit>

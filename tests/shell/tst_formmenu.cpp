@@ -1,10 +1,10 @@
 #include "SessionFixture.h"
-#include "company/Intest.h"
-#include "shell/FormMenu.h"
-#include "shell/Shape.h"
-#include "shell/Startup.h"
-#include "shell/frmLogin1.h"
-#include "ui/Theme.h"
+#include "core/shell/Startup.h"
+#include "gui/company/Intest.h"
+#include "gui/shell/FormMenu.h"
+#include "gui/shell/Shape.h"
+#include "gui/shell/frmLogin1.h"
+#include "gui/ui/Theme.h"
 
 #include <QLabel>
 #include <QLineEdit>

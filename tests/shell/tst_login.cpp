@@ -1,8 +1,8 @@
 #include "SessionFixture.h"
-#include "shell/FormMenu.h"
-#include "shell/Startup.h"
-#include "shell/frmLogin1.h"
-#include "ui/Theme.h"
+#include "core/shell/Startup.h"
+#include "gui/shell/FormMenu.h"
+#include "gui/shell/frmLogin1.h"
+#include "gui/ui/Theme.h"
 
 #include <QLineEdit>
 #include <QPushButton>

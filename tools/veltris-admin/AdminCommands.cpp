@@ -1,7 +1,7 @@
 #include "AdminCommands.h"
 
 #include "DemoData.h"
-#include "shell/PasswordHash.h"
+#include "core/shell/PasswordHash.h"
 #include "storage/OpenTable.h"
 
 #include <QSqlQuery>

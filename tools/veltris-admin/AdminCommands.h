@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Settings.h"
+#include "core/shell/Settings.h"
 
 #include <QString>
 #include <functional>

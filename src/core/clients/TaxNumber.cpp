@@ -1,0 +1,76 @@
+#include "core/clients/TaxNumber.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The values of the fiscal-code check, each one more than in the published tables; the
+// fifteen characters then add 15 too many, which the check takes off.
+int evenValue(QChar c)
+{
+    if (isDigit(c))
+        return c.unicode() - u'0' + 1;
+    if (c >= u'A' && c <= u'Z')
+        return c.unicode() - u'A' + 1;
+    return 0;
+}
+
+int oddValue(QChar c)
+{
+    static constexpr std::array<int, 10> Digits{2, 1, 6, 8, 10, 14, 16, 18, 20, 22};
+    static constexpr std::u16string_view Letters = u"BAKPLCQDREVOSFTGUHMINJWZYX";
+    if (isDigit(c))
+        return Digits[c.unicode() - u'0'];
+    if (c >= u'A' && c <= u'Z')
+        return int(Letters.find(c.unicode())) + 1;
+    return 0;
+}
+
+} // namespace
+
+qint16 FiscalCodeWrong(const QString& text)
+{
+    const QString code = text.leftJustified(16, u' ', true);
+    int sum = 0;
+    for (int i = 0; i < 15; ++i) {
+        const QChar c = code[i].toUpper();
+        sum += i % 2 == 0 ? oddValue(c) : evenValue(c); // i = 0 is position 1, an odd one
+    }
+    // C++ keeps the sign of sum - 15 in the remainder, as the check wants for short texts.
+    const auto expected = qint16((sum - 15) % 26 + 65);
+    return code[15].toUpper() == QChar(char16_t(expected)) ? qint16(0) : expected;
+}
+
+QString TaxNumberWarning(const QString& text)
+{
+    if (text.size() > 11) {
+        if (FiscalCodeWrong(text) != 0)
+            return QStringLiteral("Il codice fiscale è sbagliato, forzo la scrittura...");
+        return {};
+    }
+    if (text.size() != 11 || !std::all_of(text.begin(), text.end(), isDigit))
+        return QStringLiteral("Il numero dei caratteri della Partita IVA non corrisponde (11 caratteri), "
+                              "forzo la scrittura...");
+
+    const auto digit = [&text](int i) { return text[i].unicode() - u'0'; };
+    int odd = 0;
+    int even = 0;
+    for (int i = 0; i < 10; i += 2)
+        odd += digit(i);
+    for (int i = 1; i < 10; i += 2) {
+        const int twice = 2 * digit(i);
+        even += twice > 9 ? twice - 9 : twice;
+    }
+    const int check = (10 - (odd + even) % 10) % 10;
+    if (check == digit(10))
+        return {};
+    return QStringLiteral("La partita I.V.A. è sbagliata.\rL'ultimo carattere dovrebbe essere: ") +
+           QString::number(check) + QStringLiteral(", forzo la scrittura...");
+}

@@ -1,0 +1,261 @@
+#include "core/printing/PrintLayer.h"
+
+#include "core/printing/PdfViewer.h"
+#include "core/shell/CommonRoutines.h"
+#include "core/shell/SessionState.h"
+
+#include <QScopeGuard>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString kBoldFont = QStringLiteral("Fnt1");
+const QString kRegularFont = QStringLiteral("Fnt3");
+const QString kLogo = QStringLiteral("Img1");
+constexpr QRgb kBlack = qRgb(0, 0, 0);
+constexpr QRgb kShadow = qRgb(171, 205, 239);
+constexpr QRgb kCaption = qRgb(10, 10, 10);
+constexpr double kBoxRadius = 0.12;
+// The wrapped-text table holds lines 0 to 50; a longer text keeps all its lines.
+constexpr size_t kWrapTableSize = 51;
+
+PdfWriter& Writer()
+{
+    PdfWriter* writer = Printing().writer.get();
+    if (!writer)
+        throw PrintError(QStringLiteral("no print document is open"));
+    return *writer;
+}
+
+// A filled box given by its top-left and bottom-right corners in print-layer coordinates.
+void FillBox(double x1, double y1, double x2, double y2, bool rounded)
+{
+    Writer().FillRectangle(x1, Printing().pageHeight - y2, x2 - x1, y2 - y1, rounded ? kBoxRadius : 0);
+}
+
+} // namespace
+
+PrintState& Printing()
+{
+    static PrintState state;
+    return state;
+}
+
+void OpenPrintDocument(const QString& title, const QString& fileName, const QString& imageFile,
+                       const QString& orientation)
+{
+    PrintState& state = Printing();
+    if (!TextOf(fileName).isEmpty())
+        state.fileName = fileName;
+    const bool landscape = orientation == QLatin1String("O");
+    // The writer stays portrait; a landscape sheet comes from the paper code alone.
+    SetupPdfWriter(title, landscape ? QStringLiteral("A4R") : QStringLiteral("A4"), 0, QStringLiteral("V"),
+                   state.fileName, imageFile);
+    state.pageHeight = landscape ? 20.9 : 29.6;
+    state.accentColour = qRgb(160, 0, 0);
+    state.boxColour = qRgb(239, 239, 239);
+}
+
+void SetupPdfWriter(const QString& title, const QString& paperCode, double margin, const QString& orientationCode,
+                    QString& fileName, const QString& imageFile)
+{
+    PrintState& state = Printing();
+    state.writer.reset();
+    state.writer = std::make_unique<PdfWriter>();
+    PdfWriter& writer = *state.writer;
+    writer.SetTitle(title);
+    writer.SetScaleMode(ScaleMode::Centimetres);
+
+    static const std::pair<QString, PaperSize> kPaperCodes[] = {
+        {QStringLiteral("A4"), PaperSize::A4},           {QStringLiteral("A4R"), PaperSize::A4Landscape},
+        {QStringLiteral("A3"), PaperSize::A3},           {QStringLiteral("85x11"), PaperSize::Inch85x11},
+        {QStringLiteral("85x12"), PaperSize::Inch85x12},
+    };
+    for (const auto& [code, size] : kPaperCodes)
+        if (paperCode == code)
+            writer.SetPaperSize(size);
+
+    writer.SetMargin(margin);
+    if (orientationCode.isEmpty() || orientationCode == QLatin1String("V"))
+        writer.SetOrientation(Orientation::Portrait);
+    else if (orientationCode == QLatin1String("O"))
+        writer.SetOrientation(Orientation::Landscape);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    if (fileName.isEmpty())
+        fileName = writer.InitTemporaryFile(Session().ArchivePath, now);
+    else
+        writer.InitFile(fileName, now);
+
+    const QString& baseFont = Session().BaseFontName;
+    writer.LoadFont(QStringLiteral("Fnt1"), baseFont, FontStyle::Bold);
+    writer.LoadFont(QStringLiteral("Fnt2"), baseFont, FontStyle::Italic);
+    writer.LoadFont(QStringLiteral("Fnt3"), baseFont, FontStyle::Regular);
+    writer.LoadStandardFont(QStringLiteral("Fnt4"), baseFont, FontStyle::Regular);
+
+    if (!imageFile.isEmpty())
+        writer.LoadBitmapImage(kLogo, imageFile);
+}
+
+void NewPrintPage()
+{
+    Writer().BeginPage();
+}
+
+void PrintText(double x, double y, const QString& text, const QString& alignCode, double size, bool bold,
+               double rotation)
+{
+    TextAlign align;
+    if (alignCode == QLatin1String("S"))
+        align = TextAlign::Start;
+    else if (alignCode == QLatin1String("D"))
+        align = TextAlign::End;
+    else if (alignCode == QLatin1String("G"))
+        align = TextAlign::Centre;
+    else
+        return;
+    Writer().DrawText(x, Printing().pageHeight - y, text, bold ? kBoldFont : kRegularFont, size, align, rotation);
+}
+
+void PrintTextRight(double x, double y, const QString& text, double rotation, double size, bool bold)
+{
+    Writer().SetFillColor(Printing().accentColour);
+    PrintText(x, y, text, QStringLiteral("D"), size, bold, rotation);
+    Writer().SetFillColor(kBlack);
+}
+
+void PrintTextLeft(double x, double y, const QString& text, double rotation, double size, bool bold)
+{
+    Writer().SetFillColor(Printing().accentColour);
+    PrintText(x, y, text, QStringLiteral("S"), size, bold, rotation);
+    Writer().SetFillColor(kBlack);
+}
+
+QStringList WrapLines(const QString& text, double lineLength, int& lastLine)
+{
+    const size_t length = size_t(std::max(0L, std::lround(lineLength)));
+    std::vector<std::u32string> lines(1);
+    for (const char32_t c : TextOf(text).toUcs4()) {
+        std::u32string& line = lines.back();
+        if (line.size() < length) {
+            line.push_back(c);
+        } else if (c == U' ') {
+            lines.emplace_back();
+        } else if (const size_t space = line.rfind(U' '); space != std::u32string::npos) {
+            // The word moves whole to the next line; the space stays at the end of this one.
+            std::u32string word = line.substr(space + 1) + c;
+            line.erase(space + 1);
+            lines.push_back(std::move(word));
+        } else {
+            lines.emplace_back(1, c);
+        }
+    }
+
+    if (lastLine <= 0)
+        lastLine = int(lines.size()) - 1;
+    // Lines past the table's end could only be empty, so nothing visible is cut here.
+    const int tableEnd = int(std::max(kWrapTableSize, lines.size())) - 1;
+    const int printed = std::min(lastLine, tableEnd);
+    lines.resize(size_t(printed) + 1);
+
+    QStringList result;
+    result.reserve(printed + 1);
+    for (std::u32string& line : lines) {
+        // Widening: a second space after each of the first spaces, scanning as many positions
+        // as the line had, until the line is full.
+        const size_t positions = line.size();
+        for (size_t p = 0; p < positions && line.size() < length; ++p) {
+            if (line[p] == U' ')
+                line.insert(++p, 1, U' ');
+        }
+        result.append(QString::fromUcs4(line.data(), qsizetype(line.size())));
+    }
+    return result;
+}
+
+void PrintWrappedText(double x, double y, const QString& text, double rotation, double size, bool bold,
+                      double lineLength, double lineStep, int& lastLine)
+{
+    const QStringList lines = WrapLines(text, lineLength, lastLine);
+    Writer().SetFillColor(Printing().accentColour);
+    double lineY = y;
+    for (const QString& line : lines) {
+        PrintText(x, lineY, line, QStringLiteral("S"), size, bold, rotation);
+        lineY += lineStep;
+    }
+    Writer().SetFillColor(kBlack);
+}
+
+void PrintFieldBox(double x1, double y1, double x2, double y2, double size, bool framed, const QString& caption,
+                   bool rounded, bool shadowed, const QString& value, bool valueRight)
+{
+    const PrintState& state = Printing();
+    PdfWriter& writer = Writer();
+    if (shadowed) {
+        writer.SetFillColor(kShadow);
+        FillBox(x1 + 0.015, y1 + 0.03, x2 + 0.075, y2 + 0.06, rounded);
+    }
+    if (framed) {
+        // The inner box drawn next leaves this one visible as a 0.015 cm border.
+        writer.SetFillColor(state.accentColour);
+        FillBox(x1 - 0.015, y1 - 0.015, x2 + 0.015, y2 + 0.015, rounded);
+    }
+    writer.SetFillColor(state.boxColour);
+    FillBox(x1, y1, x2, y2, rounded);
+    if (!caption.isEmpty()) {
+        writer.SetFillColor(kCaption);
+        writer.DrawText(x1 + 0.15, state.pageHeight - (y1 + size / 48), caption, kBoldFont, size - 4, TextAlign::Start,
+                        0);
+    }
+    writer.SetFillColor(state.accentColour);
+    if (!value.isEmpty()) {
+        const double baseline = state.pageHeight - (y2 - 0.15);
+        if (valueRight)
+            writer.DrawText(x2 - 0.1, baseline, value, kBoldFont, size, TextAlign::End, 0);
+        else
+            writer.DrawText(x1 + 0.1, baseline, TextOf(value), kBoldFont, size, TextAlign::Start, 0);
+    }
+    writer.SetFillColor(kBlack);
+}
+
+void PrintLine(double x1, double y1, double x2, double y2)
+{
+    const double pageHeight = Printing().pageHeight;
+    PdfWriter& writer = Writer();
+    writer.SetDash(0.5, 0.3);
+    writer.DrawLine(x1, pageHeight - y1, x2, pageHeight - y2);
+}
+
+void PrintImage(const QString& imageFile, double x1, double y1, double x2, double y2)
+{
+    PdfWriter& writer = Writer();
+    // A logo file that was no bitmap defined no image, and the document goes on without it.
+    if (imageFile.isEmpty() || !writer.HasImage(kLogo))
+        return;
+    writer.DrawImage(kLogo, x1, Printing().pageHeight - y1, x2 - x1, y2 - y1);
+}
+
+void PrintPageFooter(const QString& leftText, const QString& rightText)
+{
+    PrintLine(1, 28.5, 20, 28.5);
+    // Placed from the bottom edge, not through pageHeight.
+    PdfWriter& writer = Writer();
+    writer.DrawText(1, 0.5, leftText, kBoldFont, 8, TextAlign::Start, 0);
+    writer.DrawText(20, 0.5, rightText, kBoldFont, 8, TextAlign::End, 0);
+    writer.EndPage();
+}
+
+void ClosePrintDocument()
+{
+    PrintState& state = Printing();
+    // Nothing of the document stays in memory, whether or not its file could be written.
+    const auto forget = qScopeGuard([&state] {
+        state.writer.reset();
+        state.fileName.clear();
+    });
+    Writer().Close();
+    CurrentPdfViewer().Open(state.fileName);
+}

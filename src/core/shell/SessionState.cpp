@@ -1,0 +1,7 @@
+#include "core/shell/SessionState.h"
+
+SessionState& Session()
+{
+    static SessionState state;
+    return state;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/shell/Settings.h"
+#include "storage/DbRecordset.h"
+
+#include <QString>
+#include <QStringList>
+
+// The start-up and exit of a session that need no window: the connections, the login check,
+// the values the main window derives from the company header and the agenda, the clean-up.
+// All of them work on Session().
+
+// Replaces the session's connection with one to the central database of accounts.
+// False when it could not be opened.
+bool OpenCentralDatabase(const AppSettings& settings);
+
+enum class LoginOutcome { LoggedIn, Refused, AccountsUnreadable };
+
+// Looks the user up in the account table; the first row whose user name equals userName
+// exactly and whose password hash accepts password logs in (LoggedIn, DatabaseName,
+// UploadBaseUrl). A central connection that has been lost is opened again first.
+LoginOutcome CheckLogin(const AppSettings& settings, const QString& userName, const QString& password);
+
+// The guest user name typed in any letter case, with nothing around it.
+bool IsGuestName(const QString& text, const AppSettings& settings);
+// Logs in to the guest database without looking at the account table.
+void GuestLogin(const AppSettings& settings);
+
+// Replaces the session's connection with one to DatabaseName, runs the vehicle list once and
+// opens CompanyHeader. False when the dealer database cannot be reached.
+bool ConnectDealerDatabase(const AppSettings& settings);
+void QueryVehicles();
+
+// True only when the company header table could be counted and has no row.
+bool CompanyHeaderMissing();
+// The archive folder for a folder text: the text trimmed, or the program's own folder when
+// that is empty, followed by the folder separator.
+QString ArchiveFolder(const QString& folderText);
+// ArchiveFolder of ArcPath in the current row of CompanyHeader (empty when it cannot be read).
+QString ArchiveFolderOfHeader();
+
+// "ddd dd/MM/yyyy => Nome => Motivo" for every row of the agenda, last row first. A row whose
+// line cannot be built is left out; a recordset that stops answering ends the list.
+QStringList AgendaLines(DbRecordset& agenda);
+
+// Closes the connection and removes the temporary documents "~*.pdf" of the archive folder;
+// every step is attempted and a failing one skipped.
+void ExitSession();
+// Removes the files "~*.pdf" of folder, and nothing else.
+void RemoveTemporaryDocuments(const QString& folder);

@@ -1,0 +1,54 @@
+#include "gui/shell/Alert.h"
+
+#include "gui/ui/Pictures.h"
+#include "gui/ui/Theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// Places at 96 dpi.
+namespace Place {
+constexpr QSize Window{435, 233};
+constexpr QRect Label1{97, 15, 314, 149};
+constexpr QRect C{12, 13, 69, 67};
+constexpr QRect Command4{361, 182, 54, 33};
+} // namespace Place
+
+} // namespace
+
+// A tool window: it stays out of the task bar.
+ALERT::ALERT(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("ALERT"));
+    setFixedSize(Place::Window);
+    Theme::paintBackground(this, Theme::WindowRed);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(Place::Label1);
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Label1->setFont(Theme::font(12));
+    QPalette red = Label1->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label1->setPalette(red);
+
+    C = new QLabel(this);
+    C->setObjectName(QStringLiteral("C"));
+    C->setGeometry(Place::C);
+    C->setPixmap(Pictures::bell());
+    C->setScaledContents(true);
+
+    Command4 = new QPushButton(QStringLiteral("OK"), this);
+    Command4->setObjectName(QStringLiteral("Command4"));
+    Command4->setGeometry(Place::Command4);
+    Command4->setFont(Theme::font(9.75));
+    Theme::paintButton(Command4, Theme::Pink);
+    connect(Command4, &QPushButton::clicked, this, &QDialog::accept);
+
+    Theme::centreOnScreen(this);
+}

@@ -1,0 +1,212 @@
+#include "gui/shell/FormMenu.h"
+
+#include "core/shell/SessionState.h"
+#include "core/shell/Startup.h"
+#include "gui/company/Intest.h"
+#include "gui/shell/AskBox.h"
+#include "gui/shell/Shape.h"
+#include "gui/shell/frmLogin1.h"
+#include "gui/ui/Pictures.h"
+#include "gui/ui/Theme.h"
+#include "storage/Attempt.h"
+#include "storage/OpenTable.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+
+namespace {
+
+struct MenuButton {
+    QPushButton* FormMenu::*control;
+    const char* name;
+    const char* caption;
+    int top;
+};
+
+// Places at 96 dpi.
+namespace Place {
+constexpr QSize Window{989, 638};
+constexpr QRect Image1{9, 13, 799, 339};
+constexpr QRect Label1{62, 384, 734, 73};
+constexpr QRect Shape3{7, 399, 52, 39};
+constexpr QRect List1{7, 469, 799, 156};
+constexpr int ButtonLeft = 818;
+constexpr QSize Button{160, 46};
+// Top to bottom; "F I N E" comes first in the tab order, then the others from the top.
+constexpr MenuButton Buttons[] = {
+    {&FormMenu::Command1, "Command1", "AZIENDA", 6},     {&FormMenu::Command2, "Command2", "VEICOLI", 58},
+    {&FormMenu::Command3, "Command3", "CLIENTI", 110},   {&FormMenu::Command4, "Command4", "AGENDA", 162},
+    {&FormMenu::Command5, "Command5", "ACCESSORI", 215}, {&FormMenu::Command6, "Command6", "ALIMENTAZIONE", 267},
+    {&FormMenu::Command7, "Command7", "CATEGORIE", 319}, {&FormMenu::Command8, "Command8", "MODELLI", 371},
+    {&FormMenu::Command9, "Command9", "COLORI", 423},    {&FormMenu::Command10, "Command10", "TIPI", 475},
+    {&FormMenu::Command11, "Command11", "MARCHE", 527},  {&FormMenu::Command12, "Command12", "F I N E", 580},
+};
+} // namespace Place
+
+constexpr QColor Red{255, 0, 0};
+constexpr QColor Green{0, 255, 0};
+constexpr QColor Yellow{255, 255, 0};
+
+} // namespace
+
+FormMenu::FormMenu(AppSettings settings, QWidget* parent) : QWidget(parent), m_settings(std::move(settings))
+{
+    setObjectName(QStringLiteral("FormMenu"));
+    setWindowTitle(QStringLiteral("VELTRIS"));
+    setWindowIcon(Pictures::windowIcon());
+    setFixedSize(Place::Window);
+    Theme::paintBackground(this, Theme::DarkRed);
+    setFont(Theme::font(48, true, true));
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(Place::Image1);
+    Image1->setPixmap(Pictures::showroom());
+    Image1->setScaledContents(true);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(Place::Label1);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QPalette yellow = Label1->palette();
+    yellow.setColor(QPalette::WindowText, Theme::LightYellow);
+    Label1->setPalette(yellow);
+
+    Shape3 = new Shape(Yellow, Red, this);
+    Shape3->setObjectName(QStringLiteral("Shape3"));
+    Shape3->setGeometry(Place::Shape3);
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(Place::List1);
+    List1->setFont(Theme::font(12, true, true));
+    QPalette pink = List1->palette();
+    pink.setColor(QPalette::Base, Theme::Pink);
+    List1->setPalette(pink);
+
+    for (const MenuButton& entry : Place::Buttons) {
+        auto* button = new QPushButton(QString::fromLatin1(entry.caption), this);
+        button->setObjectName(QLatin1String(entry.name));
+        button->setGeometry(QRect(QPoint(Place::ButtonLeft, entry.top), Place::Button));
+        button->setFont(Theme::font(9.75));
+        // Enter presses the button that has the focus, as Space does.
+        button->setAutoDefault(true);
+        Theme::paintButton(button, Theme::ButtonRed);
+        this->*entry.control = button;
+    }
+    QWidget* previous = Command12;
+    for (const MenuButton& entry : Place::Buttons) {
+        if (entry.control == &FormMenu::Command12)
+            continue;
+        setTabOrder(previous, this->*entry.control);
+        previous = this->*entry.control;
+    }
+    setTabOrder(previous, List1);
+    Command12->setFocus();
+
+    connect(Command1, &QPushButton::clicked, this, &FormMenu::ShowCompanyHeader);
+    connect(Command12, &QPushButton::clicked, this, &FormMenu::Exit);
+
+    Theme::centreOnScreen(this);
+}
+
+bool FormMenu::Load()
+{
+    for (;;) {
+        if (!ConnectCentralDatabase() || !Login())
+            return false;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool connected = ConnectDealerDatabase(m_settings);
+        QGuiApplication::restoreOverrideCursor();
+        if (connected)
+            break;
+        const QString message = QStringLiteral("IMPOSSIBILE COLLEGARSI AL DATABASE DELL'AZIENDA \"%1\".\r"
+                                               "Controllare il server e ripetere l'accesso.")
+                                    .arg(Session().DatabaseName);
+        if (AskBox(message, QStringLiteral("RIPROVA"), QStringLiteral("F I N E"), QString(), QString()) != 1)
+            return false;
+    }
+    FillMainWindow();
+    return true;
+}
+
+bool FormMenu::ConnectCentralDatabase()
+{
+    while (!OpenCentralDatabase(m_settings)) {
+        const QString message = QStringLiteral("IMPOSSIBILE COLLEGARSI AL DATABASE DEGLI UTENTI.\r"
+                                               "Controllare il server e riprovare.");
+        if (AskBox(message, QStringLiteral("RIPROVA"), QStringLiteral("F I N E"), QString(), QString()) != 1)
+            return false;
+    }
+    return true;
+}
+
+bool FormMenu::Login()
+{
+    do {
+        frmLogin1 login(m_settings, this);
+        if (login.exec() == frmLogin1::Finish)
+            return false;
+    } while (Session().LoggedIn != -1);
+    return true;
+}
+
+void FormMenu::FillMainWindow()
+{
+    SessionState& s = Session();
+    Shape3->setFillColour(s.Connection.ErrorState() == 0 ? Green : Red);
+    s.BaseFontName = QStringLiteral("Times New Roman");
+    s.BaseFontSize = 8;
+    s.Today = QDate::currentDate();
+    ShowDate(QLocale().toString(s.Today, QStringLiteral("dddd dd MMMM yyyy")));
+    if (CompanyHeaderMissing()) {
+        AskBox(QStringLiteral("NON E' STATA INSERITA NESSUNA INTESTAZIONE AZIENDA"), QString(), QString(), QString(),
+               QString());
+        Intest companyHeader(this);
+        companyHeader.exec();
+    }
+    s.ArchivePath = ArchiveFolderOfHeader();
+    attempt([&] { OpenTable(s.Agenda, s.Connection, QStringLiteral("AGENDA")); });
+    FillAgendaList();
+}
+
+void FormMenu::ShowDate(const QString& date)
+{
+    // Most dates are wider than the label in the window's 48-point face: they are drawn
+    // smaller rather than cut off at both ends.
+    QFont face = font();
+    const int room = Label1->contentsRect().width();
+    while (face.pointSizeF() > 8 && QFontMetrics(face).horizontalAdvance(date) > room)
+        face.setPointSizeF(face.pointSizeF() - 1);
+    Label1->setFont(face);
+    Label1->setText(date);
+}
+
+void FormMenu::FillAgendaList()
+{
+    List1->clear();
+    List1->addItems(AgendaLines(Session().Agenda));
+}
+
+void FormMenu::ShowCompanyHeader()
+{
+    if (!m_companyHeader) {
+        m_companyHeader = new Intest(this);
+        m_companyHeader->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_companyHeader->show();
+    m_companyHeader->raise();
+    m_companyHeader->activateWindow();
+}
+
+void FormMenu::Exit()
+{
+    ExitSession();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/shell/Settings.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The login window. It closes when a user has logged in (Session().LoggedIn is then -1) or by
+// its close box (LoggedIn stays 0, and the start-up shows it again); "F I N E" ends it with
+// the result Finish.
+class frmLogin1 final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmLogin1)
+
+public:
+    // The result of exec() when the user chose to end the program here.
+    static constexpr int Finish = 2;
+
+    explicit frmLogin1(const AppSettings& settings, QWidget* parent = nullptr);
+
+    QLineEdit* Text1;
+    QLineEdit* txtPassword;
+    QPushButton* Command1;
+    QPushButton* Command12;
+
+protected:
+    // An Enter the boxes leave over must not press a default button: they give Enter their
+    // own meaning. Escape does nothing: the window has no cancel button. (A focused button
+    // still takes Enter itself.)
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CheckLogin();
+    void GuestShortcut();
+
+    AppSettings m_settings;
+};

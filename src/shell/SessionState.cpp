@@ -1,7 +1,0 @@
-#include "shell/SessionState.h"
-
-SessionState& Session()
-{
-    static SessionState state;
-    return state;
-}
