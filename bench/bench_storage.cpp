@@ -150,7 +150,7 @@ Fixture& fixture(DbBackend backend)
 void readRows(const DbConnection& db, const QString& statement, const QVariantList& binds)
 {
     DbRecordset rs;
-    OpenTable(rs, db, statement, binds);
+    OpenTable(rs, db, QString(), statement, binds);
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         benchmark::DoNotOptimize(rs.Fields(u"TARGA").Value());
         benchmark::DoNotOptimize(rs.Fields(u"DESCRIZIONE").Value());

@@ -21,6 +21,12 @@ inline constexpr int UnknownColumn = 3265;
 inline constexpr int ConversionFailed = 3421;
 inline constexpr int BadDatabaseName = 3044;
 inline constexpr int DatabaseExists = 3204;
+// SQLite files: in use by another program or workstation, not a database or damaged, not
+// readable for this user, not writable (file or folder).
+inline constexpr int DatabaseBusy = 3260;
+inline constexpr int DatabaseDamaged = 3343;
+inline constexpr int DatabaseUnreadable = 3051;
+inline constexpr int DatabaseReadOnly = 3027;
 } // namespace DbCode
 
 class DbError final : public std::exception {

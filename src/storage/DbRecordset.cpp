@@ -13,14 +13,6 @@
 
 namespace {
 
-const TableDef* tableOfStatement(const QString& statement)
-{
-    static const QRegularExpression from(QStringLiteral("\\bFROM\\s+\"?([A-Za-z_][A-Za-z0-9_]*)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = from.match(statement);
-    return match.hasMatch() ? Schema::findTable(match.capturedView(1)) : nullptr;
-}
-
 bool isSelect(const QString& statement)
 {
     return QStringView(statement).trimmed().left(6).compare(u"SELECT", Qt::CaseInsensitive) == 0;
@@ -28,13 +20,14 @@ bool isSelect(const QString& statement)
 
 // "SELECT [ALL] * FROM <table>", perhaps with WHERE and ORDER BY: its columns are the table's
 // own, in the table's order, known without reading a row.
-bool readsWholeTable(const QString& statement)
+bool readsWholeTable(const QString& statement, const TableDef& table)
 {
     static const QRegularExpression whole(
         QStringLiteral(
-            "^\\s*SELECT\\s+(ALL\\s+)?\\*\\s+FROM\\s+\"?[A-Za-z_][A-Za-z0-9_]*\"?(\\s+(WHERE|ORDER\\s+BY)\\b.*)?$"),
+            "^\\s*SELECT\\s+(ALL\\s+)?\\*\\s+FROM\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?(\\s+(WHERE|ORDER\\s+BY)\\b.*)?$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    return whole.match(statement).hasMatch();
+    const QRegularExpressionMatch match = whole.match(statement);
+    return match.hasMatch() && match.capturedView(2).compare(QLatin1String(table.name), Qt::CaseInsensitive) == 0;
 }
 
 // A value as the server returned it, turned into what callers see. Rows keep the server's
@@ -156,14 +149,17 @@ void DbRecordset::requireOpen() const
         throw DbError(DbCode::NotOpen, QStringLiteral("the recordset is not open"));
 }
 
-void DbRecordset::OpenRs(const DbConnection& connection, const QString& statement, const QVariantList& binds)
+void DbRecordset::OpenRs(const DbConnection& connection, const QString& statement, const QVariantList& binds,
+                         const QString& table)
 {
     CloseRecordset();
     m_connection = connection;
     m_statement = statement;
     m_binds = binds;
-    m_table = tableOfStatement(statement);
-    m_wholeTable = m_table && readsWholeTable(statement);
+    m_table = table.isEmpty() ? nullptr : Schema::findTable(table);
+    if (!table.isEmpty() && !m_table)
+        throw DbError(DbCode::StatementFailed, QStringLiteral("no table named %1").arg(table));
+    m_wholeTable = m_table && readsWholeTable(statement, *m_table);
     if (!isSelect(statement)) {
         connection.exec(statement, binds);
         m_fetched = true; // a DELETE leaves no rows
@@ -292,7 +288,7 @@ void DbRecordset::fetch()
         if (found < 0) {
             m_local.push_back(std::move(values));
             m_rows.push_back(-int(m_local.size()));
-            found = rowCount() - 1;
+            found = heldRows() - 1;
         }
         m_position = found;
     }
@@ -313,14 +309,14 @@ void DbRecordset::ensureCurrentRow()
         fetch();
 }
 
-int DbRecordset::rowCount() const
+int DbRecordset::heldRows() const
 {
     return int(m_rows.size());
 }
 
 bool DbRecordset::hasCurrentRow() const
 {
-    return !m_onDeletedRow && m_position >= 0 && m_position < rowCount();
+    return !m_onDeletedRow && m_position >= 0 && m_position < heldRows();
 }
 
 QVariant DbRecordset::cell(int row, int column)
@@ -352,19 +348,19 @@ void DbRecordset::keepLocally(int row, std::vector<QVariant> values)
 qint32 DbRecordset::RecordCount()
 {
     ensureFetched();
-    return rowCount();
+    return heldRows();
 }
 
 bool DbRecordset::Bof()
 {
     ensureFetched();
-    return !m_onDeletedRow && (m_position < 0 || rowCount() == 0);
+    return !m_onDeletedRow && (m_position < 0 || heldRows() == 0);
 }
 
 bool DbRecordset::Eof()
 {
     ensureFetched();
-    return !m_onDeletedRow && m_position >= rowCount();
+    return !m_onDeletedRow && m_position >= heldRows();
 }
 
 void DbRecordset::MoveFirst()
@@ -380,13 +376,13 @@ void DbRecordset::MoveLast()
     ensureFetched();
     cancelEdit();
     m_onDeletedRow = false;
-    m_position = rowCount() == 0 ? 0 : rowCount() - 1;
+    m_position = heldRows() == 0 ? 0 : heldRows() - 1;
 }
 
 void DbRecordset::MoveNext()
 {
     ensureFetched();
-    if (!m_onDeletedRow && m_position >= rowCount())
+    if (!m_onDeletedRow && m_position >= heldRows())
         throw DbError(DbCode::NoCurrentRow, QStringLiteral("already after the last row"));
     cancelEdit();
     if (m_onDeletedRow)
@@ -402,7 +398,7 @@ void DbRecordset::MovePrevious()
         throw DbError(DbCode::NoCurrentRow, QStringLiteral("already before the first row"));
     cancelEdit();
     m_onDeletedRow = false;
-    m_position = std::min(m_position, rowCount()) - 1;
+    m_position = std::min(m_position, heldRows()) - 1;
 }
 
 DbField DbRecordset::Fields(QStringView name)
@@ -447,6 +443,44 @@ void DbRecordset::setValue(int column, const QVariant& value)
     }
     m_editRow[size_t(column)] = normal;
     m_changed[size_t(column)] = true;
+}
+
+void DbRecordset::CancelUpdate()
+{
+    requireOpen();
+    cancelEdit();
+}
+
+void DbRecordset::Requery()
+{
+    requireOpen();
+    if (!isSelect(m_statement)) // a DELETE is not sent twice
+        return cancelEdit();
+    const DbConnection connection = *m_connection;
+    const QString statement = m_statement;
+    const QVariantList binds = m_binds;
+    const QString table = m_table ? QLatin1String(m_table->name) : QString();
+    OpenRs(connection, statement, binds, table);
+}
+
+int DbRecordset::rowCount()
+{
+    ensureFetched();
+    return heldRows();
+}
+
+int DbRecordset::columnIndex(QStringView name)
+{
+    return Fields(name).m_column;
+}
+
+QVariant DbRecordset::valueAt(int row, int column)
+{
+    ensureFetched();
+    if (row < 0 || row >= heldRows() || column < 0 || column >= columnCount())
+        throw DbError(DbCode::NoCurrentRow, QStringLiteral("no row %1, column %2").arg(row).arg(column),
+                      doing("reading a row"));
+    return fromStorage(m_connection->backend(), m_columns[size_t(column)], cell(row, column));
 }
 
 void DbRecordset::cancelEdit()
@@ -541,7 +575,7 @@ void DbRecordset::Update()
                            binds, doing("adding a row"));
         m_local.push_back(std::move(m_editRow));
         m_rows.push_back(-int(m_local.size()));
-        m_position = rowCount() - 1;
+        m_position = heldRows() - 1;
         m_onDeletedRow = false;
         cancelEdit();
         return;

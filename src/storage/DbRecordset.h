@@ -42,8 +42,10 @@ public:
     Q_DISABLE_COPY(DbRecordset)
 
     // Runs a SELECT (rows read on first use) or a DELETE (run at once, no rows). Values the
-    // user typed are passed in binds, never pasted into the statement.
-    void OpenRs(const DbConnection& connection, const QString& statement, const QVariantList& binds = {});
+    // user typed are passed in binds, never pasted into the statement. table names the table
+    // that AddNew, Update and Delete write to; without it the rows are read-only.
+    void OpenRs(const DbConnection& connection, const QString& statement, const QVariantList& binds = {},
+                const QString& table = {});
     void CloseRecordset();
     // Runs a statement whose rows are not used; affected receives the number of rows it changed.
     void Execute(const QString& statement, const DbConnection& connection, qint32 options1 = -1, qint32 options2 = -1,
@@ -64,7 +66,17 @@ public:
 
     void AddNew();
     void Update();
+    // Drops the pending edit of the current row, or the row AddNew began: the row reads as stored.
+    void CancelUpdate();
+    // Runs the statement again (rows read on next use); a pending edit is dropped.
+    void Requery();
     void Delete();
+
+    // Row-indexed reads for grid models; they do not move the current row. Rows are numbered
+    // from 0 in the recordset's order, columns as columnIndex finds them.
+    int rowCount();
+    int columnIndex(QStringView name);
+    QVariant valueAt(int row, int column);
 
 private:
     friend class DbField;
@@ -77,7 +89,7 @@ private:
     void setColumnsFromTable();
     void cancelEdit();
     int columnCount() const { return int(m_names.size()); }
-    int rowCount() const;
+    int heldRows() const;
     bool hasCurrentRow() const;
     QVariant cell(int row, int column);
     void keepLocally(int row, std::vector<QVariant> values);

@@ -1,21 +1,17 @@
 #include "storage/OpenTable.h"
 
-void OpenTable(DbRecordset& recordset, const DbConnection& connection, const QString& table, const QString& statement,
-               const QString& orderColumn)
+void OpenTable(DbRecordset& recordset, const DbConnection& connection, const QString& table, const QString& orderColumn)
 {
-    QString sql = statement;
-    if (sql.isEmpty()) {
-        sql = QStringLiteral("SELECT * FROM ") + Schema::tableReference(connection.backend(), table);
-        if (!orderColumn.trimmed().isEmpty())
-            sql += QStringLiteral(" ORDER BY ") + orderColumn + QStringLiteral(" ASC");
-    }
-    OpenTable(recordset, connection, sql, QVariantList());
+    QString sql = QStringLiteral("SELECT * FROM ") + Schema::tableReference(connection.backend(), table);
+    if (!orderColumn.trimmed().isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderColumn + QStringLiteral(" ASC");
+    OpenTable(recordset, connection, table, sql, QVariantList());
 }
 
-void OpenTable(DbRecordset& recordset, const DbConnection& connection, const QString& statement,
+void OpenTable(DbRecordset& recordset, const DbConnection& connection, const QString& table, const QString& statement,
                const QVariantList& binds)
 {
     recordset = DbRecordset();
     recordset.CloseRecordset();
-    recordset.OpenRs(connection, statement, binds);
+    recordset.OpenRs(connection, statement, binds, table);
 }

@@ -375,7 +375,8 @@ private slots:
     {
         openSession(TestDatabases::backends().first(), {});
         DbRecordset keyless; // no key read, so no row can be added to it
-        OpenTable(keyless, m_db, QStringLiteral("SELECT Intesta FROM intesta"), QVariantList());
+        OpenTable(keyless, m_db, QStringLiteral("intesta"), QStringLiteral("SELECT Intesta FROM intesta"),
+                  QVariantList());
         const HeaderSaveResult result = SaveCompanyHeader(keyless, {{QStringLiteral("Intesta"), QStringLiteral("X")}});
 
         QCOMPARE(result.kind, HeaderSaveResult::NotSaved);

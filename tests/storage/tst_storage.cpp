@@ -33,7 +33,7 @@ QVariant addVehicle(DbRecordset& rs, const QString& plate, const QString& descri
 QStringList plates(const DbConnection& connection, const QString& statement, const QVariantList& binds = {})
 {
     DbRecordset rs;
-    OpenTable(rs, connection, statement, binds);
+    OpenTable(rs, connection, QString(), statement, binds);
     QStringList result;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
         result << rs.Fields(u"targa").Value().toString();
@@ -76,7 +76,8 @@ private slots:
         rs.Update();
         QCOMPARE(rs.Fields(u"ID_CNT").Value().toInt(), second);
 
-        OpenTable(rs, m_db, QStringLiteral("SELECT * FROM VEICOLI WHERE TARGA = ?"), {QStringLiteral("BB222BB")});
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"), QStringLiteral("SELECT * FROM VEICOLI WHERE TARGA = ?"),
+                  {QStringLiteral("BB222BB")});
         QCOMPARE(rs.Fields(u"ID_CNT").Value().toInt(), second);
     }
 
@@ -143,7 +144,7 @@ private slots:
             rs.Fields(u"Notee").setValue(note);
             rs.Update();
         }
-        OpenTable(rs, m_db, QStringLiteral("CLIENTI"), {}, QStringLiteral("ID_RIGA"));
+        OpenTable(rs, m_db, QStringLiteral("CLIENTI"), QStringLiteral("ID_RIGA"));
         QStringList read;
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
             read << rs.Fields(u"Notee").Value().toString();
@@ -197,7 +198,7 @@ private slots:
         OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
         for (const char* plate : {"A1", "B2", "C3", "D4"})
             addVehicle(rs, QLatin1String(plate));
-        OpenTable(rs, m_db, QStringLiteral("VEICOLI"), {}, QStringLiteral("TARGA"));
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"), QStringLiteral("TARGA"));
         rs.MoveNext();
         rs.Delete(); // B2
         QCOMPARE(errorOf([&] { rs.Fields(u"TARGA").Value(); }), DbCode::NoCurrentRow);
@@ -262,7 +263,7 @@ private slots:
     {
         QFETCH(QString, statement);
         DbRecordset rs;
-        OpenTable(rs, m_db, statement, {QStringLiteral("zzz")});
+        OpenTable(rs, m_db, QStringLiteral("EQUIPAG"), statement, {QStringLiteral("zzz")});
         rs.AddNew();
         rs.Fields(u"DESCRIZIONE").setValue(QStringLiteral("altro"));
         QCOMPARE(rs.RecordCount(), 0); // reading now keeps the pending row
@@ -291,7 +292,7 @@ private slots:
             rs.Fields(u"MARCA").setValue(brand);
             rs.Update();
         }
-        OpenTable(rs, m_db,
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"),
                   QStringLiteral("SELECT * FROM VEICOLI JOIN MARCHE ON VEICOLI.MARCA = MARCHE.ID_CNT WHERE TARGA = ?"),
                   {QStringLiteral("T1")});
         rs.Fields(u"NOTEE").setValue(QStringLiteral("nota"));
@@ -333,7 +334,7 @@ private slots:
 
         for (const char* plate : {"A1", "B2", "C3"})
             addVehicle(rs, QLatin1String(plate));
-        OpenTable(rs, m_db, QStringLiteral("VEICOLI"), {}, QStringLiteral("TARGA"));
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"), QStringLiteral("TARGA"));
         QCOMPARE(rs.RecordCount(), 3);
         QVERIFY(!rs.Bof() && !rs.Eof());
         rs.MoveLast();
@@ -458,7 +459,8 @@ private slots:
         const int failure = errorOf([&] {
             DbTransaction transaction(m_db);
             DbRecordset inside;
-            OpenTable(inside, m_db, QStringLiteral("DELETE FROM VEICOLI WHERE TARGA = ?"), {QStringLiteral("KEEP1")});
+            OpenTable(inside, m_db, QString(), QStringLiteral("DELETE FROM VEICOLI WHERE TARGA = ?"),
+                      {QStringLiteral("KEEP1")});
             OpenTable(inside, m_db, QStringLiteral("VEICOLI"));
             addVehicle(inside, QStringLiteral("NEW1"));
             addVehicle(inside, QStringLiteral("NEW1")); // duplicate: the whole unit fails
@@ -493,12 +495,11 @@ private slots:
                 result << rs.Fields(u"Nome").Value().toString();
             return result;
         };
-        OpenTable(rs, m_db, QStringLiteral("CLIENTI"), {}, QStringLiteral("Cognome, Nome"));
+        OpenTable(rs, m_db, QStringLiteral("CLIENTI"), QStringLiteral("Cognome, Nome"));
         QCOMPARE(names(), (QStringList{QStringLiteral("Luca"), QStringLiteral("Anna"), QStringLiteral("Mario")}));
-        OpenTable(rs, m_db, QStringLiteral("CLIENTI"), {}, QStringLiteral("   "));
+        OpenTable(rs, m_db, QStringLiteral("CLIENTI"), QStringLiteral("   "));
         QCOMPARE(rs.RecordCount(), 3);
-        OpenTable(rs, m_db, QStringLiteral("NON_ESISTE"), QStringLiteral("SELECT * FROM CLIENTI WHERE Nome = 'Anna'"),
-                  QStringLiteral("NON_ESISTE"));
+        OpenTable(rs, m_db, QString(), QStringLiteral("SELECT * FROM CLIENTI WHERE Nome = 'Anna'"), QVariantList());
         QCOMPARE(names(), QStringList{QStringLiteral("Anna")});
     }
 

@@ -146,7 +146,7 @@ QString ListUsers(const AppSettings& settings)
 {
     const DbConnection central = connectCentral(settings);
     DbRecordset rs;
-    OpenTable(rs, central, accountTableName(), {}, QStringLiteral("username"));
+    OpenTable(rs, central, accountTableName(), QStringLiteral("username"));
     QList<QStringList> rows{{QStringLiteral("USER"), QStringLiteral("DATABASE"), QStringLiteral("UPLOAD URL")}};
     for (; !rs.Eof(); rs.MoveNext())
         rows.append({rs.Fields(u"username").Value().toString(), rs.Fields(u"DB").Value().toString(),
