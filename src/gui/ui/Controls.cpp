@@ -1,0 +1,115 @@
+#include "gui/ui/Controls.h"
+
+#include "gui/ui/Theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+// The first maxLength characters of text, counting a surrogate pair as one character.
+QString firstCharacters(const QString& text, int maxLength)
+{
+    qsizetype end = 0;
+    for (int count = 0; end < text.size() && count < maxLength; ++count)
+        end += (text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate()) ? 2 : 1;
+    return text.left(end);
+}
+
+} // namespace
+
+namespace Controls {
+
+QLabel* newLabel(QWidget* parent, const QString& caption, const QRect& place)
+{
+    auto* label = new QLabel(caption, parent);
+    if (place.isEmpty()) {
+        label->move(place.topLeft());
+        label->adjustSize();
+    } else {
+        label->setGeometry(place);
+    }
+    return label;
+}
+
+QLineEdit* newTextBox(QWidget* parent, const QString& name, const QRect& place, int maxLength)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(place);
+    if (maxLength > 0)
+        limitCharacters(box, maxLength);
+    return box;
+}
+
+QPlainTextEdit* newTextArea(QWidget* parent, const QString& name, const QRect& place, int maxLength)
+{
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(place);
+    box->setTabChangesFocus(true);
+    if (maxLength > 0)
+        limitCharacters(box, maxLength);
+    return box;
+}
+
+QPushButton* newButton(QWidget* parent, const QString& name, const QString& caption, const QRect& place,
+                       const QColor& face, const QFont& font)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    button->setFont(font);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    Theme::paintButton(button, face);
+    return button;
+}
+
+void limitCharacters(QLineEdit* box, int maxLength)
+{
+    // The box's own limit counts 16-bit units; twice the characters lets every character in,
+    // and the handler below cuts at a character boundary.
+    box->setMaxLength(2 * maxLength);
+    QObject::connect(box, &QLineEdit::textChanged, box, [box, maxLength](const QString& text) {
+        const QString kept = firstCharacters(text, maxLength);
+        if (kept.size() == text.size())
+            return;
+        const int cursor = std::min(box->cursorPosition(), int(kept.size()));
+        box->setText(kept);
+        box->setCursorPosition(cursor);
+    });
+}
+
+void limitCharacters(QPlainTextEdit* box, int maxLength)
+{
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maxLength] {
+        const QString text = box->toPlainText();
+        const QString kept = firstCharacters(text, maxLength);
+        if (kept.size() == text.size())
+            return;
+        box->setPlainText(kept);
+        box->moveCursor(QTextCursor::End);
+    });
+}
+
+QString textOf(const QWidget* box)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(box))
+        return line->text();
+    if (const auto* lines = qobject_cast<const QPlainTextEdit*>(box))
+        return lines->toPlainText();
+    return {};
+}
+
+void setTextOf(QWidget* box, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->setText(text);
+    else if (auto* lines = qobject_cast<QPlainTextEdit*>(box))
+        lines->setPlainText(text);
+}
+
+} // namespace Controls

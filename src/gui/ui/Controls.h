@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+// The controls every window builds, made one way: named as the system names them, placed at
+// 96 dpi, in the theme's colours. Windows keep the returned pointers as members.
+namespace Controls {
+
+// A caption at place; the label sizes itself when place has no size.
+QLabel* newLabel(QWidget* parent, const QString& caption, const QRect& place);
+
+// A one-line text box. maxLength counts characters (a character outside the 16-bit range is
+// one, never split); 0 is no limit.
+QLineEdit* newTextBox(QWidget* parent, const QString& name, const QRect& place, int maxLength = 0);
+// A text box of several lines; Tab leaves it. maxLength as for newTextBox.
+QPlainTextEdit* newTextArea(QWidget* parent, const QString& name, const QRect& place, int maxLength = 0);
+
+// A command button with a flat face in the given colour; Enter and Space press it while it
+// has the focus, and it is never a dialog's default button.
+QPushButton* newButton(QWidget* parent, const QString& name, const QString& caption, const QRect& place,
+                       const QColor& face, const QFont& font);
+
+// Keeps the box's text to maxLength characters, however it gets there (typing, pasting,
+// setText).
+void limitCharacters(QLineEdit* box, int maxLength);
+void limitCharacters(QPlainTextEdit* box, int maxLength);
+
+// The text of a one-line or several-line box.
+QString textOf(const QWidget* box);
+void setTextOf(QWidget* box, const QString& text);
+
+} // namespace Controls
