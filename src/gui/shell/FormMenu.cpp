@@ -2,6 +2,7 @@
 
 #include "core/shell/SessionState.h"
 #include "core/shell/Startup.h"
+#include "gui/clients/FClienti.h"
 #include "gui/company/Intest.h"
 #include "gui/shell/AskBox.h"
 #include "gui/shell/Shape.h"
@@ -111,6 +112,7 @@ FormMenu::FormMenu(AppSettings settings, QWidget* parent) : QWidget(parent), m_s
     Command12->setFocus();
 
     connect(Command1, &QPushButton::clicked, this, &FormMenu::ShowCompanyHeader);
+    connect(Command3, &QPushButton::clicked, this, &FormMenu::ShowClients);
     connect(Command12, &QPushButton::clicked, this, &FormMenu::Exit);
 
     Theme::centreOnScreen(this);
@@ -203,6 +205,12 @@ void FormMenu::ShowCompanyHeader()
     m_companyHeader->show();
     m_companyHeader->raise();
     m_companyHeader->activateWindow();
+}
+
+void FormMenu::ShowClients()
+{
+    FClienti clients(this);
+    clients.exec();
 }
 
 void FormMenu::Exit()

@@ -48,6 +48,7 @@ private:
     void ShowDate(const QString& date);
     void FillAgendaList();
     void ShowCompanyHeader();
+    void ShowClients();
     void Exit();
 
     AppSettings m_settings;
