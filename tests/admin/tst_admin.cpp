@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -119,7 +121,7 @@ private slots:
         ADMIN_OK(admin, {QStringLiteral("init")});
         ADMIN_OK(admin, {QStringLiteral("create-dealer"), dealer});
         const QString password = QStringLiteral("Sole di maggio è 42");
-        const QString url = QStringLiteral("http://vetrina.example/veltris/upload/");
+        const QString url = QStringLiteral("https://vetrina.example/veltris/upload/");
         ADMIN_OK(admin,
                  {QStringLiteral("add-user"), QStringLiteral("mario"), QStringLiteral("--db"), dealer,
                   QStringLiteral("--upload-url"), url, QStringLiteral("--password-stdin")},
@@ -156,12 +158,14 @@ private slots:
         QVERIFY(!listed.contains(hash.section(u'$', -1)));
     }
 
-    // Every refusal: a non-zero exit, one line on stderr, nothing on stdout, no account added.
+    // Every refusal: a non-zero exit, one line on stderr that says what is wrong, nothing on
+    // stdout, no account added.
     void refusals_data()
     {
         addBackendColumn();
         QTest::addColumn<QStringList>("arguments"); // DEALER stands for an existing dealer database
         QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("says");
         const QString url = QStringLiteral("http://vetrina.example/upload/");
         auto addUser = [&](const QString& user, const QString& db, const QString& uploadUrl) {
             return QStringList{QStringLiteral("add-user"),
@@ -175,35 +179,62 @@ private slots:
         const QString dealer = QStringLiteral("DEALER");
         const QString mario = QStringLiteral("mario");
         for (DbBackend b : backends()) {
-            newRow(b, "duplicate user") << addUser(mario, dealer, url) << QByteArray("other\n");
-            newRow(b, "unknown database")
-                << addUser(QStringLiteral("anna"), QStringLiteral("NESSUNO"), url) << QByteArray("pw\n");
+            newRow(b, "duplicate user") << addUser(mario, dealer, url) << QByteArray("other\n")
+                                        << QStringLiteral("exists already");
+            newRow(b, "unknown database") << addUser(QStringLiteral("anna"), QStringLiteral("NESSUNO"), url)
+                                          << QByteArray("pw\n") << QStringLiteral("does not exist");
             newRow(b, "database name with SQL in it")
                 << addUser(QStringLiteral("anna"), QStringLiteral("X\"; DROP TABLE user; --"), url)
-                << QByteArray("pw\n");
-            newRow(b, "central database as dealer")
-                << addUser(QStringLiteral("anna"), QStringLiteral("CENTRAL"), url) << QByteArray("pw\n");
-            newRow(b, "empty password") << addUser(QStringLiteral("anna"), dealer, url) << QByteArray("\n");
-            newRow(b, "no password at all") << addUser(QStringLiteral("anna"), dealer, url) << QByteArray();
-            newRow(b, "no terminal for the password")
-                << addUser(QStringLiteral("anna"), dealer, url).mid(0, 6) << QByteArray("pw\npw\n");
+                << QByteArray("pw\n") << QStringLiteral("letters, digits and _");
+            newRow(b, "central database as dealer") << addUser(QStringLiteral("anna"), QStringLiteral("CENTRAL"), url)
+                                                    << QByteArray("pw\n") << QStringLiteral("central database");
+            newRow(b, "empty password") << addUser(QStringLiteral("anna"), dealer, url) << QByteArray("\n")
+                                        << QStringLiteral("empty password");
+            newRow(b, "no password at all")
+                << addUser(QStringLiteral("anna"), dealer, url) << QByteArray() << QStringLiteral("empty password");
+            newRow(b, "no terminal for the password") << addUser(QStringLiteral("anna"), dealer, url).mid(0, 6)
+                                                      << QByteArray("pw\npw\n") << QStringLiteral("--password-stdin");
             newRow(b, "upload URL without trailing slash")
                 << addUser(QStringLiteral("anna"), dealer, QStringLiteral("http://vetrina.example/upload"))
-                << QByteArray("pw\n");
-            newRow(b, "user name too long") << addUser(QString(51, u'a'), dealer, url) << QByteArray("pw\n");
+                << QByteArray("pw\n") << QStringLiteral("ending in \"/\"");
+            newRow(b, "upload URL by ftp")
+                << addUser(QStringLiteral("anna"), dealer, QStringLiteral("ftp://h.example/")) << QByteArray("pw\n")
+                << QStringLiteral("https://");
+            newRow(b, "user name too long")
+                << addUser(QString(51, u'a'), dealer, url) << QByteArray("pw\n") << QStringLiteral("longer than 50");
+            newRow(b, "user name with a leading blank")
+                << addUser(QStringLiteral(" anna"), dealer, url) << QByteArray("pw\n") << QStringLiteral("blank");
+            newRow(b, "user name with a trailing blank")
+                << addUser(QStringLiteral("anna "), dealer, url) << QByteArray("pw\n") << QStringLiteral("blank");
+            newRow(b, "the guest's name")
+                << addUser(QStringLiteral("Ospi"), dealer, url) << QByteArray("pw\n") << QStringLiteral("guest");
             newRow(b, "upload URL missing")
                 << QStringList{QStringLiteral("add-user"), QStringLiteral("anna"), QStringLiteral("--db"), dealer}
-                << QByteArray("pw\n");
-            newRow(b, "dealer exists") << QStringList{QStringLiteral("create-dealer"), dealer} << QByteArray();
-            newRow(b, "invalid dealer name")
-                << QStringList{QStringLiteral("create-dealer"), QStringLiteral("a/b")} << QByteArray();
-            newRow(b, "central exists") << QStringList{QStringLiteral("init")} << QByteArray();
-            newRow(b, "seed unknown database")
-                << QStringList{QStringLiteral("seed-demo"), QStringLiteral("NESSUNO")} << QByteArray();
-            newRow(b, "unknown command") << QStringList{QStringLiteral("drop-all")} << QByteArray();
+                << QByteArray("pw\n") << QStringLiteral("--upload-url is missing");
+            newRow(b, "database missing")
+                << QStringList{QStringLiteral("add-user"), QStringLiteral("anna"), QStringLiteral("--upload-url"), url}
+                << QByteArray("pw\n") << QStringLiteral("--db is missing");
+            newRow(b, "database empty") << addUser(QStringLiteral("anna"), QString(), url) << QByteArray("pw\n")
+                                        << QStringLiteral("--db is empty");
+            newRow(b, "dealer exists") << QStringList{QStringLiteral("create-dealer"), dealer} << QByteArray()
+                                       << QStringLiteral("exists already");
+            newRow(b, "invalid dealer name") << QStringList{QStringLiteral("create-dealer"), QStringLiteral("a/b")}
+                                             << QByteArray() << QStringLiteral("letters, digits and _");
+            newRow(b, "dealer name of 100 characters")
+                << QStringList{QStringLiteral("create-dealer"), QString(100, u'D')} << QByteArray()
+                << QStringLiteral("too long");
+            newRow(b, "central exists") << QStringList{QStringLiteral("init")} << QByteArray()
+                                        << QStringLiteral("exists already");
+            newRow(b, "seed unknown database") << QStringList{QStringLiteral("seed-demo"), QStringLiteral("NESSUNO")}
+                                               << QByteArray() << QStringLiteral("does not exist");
+            newRow(b, "unknown command") << QStringList{QStringLiteral("drop-all")} << QByteArray()
+                                         << QStringLiteral("unknown command");
             newRow(b, "unknown option") << QStringList{QStringLiteral("init"), QStringLiteral("--force")}
-                                        << QByteArray();
-            newRow(b, "missing operand") << QStringList{QStringLiteral("seed-demo")} << QByteArray();
+                                        << QByteArray() << QStringLiteral("force");
+            newRow(b, "missing operand") << QStringList{QStringLiteral("seed-demo")} << QByteArray()
+                                         << QStringLiteral("NAME is missing");
+            newRow(b, "operand too many") << QStringList{QStringLiteral("seed-demo"), dealer, QStringLiteral("ALTRO")}
+                                          << QByteArray() << QStringLiteral("\"ALTRO\" is one argument too many");
         }
     }
     void refusals()
@@ -211,6 +242,7 @@ private slots:
         QFETCH(DbBackend, backend);
         QFETCH(QStringList, arguments);
         QFETCH(QByteArray, input);
+        QFETCH(QString, says);
         const Admin admin(server(backend));
         const QString dealer = uniqueName("D");
         ADMIN_OK(admin, {QStringLiteral("init")});
@@ -226,6 +258,7 @@ private slots:
         const Outcome o = admin.run(arguments, input);
         QVERIFY(o.exitCode > 0);
         QVERIFY2(isOneLine(o.err), qPrintable(o.err));
+        QVERIFY2(o.err.contains(says), qPrintable(o.err));
         QCOMPARE(o.out, QString());
 
         const DbConnection central = connectTo(admin.server(), admin.central());
@@ -260,7 +293,49 @@ private slots:
         const Outcome o = Admin(closed).run(arguments, "pw\n");
         QVERIFY(o.exitCode > 0);
         QVERIFY2(isOneLine(o.err), qPrintable(o.err));
+        QVERIFY2(o.err.contains(QStringLiteral("127.0.0.1:%1").arg(closed.port)), qPrintable(o.err));
+        QVERIFY2(o.err.contains(QLatin1String("check host, port")), qPrintable(o.err));
         QVERIFY2(!o.err.contains(QLatin1String("nessuna")), "the password stays out of messages");
+        QVERIFY2(!o.err.contains(QLatin1String("QPSQL")), "no driver's own prefix");
+    }
+
+    // A settings file that cannot be used stops every command with one line naming the file
+    // and the key.
+    void badSettings_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: the path is a folder
+        QTest::addColumn<QString>("says");
+        QTest::newRow("unknown backend") << QByteArray("[database]\nbackend=oracle\n")
+                                         << QStringLiteral("[database] backend");
+        QTest::newRow("port not a number")
+            << QByteArray("[database]\nbackend=postgres\nport=abc\n") << QStringLiteral("[database] port");
+        QTest::newRow("garbage") << QByteArray("\x01\x02[[[\n\xff\n") << QStringLiteral("INI format");
+        QTest::newRow("folder") << QByteArray() << QStringLiteral("is a folder");
+    }
+    void badSettings()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, says);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("veltris.ini"));
+        if (content.isEmpty()) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELTRIS_CONFIG"), path);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VELTRIS_ADMIN_PATH), {QStringLiteral("list-users")});
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY(process.exitCode() > 0);
+        QVERIFY2(isOneLine(err), qPrintable(err));
+        QVERIFY2(err.contains(path), qPrintable(err));
+        QVERIFY2(err.contains(says), qPrintable(err));
     }
 
     void seedDemo_data()

@@ -3,6 +3,7 @@
 #include "core/shell/Startup.h"
 #include "gui/company/Intest.h"
 #include "gui/ui/Theme.h"
+#include "storage/Attempt.h"
 
 #include <QImage>
 #include <QLabel>
@@ -99,6 +100,31 @@ private:
     QString m_name;
     DbConnection m_db;
 
+    // The telephone column of the header takes 5 characters instead of 20, as a database of
+    // an older layout might; SQLite cannot change a column's check, so the table is rebuilt.
+    void narrowTelephoneColumn(DbBackend backend)
+    {
+        if (backend == DbBackend::Postgres) {
+            m_db.exec(QStringLiteral("ALTER TABLE \"intesta\" ALTER COLUMN tel TYPE varchar(5)"));
+            return;
+        }
+        Session().CompanyHeader = DbRecordset(); // its open read would lock the table
+        QSqlQuery create = m_db.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'intesta'"));
+        QVERIFY(create.next());
+        QString statement = create.value(0).toString();
+        create.finish();
+        QVERIFY(statement.contains(QLatin1String("length(Tel) <= 20")));
+        statement.replace(QLatin1String("length(Tel) <= 20"), QLatin1String("length(Tel) <= 5"));
+        statement.replace(QLatin1String("\"intesta\""), QLatin1String("\"intesta_5\""));
+        DbTransaction rebuild(m_db);
+        m_db.exec(statement);
+        m_db.exec(QStringLiteral("INSERT INTO \"intesta_5\" SELECT * FROM \"intesta\""));
+        m_db.exec(QStringLiteral("DROP TABLE \"intesta\""));
+        m_db.exec(QStringLiteral("ALTER TABLE \"intesta_5\" RENAME TO \"intesta\""));
+        rebuild.Commit();
+        OpenTable(Session().CompanyHeader, m_db, QStringLiteral("intesta"));
+    }
+
     // The session on a fresh dealer database whose header holds row (no row when empty).
     void openSession(DbBackend backend, const Row& row)
     {
@@ -129,9 +155,10 @@ private slots:
         QCOMPARE(form.Image4->geometry(), QRect(374, 23, 362, 165));
         QCOMPARE(form.cmdUpdate->text(), QStringLiteral("SALVA"));
         QCOMPARE(form.Command9->text(), QStringLiteral("FINE"));
-        QCOMPARE(form.txtFields[6]->maxLength(), 11);
-        QCOMPARE(form.Text8->maxLength(), 40);
-        QCOMPARE(form.Text34->maxLength(), 100);
+        for (auto [box, limit] : {std::pair{form.txtFields[6], 11}, {form.Text8, 40}, {form.Text34, 100}}) {
+            box->setText(QString(limit + 1, u'9'));
+            QCOMPARE(box->text().size(), limit);
+        }
 
         QCOMPARE(QApplication::focusWidget(), form.txtFields[1]);
         QStringList order;
@@ -172,6 +199,43 @@ private slots:
         form.Command9->setFocus();
         QTest::keyClick(form.Command9, Qt::Key_Return);
         QVERIFY(!form.isVisible());
+    }
+
+    // Only the txtFields boxes select their whole text when the focus arrives, so a key typed
+    // into any other box adds to its text instead of replacing it.
+    void selectionOnArrival_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("selects");
+        QTest::newRow("Tab into txtFields(8)") << "txtFields(1)" << int(Qt::Key_Tab) << "txtFields(8)" << true;
+        QTest::newRow("Enter into txtFields(8)") << "txtFields(1)" << int(Qt::Key_Return) << "txtFields(8)" << true;
+        QTest::newRow("Tab into Text1") << "txtFields(0)" << int(Qt::Key_Tab) << "Text1" << false;
+        QTest::newRow("Enter into Text2") << "Text1" << int(Qt::Key_Return) << "Text2" << false;
+        QTest::newRow("Enter into Text7") << "Text8" << int(Qt::Key_Return) << "Text7" << false;
+        QTest::newRow("Tab into Text34") << "Text12" << int(Qt::Key_Tab) << "Text34" << false;
+        QTest::newRow("Shift+Tab into Text6") << "Text8" << int(Qt::Key_Backtab) << "Text6" << false;
+    }
+    void selectionOnArrival()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        QFETCH(bool, selects);
+        openSession(TestDatabases::backends().first(), {});
+        Intest form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* target = form.findChild<QLineEdit*>(to);
+        target->setText(QStringLiteral("0612"));
+        QWidget* start = form.findChild<QWidget*>(from);
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        QTest::qWait(10); // the txtFields select their text once the focus has settled
+        QTest::keyClicks(target, QStringLiteral("9"));
+        QCOMPARE(target->text(), selects ? QStringLiteral("9") : QStringLiteral("06129"));
     }
 
     void load_data()
@@ -299,10 +363,7 @@ private slots:
         QFETCH(DbBackend, backend);
         openSession(backend, {{QStringLiteral("Intesta"), QStringLiteral("AUTO ROSSI")},
                               {QStringLiteral("Tel"), QStringLiteral("06")}});
-        m_db.exec(backend == DbBackend::Postgres
-                      ? QStringLiteral("ALTER TABLE \"intesta\" ALTER COLUMN tel TYPE varchar(5)")
-                      : QStringLiteral("CREATE TRIGGER tel_corto BEFORE UPDATE ON \"intesta\" WHEN length(NEW.Tel) > 5 "
-                                       "BEGIN SELECT RAISE(ABORT, 'CHECK constraint failed: length(Tel) <= 5'); END"));
+        narrowTelephoneColumn(backend);
         Session().ArchivePath = QStringLiteral("/prima/");
         RecordingSeam seam;
         Intest form;
@@ -347,6 +408,20 @@ private slots:
         QVERIFY(form.isVisible());
         QCOMPARE(form.txtFields[1]->text(), QStringLiteral("AUTO BIANCHI"));
         QCOMPARE(storedRow(m_db).value(QStringLiteral("Intesta")), QStringLiteral("AUTO VERDI"));
+        // The refused texts do not linger in the shared row that the other windows read.
+        QCOMPARE(Session().CompanyHeader.Fields(u"Intesta").Value().toString(), QStringLiteral("AUTO ROSSI"));
+
+        // As the message advises: closed and opened again, the form shows the other
+        // workstation's row, and a save of it goes through.
+        QTest::mouseClick(form.Command9, Qt::LeftButton);
+        Intest reopened;
+        reopened.show();
+        QCOMPARE(reopened.txtFields[1]->text(), QStringLiteral("AUTO VERDI"));
+        typeInto(reopened, QStringLiteral("txtFields(1)"), QStringLiteral("AUTO BIANCHI"));
+        QTest::mouseClick(reopened.cmdUpdate, Qt::LeftButton);
+        QVERIFY(!reopened.isVisible());
+        QCOMPARE(storedRow(m_db).value(QStringLiteral("Intesta")), QStringLiteral("AUTO BIANCHI"));
+        QCOMPARE(Session().CompanyHeader.Fields(u"Intesta").Value().toString(), QStringLiteral("AUTO BIANCHI"));
     }
 
     // Below the form: a text too long for the program's own column limit stops the save at
@@ -365,8 +440,10 @@ private slots:
         QCOMPARE(result.error->number(), DbCode::ValueTooLong);
         QCOMPARE(Session().ArchivePath, QStringLiteral("/prima/"));
         QCOMPARE(storedRow(m_db), (Row{{QStringLiteral("rows"), QStringLiteral("0")}}));
-        // The columns before it stay in the unsaved row.
-        QCOMPARE(header.Fields(u"Intesta").Value().toString(), QStringLiteral("AUTO ROSSI"));
+        // Nothing of the refused save stays pending in the shared row, which others read.
+        QString pending;
+        attempt([&] { pending = header.Fields(u"Intesta").Value().toString(); });
+        QCOMPARE(pending, QString());
     }
 
     // A step that keeps failing with "no current row" or "nothing to update" is tried again a

@@ -1,6 +1,9 @@
+#include "gui/company/Intest.h"
 #include "gui/shell/Alert.h"
 #include "gui/shell/AskBox.h"
 #include "gui/shell/Box.h"
+#include "gui/shell/FormMenu.h"
+#include "gui/shell/frmLogin1.h"
 #include "gui/ui/Theme.h"
 
 #include <QLabel>
@@ -8,6 +11,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -155,6 +159,69 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), ok);
         QTest::keyClick(ok, Qt::Key_Return);
         QVERIFY(!alert.isVisible());
+    }
+
+    // Button faces are flat in the window's colour, not lightened into a gradient by the style;
+    // the alert's message is light yellow on its red background.
+    void look_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QColor>("face");
+        QTest::newRow("main window") << u"FormMenu"_qs << QColor(255, 128, 128);
+        QTest::newRow("login") << u"frmLogin1"_qs << QColor(255, 128, 128);
+        QTest::newRow("question") << u"Box"_qs << QColor(255, 192, 192);
+        QTest::newRow("alert") << u"ALERT"_qs << QColor(255, 192, 192);
+        QTest::newRow("company header") << u"Intest"_qs << QColor(255, 192, 192);
+    }
+    void look()
+    {
+        QFETCH(QString, window);
+        QFETCH(QColor, face);
+        std::unique_ptr<QWidget> shown;
+        QPushButton* button = nullptr;
+        if (window == u"FormMenu"_qs) {
+            auto* menu = new FormMenu(AppSettings{});
+            shown.reset(menu);
+            button = menu->Command3;
+        } else if (window == u"frmLogin1"_qs) {
+            auto* login = new frmLogin1(AppSettings{});
+            shown.reset(login);
+            button = login->Command1;
+        } else if (window == u"Box"_qs) {
+            auto* box = new Box;
+            shown.reset(box);
+            box->Cmd1->setText(u"SI"_qs);
+            box->Cmd2->setText(u"NO"_qs);
+            button = box->Cmd2;
+        } else if (window == u"ALERT"_qs) {
+            auto* alert = new ALERT;
+            shown.reset(alert);
+            alert->Label1->setText(u"SALVATO"_qs);
+            button = alert->Command4;
+        } else {
+            auto* header = new Intest;
+            shown.reset(header);
+            button = header->Command9;
+        }
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+
+        if (auto* alert = qobject_cast<ALERT*>(shown.get())) {
+            const QImage message = alert->grab(alert->Label1->geometry()).toImage();
+            bool yellow = false;
+            for (int y = 0; y < message.height(); ++y)
+                for (int x = 0; x < message.width(); ++x) {
+                    const QColor pixel = message.pixel(x, y);
+                    yellow = yellow || pixel == QColor(255, 255, 192);
+                    QVERIFY2(pixel != QColor(255, 0, 0), "red text on the red background");
+                }
+            QVERIFY(yellow);
+        }
+        // Inside the edge, clear of the caption and of the focus line.
+        const QImage pixels = button->grab().toImage();
+        const int w = pixels.width(), h = pixels.height();
+        for (QPoint at : {QPoint(2, 2), QPoint(w - 3, h - 3), QPoint(2, h / 2), QPoint(w / 2, 2)})
+            QCOMPARE(QColor(pixels.pixel(at)), face);
     }
 
     // The real dialogs, shown modally by AskBox and answered from inside their loop.

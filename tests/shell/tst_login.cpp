@@ -203,17 +203,23 @@ private slots:
 
     void enterInUserBoxDoesNothingElse_data()
     {
+        QTest::addColumn<QString>("guest");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("another name") << QStringLiteral("mario");
-        QTest::newRow("guest name after a space") << QStringLiteral(" ospi");
-        QTest::newRow("guest name before a space") << QStringLiteral("ospi ");
-        QTest::newRow("empty") << QString();
+        const QString ospi = QStringLiteral("OSPI");
+        QTest::newRow("another name") << ospi << QStringLiteral("mario");
+        QTest::newRow("guest name after a space") << ospi << QStringLiteral(" ospi");
+        QTest::newRow("guest name before a space") << ospi << QStringLiteral("ospi ");
+        QTest::newRow("empty") << ospi << QString();
+        // An empty guest name in the settings switches the guest login off.
+        QTest::newRow("guest switched off, empty box") << QString() << QString();
+        QTest::newRow("guest switched off, the usual name") << QString() << QStringLiteral("OSPI");
     }
     void enterInUserBoxDoesNothingElse()
     {
+        QFETCH(QString, guest);
         QFETCH(QString, typed);
         AppSettings s;
-        s.guestUser = QStringLiteral("OSPI");
+        s.guestUser = guest;
         RecordingSeam seam;
         frmLogin1 login(s);
         login.show();

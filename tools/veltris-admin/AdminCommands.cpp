@@ -4,6 +4,7 @@
 #include "core/shell/PasswordHash.h"
 #include "storage/OpenTable.h"
 
+#include <QDir>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -12,6 +13,23 @@ namespace {
 QString accountTableName()
 {
     return QLatin1String(Schema::accountTable().name);
+}
+
+// A database name becomes a file name and a server identifier.
+void requireDatabaseName(const QString& name)
+{
+    constexpr int longest = 63;
+    if (name.isEmpty())
+        throw AdminError(QStringLiteral("the database name is empty: give a name of letters, digits and _"));
+    if (name.size() > longest)
+        throw AdminError(QStringLiteral("the database name \"%1...\" is too long: %2 characters, at most %3")
+                             .arg(name.left(20))
+                             .arg(name.size())
+                             .arg(longest));
+    if (!DbConnection::isValidDatabaseName(name))
+        throw AdminError(QStringLiteral("the database name \"%1\" is not valid: a letter first, then letters, "
+                                        "digits and _ only")
+                             .arg(name));
 }
 
 // Creates the database, or with ifMissing accepts one that is there already.
@@ -40,6 +58,7 @@ DbConnection connectCentral(const AppSettings& settings)
 
 void requireDealerDatabase(const AppSettings& settings, const QString& name)
 {
+    requireDatabaseName(name);
     if (name == settings.centralDatabase)
         throw AdminError(QStringLiteral("%1 is the central database, not a dealer database").arg(name));
     if (!databaseExists(settings.server, name))
@@ -55,10 +74,28 @@ void requireFits(QStringView column, const QString& value, const QString& what)
 
 void requireUploadUrl(const QString& text)
 {
-    // The photo upload speaks plain HTTP and appends the script name to this address.
+    // The photo upload appends the script name to this address.
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty() || !text.endsWith(u'/'))
-        throw AdminError(QStringLiteral("upload URL \"%1\" must be an http:// address ending in \"/\"").arg(text));
+    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    if (!url.isValid() || !web || url.host().isEmpty() || !text.endsWith(u'/'))
+        throw AdminError(QStringLiteral("the upload URL \"%1\" must be an http:// or https:// address ending in "
+                                        "\"/\", e.g. https://www.example.it/veltris/upload/")
+                             .arg(text));
+}
+
+void requireUserName(const AppSettings& settings, const QString& user)
+{
+    if (user.isEmpty())
+        throw AdminError(QStringLiteral("the user name is empty: give the name the user types to log in"));
+    // The login compares names exactly, so blanks around a name would have to be typed too.
+    if (user.trimmed() != user)
+        throw AdminError(QStringLiteral("the user name \"%1\" begins or ends with a blank: give it without").arg(user));
+    // The guest name in any letter case opens the guest database without a password.
+    if (!settings.guestUser.isEmpty() && user.compare(settings.guestUser, Qt::CaseInsensitive) == 0)
+        throw AdminError(QStringLiteral("\"%1\" is the guest's name (guest/user in the settings file): choose "
+                                        "another user name")
+                             .arg(user));
+    requireFits(u"username", user, QStringLiteral("the user name"));
 }
 
 bool accountExists(const DbConnection& central, const QString& user)
@@ -79,6 +116,7 @@ QString InitCentral(const AppSettings& settings, bool ifMissing)
 
 QString CreateDealer(const AppSettings& settings, const QString& name, bool ifMissing)
 {
+    requireDatabaseName(name);
     if (name == settings.centralDatabase)
         throw AdminError(QStringLiteral("%1 is the name of the central database").arg(name));
     return create(settings.server, name, DatabaseKind::Dealer, ifMissing);
@@ -86,9 +124,7 @@ QString CreateDealer(const AppSettings& settings, const QString& name, bool ifMi
 
 QString AddUser(const AppSettings& settings, const NewAccount& account, const std::function<QString()>& readPassword)
 {
-    if (account.user.isEmpty())
-        throw AdminError(QStringLiteral("the user name is empty"));
-    requireFits(u"username", account.user, QStringLiteral("the user name"));
+    requireUserName(settings, account.user);
     requireFits(u"httppath", account.uploadUrl, QStringLiteral("the upload URL"));
     requireUploadUrl(account.uploadUrl);
     requireDealerDatabase(settings, account.database);
@@ -160,4 +196,67 @@ QString ListUsers(const AppSettings& settings)
     for (const QStringList& row : std::as_const(rows))
         lines << row[0].leftJustified(widths[0] + 2) + row[1].leftJustified(widths[1] + 2) + row[2];
     return lines.join(u'\n');
+}
+
+QString DescribeFailure(const AppSettings& settings, const DbError& error)
+{
+    // The server's first line says what happened; the driver's own lines after it do not help.
+    const QString said = error.message().section(u'\n', 0, 0).trimmed();
+    const QString doing = error.context().isEmpty() ? QString() : error.context() + QStringLiteral(": ");
+    const QString file = QDir::toNativeSeparators(AppSettings::filePath());
+    switch (error.number()) {
+    case DbCode::ConnectionFailed:
+        if (settings.server.backend == DbBackend::Postgres)
+            return doing +
+                   QStringLiteral("cannot connect to the PostgreSQL server at %1:%2 (%3): check host, port, user and "
+                                  "password under [database] in %4, and that the server is running")
+                       .arg(settings.server.host)
+                       .arg(settings.server.port)
+                       .arg(said, file);
+        return doing + said + QStringLiteral(": check data_folder under [database] in %1").arg(file);
+    case DbCode::DatabaseBusy:
+        return doing + QStringLiteral("the database file is in use by another program or workstation (%1): try "
+                                      "again once it is free")
+                           .arg(said);
+    case DbCode::DatabaseDamaged:
+        return doing + QStringLiteral("the database file is damaged or is not a database (%1): restore it from a "
+                                      "backup, or move it away and create it again")
+                           .arg(said);
+    case DbCode::DatabaseUnreadable:
+        return doing + QStringLiteral("no permission to read the database file (%1): give this user read and write "
+                                      "access to it")
+                           .arg(said);
+    case DbCode::DatabaseReadOnly:
+        return doing + QStringLiteral("the database file or its folder is read-only (%1): give this user write "
+                                      "access to both")
+                           .arg(said);
+    default:
+        return doing + said;
+    }
+}
+
+QString DescribeProblem(const SettingsProblem& problem)
+{
+    const QString file = QDir::toNativeSeparators(problem.file);
+    const QString key = QStringLiteral("[%1] %2").arg(problem.key.section(u'/', 0, 0), problem.key.section(u'/', 1));
+    switch (problem.kind) {
+    case SettingsProblem::Unreadable:
+        return QStringLiteral("the settings file %1 cannot be read: give this user permission to read it").arg(file);
+    case SettingsProblem::NotAFile:
+        return QStringLiteral("the settings file %1 is a folder: set VELTRIS_CONFIG to the file itself").arg(file);
+    case SettingsProblem::Malformed:
+        return QStringLiteral("the settings file %1 is not in INI format: each line is a [section], a key=value or a "
+                              "comment starting with \";\"")
+            .arg(file);
+    case SettingsProblem::UnknownBackend:
+        return QStringLiteral("%1 in the settings file %2 is \"%3\": write sqlite or postgres")
+            .arg(key, file, problem.value);
+    case SettingsProblem::BadPort:
+        return QStringLiteral("%1 in the settings file %2 is \"%3\": write a port number from 1 to 65535")
+            .arg(key, file, problem.value);
+    case SettingsProblem::Unquoted:
+        return QStringLiteral("%1 in the settings file %2 holds a comma: put the value in double quotes")
+            .arg(key, file);
+    }
+    return file;
 }

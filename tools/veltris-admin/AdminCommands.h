@@ -30,3 +30,8 @@ QString CreateDealer(const AppSettings& settings, const QString& name, bool ifMi
 QString AddUser(const AppSettings& settings, const NewAccount& account, const std::function<QString()>& readPassword);
 QString SeedDemo(const AppSettings& settings, const QString& name, bool ifEmpty);
 QString ListUsers(const AppSettings& settings);
+
+// One line for the administrator about a failure of the database, or of the settings file:
+// what went wrong, where, and what to do about it.
+QString DescribeFailure(const AppSettings& settings, const DbError& error);
+QString DescribeProblem(const SettingsProblem& problem);

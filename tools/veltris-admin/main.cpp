@@ -122,53 +122,82 @@ int run(const QStringList& arguments)
     const QCommandLineOption passwordStdin(
         QStringLiteral("password-stdin"),
         QStringLiteral("Read the password as one line from standard input instead of asking twice on the terminal."));
-    QStringList operands; // what the command takes after its name
+    // What the command takes after its name, and what each is, for the messages.
+    QList<std::pair<QString, QString>> operands;
     if (command == QLatin1String("init")) {
         parser.addOption(ifMissing);
     } else if (command == QLatin1String("create-dealer")) {
-        operands << QStringLiteral("NAME");
-        parser.addPositionalArgument(operands.back(), QStringLiteral("Name of the dealer database."));
+        operands.append({QStringLiteral("NAME"), QStringLiteral("the name of the dealer database")});
+        parser.addPositionalArgument(operands.back().first, QStringLiteral("Name of the dealer database."));
         parser.addOption(ifMissing);
     } else if (command == QLatin1String("add-user")) {
-        operands << QStringLiteral("USER");
-        parser.addPositionalArgument(operands.back(), QStringLiteral("Login name, compared exactly."));
+        operands.append({QStringLiteral("USER"), QStringLiteral("the user name")});
+        parser.addPositionalArgument(operands.back().first, QStringLiteral("Login name, compared exactly."));
         parser.addOptions({database, uploadUrl, passwordStdin});
     } else if (command == QLatin1String("seed-demo")) {
-        operands << QStringLiteral("NAME");
-        parser.addPositionalArgument(operands.back(), QStringLiteral("Name of the dealer database."));
+        operands.append({QStringLiteral("NAME"), QStringLiteral("the name of the dealer database")});
+        parser.addPositionalArgument(operands.back().first, QStringLiteral("Name of the dealer database."));
         parser.addOption(ifEmpty);
     }
 
     if (!parser.parse(arguments)) {
-        printError(parser.errorText());
+        QString error = parser.errorText();
+        if (error.endsWith(u'.'))
+            error.chop(1);
+        printError(error + QStringLiteral(": see veltris-admin %1 --help").arg(command));
         return Usage;
     }
     if (parser.isSet(help))
         parser.showHelp(Success);
+    const QString usage = QStringLiteral(" (veltris-admin %1)").arg(QLatin1String(known->syntax));
     const QStringList given = parser.positionalArguments().mid(1);
-    if (given.size() != operands.size()) {
-        printError(QStringLiteral("usage: veltris-admin %1").arg(QLatin1String(known->syntax)));
+    if (given.size() < operands.size()) {
+        const auto& [operand, what] = operands[given.size()];
+        printError(QStringLiteral("%1 is missing: give %2").arg(operand, what) + usage);
         return Usage;
+    }
+    if (given.size() > operands.size()) {
+        printError(QStringLiteral("\"%1\" is one argument too many").arg(given[operands.size()]) + usage);
+        return Usage;
+    }
+    if (command == QLatin1String("add-user")) {
+        for (const auto& [option, what] : {std::pair{&database, "the dealer database the account opens"},
+                                           std::pair{&uploadUrl, "the base address of the dealer's photo upload"}}) {
+            const QString name = option->names().constFirst();
+            if (!parser.isSet(*option))
+                printError(QStringLiteral("--%1 is missing: give %2").arg(name, QLatin1String(what)) + usage);
+            else if (parser.value(*option).trimmed().isEmpty())
+                printError(QStringLiteral("--%1 is empty: give %2").arg(name, QLatin1String(what)) + usage);
+            else
+                continue;
+            return Usage;
+        }
     }
 
     const AppSettings settings = AppSettings::load();
+    if (settings.problem) {
+        printError(DescribeProblem(*settings.problem));
+        return Failure;
+    }
     QString report;
-    if (command == QLatin1String("init")) {
-        report = InitCentral(settings, parser.isSet(ifMissing));
-    } else if (command == QLatin1String("create-dealer")) {
-        report = CreateDealer(settings, given[0], parser.isSet(ifMissing));
-    } else if (command == QLatin1String("add-user")) {
-        if (!parser.isSet(database) || !parser.isSet(uploadUrl)) {
-            printError(QStringLiteral("usage: veltris-admin %1").arg(QLatin1String(known->syntax)));
-            return Usage;
+    try {
+        if (command == QLatin1String("init")) {
+            report = InitCentral(settings, parser.isSet(ifMissing));
+        } else if (command == QLatin1String("create-dealer")) {
+            report = CreateDealer(settings, given[0], parser.isSet(ifMissing));
+        } else if (command == QLatin1String("add-user")) {
+            const NewAccount account{given[0], parser.value(database), parser.value(uploadUrl)};
+            report =
+                AddUser(settings, account,
+                        parser.isSet(passwordStdin) ? std::function<QString()>(readLine) : readPasswordFromTerminal);
+        } else if (command == QLatin1String("seed-demo")) {
+            report = SeedDemo(settings, given[0], parser.isSet(ifEmpty));
+        } else {
+            report = ListUsers(settings);
         }
-        const NewAccount account{given[0], parser.value(database), parser.value(uploadUrl)};
-        report = AddUser(settings, account,
-                         parser.isSet(passwordStdin) ? std::function<QString()>(readLine) : readPasswordFromTerminal);
-    } else if (command == QLatin1String("seed-demo")) {
-        report = SeedDemo(settings, given[0], parser.isSet(ifEmpty));
-    } else {
-        report = ListUsers(settings);
+    } catch (const DbError& e) {
+        printError(DescribeFailure(settings, e));
+        return Failure;
     }
     if (!report.isEmpty())
         std::printf("%s\n", report.toLocal8Bit().constData());
@@ -196,8 +225,6 @@ int main(int argc, char* argv[])
         return run(QCoreApplication::arguments());
     } catch (const AdminError& e) {
         printError(e.message());
-    } catch (const DbError& e) {
-        printError(e.describe());
     } catch (const std::exception& e) {
         printError(QString::fromLocal8Bit(e.what()));
     }

@@ -85,6 +85,14 @@ template <typename Step> std::optional<DbError> saveStep(DbRecordset& header, St
     }
 }
 
+// A save that did not store the row leaves nothing pending in the shared recordset, which the
+// main window and the documents read: the texts stay in the form for another try.
+HeaderSaveResult notStored(DbRecordset& header, HeaderSaveResult::Kind kind, const DbError& error)
+{
+    attempt([&] { header.CancelUpdate(); });
+    return {kind, error};
+}
+
 } // namespace
 
 std::span<const HeaderField> CompanyHeaderFields()
@@ -94,6 +102,8 @@ std::span<const HeaderField> CompanyHeaderFields()
 
 HeaderTexts LoadCompanyHeader(DbRecordset& header)
 {
+    // The row as stored now, also when another workstation has changed it meanwhile.
+    attempt([&] { header.Requery(); });
     HeaderTexts texts;
     for (const HeaderField& field : kFields) {
         const QString column = QLatin1String(field.column);
@@ -115,12 +125,13 @@ HeaderSaveResult SaveCompanyHeader(DbRecordset& header, const HeaderTexts& texts
         const QString value = storedText(field.stored, texts.value(column));
         const auto error = saveStep(header, [&] { header.Fields(column).setValue(value); });
         if (error && ruleFor(*error) == OnError::StopWithSizeAlert)
-            return {HeaderSaveResult::TooLong, error};
+            return notStored(header, HeaderSaveResult::TooLong, *error);
     }
     Session().ArchivePath = ArchiveFolder(texts.value(QStringLiteral("ArcPath")));
     const auto error = saveStep(header, [&] { header.Update(); });
     if (!error)
         return {HeaderSaveResult::Saved, std::nullopt};
-    return {ruleFor(*error) == OnError::StopWithSizeAlert ? HeaderSaveResult::TooLong : HeaderSaveResult::NotSaved,
-            error};
+    return notStored(
+        header, ruleFor(*error) == OnError::StopWithSizeAlert ? HeaderSaveResult::TooLong : HeaderSaveResult::NotSaved,
+        *error);
 }

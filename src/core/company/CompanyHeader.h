@@ -29,8 +29,9 @@ std::span<const HeaderField> CompanyHeaderFields();
 // Texts by column name.
 using HeaderTexts = QHash<QString, QString>;
 
-// The texts of the current row, as stored; a column without a value is left out. When the
-// recordset has no current row a new row is begun, which the form then edits.
+// The texts of the current row, read anew from the database (a pending edit is dropped), as
+// stored; a column without a value is left out. When the recordset has no current row a new
+// row is begun, which the form then edits.
 HeaderTexts LoadCompanyHeader(DbRecordset& header);
 
 struct HeaderSaveResult {
@@ -40,6 +41,6 @@ struct HeaderSaveResult {
 };
 
 // Writes every column into the current row of header, sets the session's ArchivePath from
-// ArcPath and stores the row. A text too long for its column stops the save at that column;
-// the columns written before it stay in the unsaved row.
+// ArcPath and stores the row. A text too long for its column stops the save at that column.
+// When the row is not stored, what was written into it is dropped again.
 HeaderSaveResult SaveCompanyHeader(DbRecordset& header, const HeaderTexts& texts);

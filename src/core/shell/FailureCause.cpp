@@ -1,5 +1,8 @@
 #include "core/shell/FailureCause.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 QString FailureCause(const DbError& error)
 {
     switch (error.number()) {
@@ -27,4 +30,52 @@ QString FailureCause(const DbError& error)
     default:
         return QStringLiteral("IL DATABASE HA RIFIUTATO LA REGISTRAZIONE");
     }
+}
+
+QString DatabaseFailure(const DbServer& server, const QString& database, const DbError& error)
+{
+    if (server.backend == DbBackend::Postgres) {
+        const QString where =
+            QStringLiteral("IL DATABASE \"%1\" DEL SERVER %2:%3").arg(database, server.host).arg(server.port);
+        switch (error.number()) {
+        case DbCode::ConnectionFailed:
+            return QStringLiteral("IL COLLEGAMENTO AL SERVER %1:%2 PER IL DATABASE \"%3\" NON E' RIUSCITO: IL SERVER "
+                                  "NON RISPONDE, RIFIUTA L'ACCESSO O NON HA QUEL DATABASE.")
+                .arg(server.host)
+                .arg(server.port)
+                .arg(database);
+        case DbCode::StatementFailed:
+            return where + QStringLiteral(" NON HA POTUTO ESSERE LETTO.");
+        default:
+            return where + QStringLiteral(": ") + FailureCause(error) + u'.';
+        }
+    }
+    const QString file = QDir(server.host).filePath(database + QStringLiteral(".sqlite"));
+    const QString named = QStringLiteral("IL FILE DEL DATABASE \"%1\"").arg(QDir::toNativeSeparators(file));
+    const QFileInfo info(file);
+    switch (error.number()) {
+    case DbCode::DatabaseBusy:
+        return named + QStringLiteral(" E' IN USO DA UN ALTRO PROGRAMMA O DA UN'ALTRA POSTAZIONE.");
+    case DbCode::DatabaseDamaged:
+        return named + QStringLiteral(" E' DANNEGGIATO: NON E' UN DATABASE LEGGIBILE.");
+    case DbCode::DatabaseUnreadable:
+        return named + QStringLiteral(" NON PUO' ESSERE LETTO: MANCANO I PERMESSI.");
+    case DbCode::DatabaseReadOnly:
+        // SQLite writes its journal beside the file, so a folder without write permission
+        // makes the database read-only too.
+        if (info.exists() && !info.isWritable())
+            return named + QStringLiteral(" E' IN SOLA LETTURA.");
+        return QStringLiteral("LA CARTELLA DEI DATI \"%1\" E' IN SOLA LETTURA: IL DATABASE \"%2\" NON PUO' ESSERE "
+                              "USATO.")
+            .arg(QDir::toNativeSeparators(QDir(server.host).absolutePath()), database);
+    case DbCode::BadDatabaseName:
+        return QStringLiteral("IL NOME DEL DATABASE \"%1\" NON E' VALIDO: SOLO LETTERE, CIFRE E _.").arg(database);
+    default:
+        break;
+    }
+    if (!QFileInfo(server.host).isDir())
+        return QStringLiteral("LA CARTELLA DEI DATI \"%1\" NON ESISTE.").arg(QDir::toNativeSeparators(server.host));
+    if (!info.exists())
+        return named + QStringLiteral(" NON ESISTE: VA CREATO CON veltris-admin.");
+    return named + QStringLiteral(" NON HA POTUTO ESSERE LETTO.");
 }

@@ -40,3 +40,14 @@ bool VerifyPassword(const QString& password, const QString& hash)
     return crypto_pwhash_str_verify(stored.constData(), utf8.constData(),
                                     static_cast<unsigned long long>(utf8.size())) == 0;
 }
+
+const QString& DummyPasswordHash()
+{
+    static const QString hash = [] {
+        ensureSodium();
+        QByteArray secret(32, Qt::Uninitialized);
+        randombytes_buf(secret.data(), size_t(secret.size()));
+        return HashPassword(QString::fromLatin1(secret.toBase64()));
+    }();
+    return hash;
+}

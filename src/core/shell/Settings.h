@@ -3,16 +3,40 @@
 #include "storage/DbAdmin.h"
 
 #include <QString>
+#include <optional>
+
+// A settings file, or one of its keys, that cannot be used as it is. key is the file's own
+// spelling ("database/port"), empty when the whole file is at fault.
+struct SettingsProblem final {
+    enum Kind {
+        Unreadable,     // no permission to read the file
+        NotAFile,       // the path names a folder or something else that is not a file
+        Malformed,      // not in INI format
+        UnknownBackend, // database/backend is neither sqlite nor postgres
+        BadPort,        // database/port is not a port number
+        Unquoted,       // a comma split the value into a list: it needs double quotes
+    };
+    Kind kind;
+    QString file;
+    QString key;
+    QString value;
+
+    // What the program tells the user, in Italian.
+    QString message() const;
+};
 
 // What the program reads from its settings file: where the databases are, the program's own
 // database account, and the guest login. The file is the user's config folder's
 // veltris/veltris.ini, or the path in VELTRIS_CONFIG. Missing keys take the defaults below.
 struct AppSettings final {
     DbServer server;         // database/backend, host, port, user, password; sqlite: data_folder
-    QString guestUser;       // guest/user
+    QString guestUser;       // guest/user; empty switches the guest login off
     QString guestDatabase;   // guest/database
     QString guestUploadUrl;  // guest/upload_url
     QString centralDatabase; // database/central
+
+    // The first thing found wrong with the file; nothing may be started on these settings then.
+    std::optional<SettingsProblem> problem;
 
     static QString filePath();
     static AppSettings load();

@@ -12,14 +12,34 @@
 
 namespace {
 
-bool OpenDatabase(const AppSettings& settings, const QString& database)
+OpenResult OpenDatabase(const AppSettings& settings, const QString& database)
 {
     SessionState& s = Session();
     s.Connection = DbConnection(settings.server.backend);
     qint32 status = 0;
     s.Connection.OpenConnection(settings.server.host, settings.server.user, settings.server.password, database,
                                 settings.server.port, status);
-    return status == 0;
+    if (status == 0)
+        return {};
+    return {DbError(status, s.Connection.lastError(), database)};
+}
+
+// Failures that concern the database as a whole rather than one statement: the start-up
+// cannot go on past them.
+bool databaseUnusable(const std::optional<DbError>& error)
+{
+    if (!error)
+        return false;
+    switch (error->number()) {
+    case DbCode::ConnectionFailed:
+    case DbCode::DatabaseBusy:
+    case DbCode::DatabaseDamaged:
+    case DbCode::DatabaseUnreadable:
+    case DbCode::DatabaseReadOnly:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString AgendaLine(DbRecordset& agenda)
@@ -33,17 +53,22 @@ QString AgendaLine(DbRecordset& agenda)
 
 } // namespace
 
-bool OpenCentralDatabase(const AppSettings& settings)
+OpenResult OpenCentralDatabase(const AppSettings& settings)
 {
     return OpenDatabase(settings, settings.centralDatabase);
 }
 
-LoginOutcome CheckLogin(const AppSettings& settings, const QString& userName, const QString& password)
+LoginResult CheckLogin(const AppSettings& settings, const QString& userName, const QString& password)
 {
     SessionState& s = Session();
-    if (s.Connection.ErrorState() != 0 && !OpenCentralDatabase(settings))
-        return LoginOutcome::AccountsUnreadable;
+    if (s.Connection.ErrorState() != 0)
+        if (const OpenResult reopened = OpenCentralDatabase(settings); !reopened)
+            return {LoginOutcome::AccountsUnreadable, reopened.failure};
 
+    // Every lookup checks one password hash, also when no row has the name, so that the time
+    // it takes does not tell whether an account exists.
+    const QString& unknownAccount = DummyPasswordHash();
+    bool verified = false;
     DbRecordset accounts;
     bool found = false;
     const auto failed = attempt([&] {
@@ -53,25 +78,32 @@ LoginOutcome CheckLogin(const AppSettings& settings, const QString& userName, co
             const QVariant name = accounts.Fields(u"username").Value();
             const QVariant hash = accounts.Fields(u"password").Value();
             // The cheap exact name test first: a hash check costs tens of milliseconds.
-            if (!name.isNull() && !hash.isNull() && name.toString() == userName &&
-                VerifyPassword(password, hash.toString())) {
-                found = true;
-                s.LoggedIn = -1;
-                s.DatabaseName = accounts.Fields(u"DB").Value().toString();
-                s.UploadBaseUrl = accounts.Fields(u"httppath").Value().toString();
-                return;
+            if (!name.isNull() && !hash.isNull() && name.toString() == userName) {
+                verified = true;
+                if (VerifyPassword(password, hash.toString())) {
+                    found = true;
+                    s.LoggedIn = -1;
+                    s.DatabaseName = accounts.Fields(u"DB").Value().toString();
+                    s.UploadBaseUrl = accounts.Fields(u"httppath").Value().toString();
+                    return;
+                }
             }
             accounts.MoveNext();
         }
     });
     if (found)
-        return LoginOutcome::LoggedIn;
-    return failed ? LoginOutcome::AccountsUnreadable : LoginOutcome::Refused;
+        return {LoginOutcome::LoggedIn, std::nullopt};
+    if (failed)
+        return {LoginOutcome::AccountsUnreadable, failed};
+    if (!verified)
+        VerifyPassword(password, unknownAccount);
+    return {LoginOutcome::Refused, std::nullopt};
 }
 
 bool IsGuestName(const QString& text, const AppSettings& settings)
 {
-    return text.toUpper() == settings.guestUser.toUpper();
+    // An empty guest name switches the guest login off: an empty user box never logs in.
+    return !settings.guestUser.isEmpty() && text.toUpper() == settings.guestUser.toUpper();
 }
 
 void GuestLogin(const AppSettings& settings)
@@ -82,22 +114,26 @@ void GuestLogin(const AppSettings& settings)
     s.UploadBaseUrl = settings.guestUploadUrl;
 }
 
-bool ConnectDealerDatabase(const AppSettings& settings)
+OpenResult ConnectDealerDatabase(const AppSettings& settings)
 {
     SessionState& s = Session();
-    if (!OpenDatabase(settings, s.DatabaseName))
-        return false;
-    QueryVehicles();
-    attempt([&] { OpenTable(s.CompanyHeader, s.Connection, QStringLiteral("intesta")); });
-    // A connection lost while the vehicles were read shows here.
-    return s.Connection.ErrorState() == 0;
+    if (OpenResult opened = OpenDatabase(settings, s.DatabaseName); !opened)
+        return opened;
+    // A file that is locked, damaged or unreadable, or a connection lost meanwhile, shows in
+    // these first reads; any other failure of them is skipped.
+    if (auto failed = QueryVehicles(); databaseUnusable(failed))
+        return {failed};
+    if (auto failed = attempt([&] { OpenTable(s.CompanyHeader, s.Connection, QStringLiteral("intesta")); });
+        databaseUnusable(failed))
+        return {failed};
+    return {};
 }
 
-void QueryVehicles()
+std::optional<DbError> QueryVehicles()
 {
     DbRecordset vehicles;
     qint32 affected = 0;
-    attempt([&] {
+    return attempt([&] {
         vehicles.Execute(QStringLiteral("SELECT ALL * FROM VEICOLI ORDER By TARGA"), Session().Connection, -1, -1, -1,
                          &affected);
     });

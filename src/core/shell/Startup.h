@@ -5,21 +5,31 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The start-up and exit of a session that need no window: the connections, the login check,
 // the values the main window derives from the company header and the agenda, the clean-up.
 // All of them work on Session().
 
+// Whether a database could be opened and read, and if not, why.
+struct OpenResult {
+    std::optional<DbError> failure;
+    explicit operator bool() const { return !failure; }
+};
+
 // Replaces the session's connection with one to the central database of accounts.
-// False when it could not be opened.
-bool OpenCentralDatabase(const AppSettings& settings);
+OpenResult OpenCentralDatabase(const AppSettings& settings);
 
 enum class LoginOutcome { LoggedIn, Refused, AccountsUnreadable };
+struct LoginResult {
+    LoginOutcome outcome;
+    std::optional<DbError> failure; // why the accounts could not be read
+};
 
 // Looks the user up in the account table; the first row whose user name equals userName
 // exactly and whose password hash accepts password logs in (LoggedIn, DatabaseName,
 // UploadBaseUrl). A central connection that has been lost is opened again first.
-LoginOutcome CheckLogin(const AppSettings& settings, const QString& userName, const QString& password);
+LoginResult CheckLogin(const AppSettings& settings, const QString& userName, const QString& password);
 
 // The guest user name typed in any letter case, with nothing around it.
 bool IsGuestName(const QString& text, const AppSettings& settings);
@@ -27,9 +37,9 @@ bool IsGuestName(const QString& text, const AppSettings& settings);
 void GuestLogin(const AppSettings& settings);
 
 // Replaces the session's connection with one to DatabaseName, runs the vehicle list once and
-// opens CompanyHeader. False when the dealer database cannot be reached.
-bool ConnectDealerDatabase(const AppSettings& settings);
-void QueryVehicles();
+// opens CompanyHeader. Fails when the dealer database cannot be reached or read.
+OpenResult ConnectDealerDatabase(const AppSettings& settings);
+std::optional<DbError> QueryVehicles();
 
 // True only when the company header table could be counted and has no row.
 bool CompanyHeaderMissing();

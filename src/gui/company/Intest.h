@@ -4,13 +4,15 @@
 
 #include <array>
 
+struct HeaderField;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// The company header form: shows and edits the current row of Session().CompanyHeader.
-// "SALVA" stores it and closes; "FINE" closes without storing.
+// The company header form: shows and edits the current row of Session().CompanyHeader, read
+// anew on opening. "SALVA" stores it and closes; "FINE" closes without storing and drops
+// what the form began in the row.
 class Intest final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Intest)
@@ -45,9 +47,13 @@ protected:
     // An Enter the boxes leave over must not press a default button; a focused button still
     // takes Enter itself.
     void keyPressEvent(QKeyEvent* event) override;
+    // Focus into the one-line boxes: txtFields select their text, the others do not.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The boxes in focus order.
+    std::array<QWidget*, 23> boxes() const;
+    QWidget* boxOf(const HeaderField& field) const;
     void LoadCompanyHeader();
     void SaveCompanyHeader();
 };

@@ -1,5 +1,6 @@
 #include "gui/shell/Alert.h"
 
+#include "gui/ui/Controls.h"
 #include "gui/ui/Pictures.h"
 #include "gui/ui/Theme.h"
 
@@ -25,29 +26,25 @@ ALERT::ALERT(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::FramelessWindowHi
     setFixedSize(Place::Window);
     Theme::paintBackground(this, Theme::WindowRed);
 
-    Label1 = new QLabel(this);
+    Label1 = Controls::newLabel(this, QString(), Place::Label1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(Place::Label1);
     Label1->setTextFormat(Qt::PlainText);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Label1->setFont(Theme::font(12));
-    QPalette red = Label1->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    Label1->setPalette(red);
+    // Light yellow reads well on the red background.
+    QPalette yellow = Label1->palette();
+    yellow.setColor(QPalette::WindowText, Theme::LightYellow);
+    Label1->setPalette(yellow);
 
-    C = new QLabel(this);
+    C = Controls::newLabel(this, QString(), Place::C);
     C->setObjectName(QStringLiteral("C"));
-    C->setGeometry(Place::C);
     C->setPixmap(Pictures::bell());
     C->setScaledContents(true);
 
-    Command4 = new QPushButton(QStringLiteral("OK"), this);
-    Command4->setObjectName(QStringLiteral("Command4"));
-    Command4->setGeometry(Place::Command4);
-    Command4->setFont(Theme::font(9.75));
-    Theme::paintButton(Command4, Theme::Pink);
+    Command4 = Controls::newButton(this, QStringLiteral("Command4"), QStringLiteral("OK"), Place::Command4, Theme::Pink,
+                                   Theme::font(9.75));
     connect(Command4, &QPushButton::clicked, this, &QDialog::accept);
 
     Theme::centreOnScreen(this);

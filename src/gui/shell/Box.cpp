@@ -1,5 +1,6 @@
 #include "gui/shell/Box.h"
 
+#include "gui/ui/Controls.h"
 #include "gui/ui/Pictures.h"
 #include "gui/ui/Theme.h"
 
@@ -25,9 +26,8 @@ Box::Box(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint
     setFixedSize(Place::Window);
     Theme::paintBackground(this, Theme::WindowRed);
 
-    lblVersion = new QLabel(QStringLiteral("lblTitle"), this);
+    lblVersion = Controls::newLabel(this, QStringLiteral("lblTitle"), Place::lblVersion);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    lblVersion->setGeometry(Place::lblVersion);
     lblVersion->setTextFormat(Qt::PlainText);
     lblVersion->setWordWrap(true);
     lblVersion->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -38,28 +38,25 @@ Box::Box(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint
     red.setColor(QPalette::WindowText, Qt::red);
     lblVersion->setPalette(red);
 
-    Image1 = new QLabel(this);
+    Image1 = Controls::newLabel(this, QString(), Place::Image1);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(Place::Image1);
     Image1->setPixmap(Pictures::bell());
     Image1->setScaledContents(true);
 
-    // Created left to right, which is also their tab order.
-    Cmd1 = new QPushButton(this);
-    Cmd2 = new QPushButton(this);
-    Cmd3 = new QPushButton(this);
-    Cmd4 = new QPushButton(this);
-    for (qint16 n = 1; n <= 4; ++n) {
-        QPushButton* cmd = buttons()[n - 1];
-        cmd->setObjectName(QStringLiteral("Cmd%1").arg(n));
-        cmd->setGeometry(Place::Cmd[n - 1]);
-        cmd->setFont(Theme::font(9.75));
-        Theme::paintButton(cmd, Theme::Pink);
+    auto newCmd = [this](qint16 n) {
+        QPushButton* cmd = Controls::newButton(this, QStringLiteral("Cmd%1").arg(n), QString(), Place::Cmd[n - 1],
+                                               Theme::Pink, Theme::font(9.75));
         connect(cmd, &QPushButton::clicked, this, [this, n] {
             Button = n;
             accept();
         });
-    }
+        return cmd;
+    };
+    // Created left to right, which is also their tab order.
+    Cmd1 = newCmd(1);
+    Cmd2 = newCmd(2);
+    Cmd3 = newCmd(3);
+    Cmd4 = newCmd(4);
     Theme::centreOnScreen(this);
 }
 

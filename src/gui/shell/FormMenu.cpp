@@ -1,5 +1,6 @@
 #include "gui/shell/FormMenu.h"
 
+#include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
 #include "core/shell/Startup.h"
 #include "gui/clients/FClienti.h"
@@ -7,6 +8,7 @@
 #include "gui/shell/AskBox.h"
 #include "gui/shell/Shape.h"
 #include "gui/shell/frmLogin1.h"
+#include "gui/ui/Controls.h"
 #include "gui/ui/Pictures.h"
 #include "gui/ui/Theme.h"
 #include "storage/Attempt.h"
@@ -64,15 +66,13 @@ FormMenu::FormMenu(AppSettings settings, QWidget* parent) : QWidget(parent), m_s
     Theme::paintBackground(this, Theme::DarkRed);
     setFont(Theme::font(48, true, true));
 
-    Image1 = new QLabel(this);
+    Image1 = Controls::newLabel(this, QString(), Place::Image1);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(Place::Image1);
     Image1->setPixmap(Pictures::showroom());
     Image1->setScaledContents(true);
 
-    Label1 = new QLabel(this);
+    Label1 = Controls::newLabel(this, QString(), Place::Label1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(Place::Label1);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     QPalette yellow = Label1->palette();
@@ -91,16 +91,10 @@ FormMenu::FormMenu(AppSettings settings, QWidget* parent) : QWidget(parent), m_s
     pink.setColor(QPalette::Base, Theme::Pink);
     List1->setPalette(pink);
 
-    for (const MenuButton& entry : Place::Buttons) {
-        auto* button = new QPushButton(QString::fromLatin1(entry.caption), this);
-        button->setObjectName(QLatin1String(entry.name));
-        button->setGeometry(QRect(QPoint(Place::ButtonLeft, entry.top), Place::Button));
-        button->setFont(Theme::font(9.75));
-        // Enter presses the button that has the focus, as Space does.
-        button->setAutoDefault(true);
-        Theme::paintButton(button, Theme::ButtonRed);
-        this->*entry.control = button;
-    }
+    for (const MenuButton& entry : Place::Buttons)
+        this->*entry.control = Controls::newButton(this, QLatin1String(entry.name), QLatin1String(entry.caption),
+                                                   QRect(QPoint(Place::ButtonLeft, entry.top), Place::Button),
+                                                   Theme::ButtonRed, Theme::font(9.75));
     QWidget* previous = Command12;
     for (const MenuButton& entry : Place::Buttons) {
         if (entry.control == &FormMenu::Command12)
@@ -120,17 +114,23 @@ FormMenu::FormMenu(AppSettings settings, QWidget* parent) : QWidget(parent), m_s
 
 bool FormMenu::Load()
 {
+    // Nothing starts on settings that could point at the wrong database.
+    if (m_settings.problem) {
+        AskBox(m_settings.problem->message(), QString(), QString(), QString(), QString());
+        return false;
+    }
     for (;;) {
         if (!ConnectCentralDatabase() || !Login())
             return false;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool connected = ConnectDealerDatabase(m_settings);
+        const OpenResult connected = ConnectDealerDatabase(m_settings);
         QGuiApplication::restoreOverrideCursor();
         if (connected)
             break;
-        const QString message = QStringLiteral("IMPOSSIBILE COLLEGARSI AL DATABASE DELL'AZIENDA \"%1\".\r"
-                                               "Controllare il server e ripetere l'accesso.")
-                                    .arg(Session().DatabaseName);
+        const QString message =
+            QStringLiteral("IMPOSSIBILE COLLEGARSI AL DATABASE DELL'AZIENDA \"%1\".\r").arg(Session().DatabaseName) +
+            DatabaseFailure(m_settings.server, Session().DatabaseName, *connected.failure) +
+            QStringLiteral("\rRIPROVA ripete l'accesso.");
         if (AskBox(message, QStringLiteral("RIPROVA"), QStringLiteral("F I N E"), QString(), QString()) != 1)
             return false;
     }
@@ -140,13 +140,15 @@ bool FormMenu::Load()
 
 bool FormMenu::ConnectCentralDatabase()
 {
-    while (!OpenCentralDatabase(m_settings)) {
-        const QString message = QStringLiteral("IMPOSSIBILE COLLEGARSI AL DATABASE DEGLI UTENTI.\r"
-                                               "Controllare il server e riprovare.");
+    for (;;) {
+        const OpenResult opened = OpenCentralDatabase(m_settings);
+        if (opened)
+            return true;
+        const QString message = QStringLiteral("IMPOSSIBILE COLLEGARSI AL DATABASE DEGLI UTENTI.\r") +
+                                DatabaseFailure(m_settings.server, m_settings.centralDatabase, *opened.failure);
         if (AskBox(message, QStringLiteral("RIPROVA"), QStringLiteral("F I N E"), QString(), QString()) != 1)
             return false;
     }
-    return true;
 }
 
 bool FormMenu::Login()

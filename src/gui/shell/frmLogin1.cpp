@@ -1,8 +1,10 @@
 #include "gui/shell/frmLogin1.h"
 
+#include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
 #include "core/shell/Startup.h"
 #include "gui/shell/AskBox.h"
+#include "gui/ui/Controls.h"
 #include "gui/ui/Theme.h"
 
 #include <QKeyEvent>
@@ -10,6 +12,8 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+
+#include <tuple>
 
 namespace {
 
@@ -38,28 +42,6 @@ public:
     }
 };
 
-QLabel* newLabel(const QString& text, QWidget* buddy, const QRect& place, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(place);
-    label->setBuddy(buddy);
-    label->setFont(Theme::font(12));
-    QPalette white = label->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(white);
-    return label;
-}
-
-QPushButton* newButton(const QString& name, const QString& caption, const QRect& place, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(place);
-    button->setFont(Theme::font(12, true, true));
-    Theme::paintButton(button, Theme::ButtonRed);
-    return button;
-}
-
 } // namespace
 
 frmLogin1::frmLogin1(const AppSettings& settings, QWidget* parent)
@@ -74,28 +56,35 @@ frmLogin1::frmLogin1(const AppSettings& settings, QWidget* parent)
     setFixedSize(Place::Window);
     Theme::paintBackground(this, Theme::WindowRed);
 
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(Place::Text1);
+    QPalette white = palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    setPalette(white);
+
+    Text1 = Controls::newTextBox(this, QStringLiteral("Text1"), Place::Text1);
     Text1->setFont(Theme::font(14.25));
     QPalette blue = Text1->palette();
     blue.setColor(QPalette::Text, Blue);
     Text1->setPalette(blue);
 
-    txtPassword = new QLineEdit(this);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setGeometry(Place::txtPassword);
+    txtPassword = Controls::newTextBox(this, QStringLiteral("txtPassword"), Place::txtPassword);
     txtPassword->setFont(Theme::font(14.25));
     auto* starEcho = new StarEchoStyle;
     starEcho->setParent(txtPassword);
     txtPassword->setStyle(starEcho);
     txtPassword->setEchoMode(QLineEdit::Password);
 
-    newLabel(QStringLiteral("&User:"), Text1, Place::UserLabel, this);
-    newLabel(QStringLiteral("&Password:"), txtPassword, Place::PasswordLabel, this);
+    for (auto [caption, buddy, place] :
+         {std::tuple{"&User:", Text1, Place::UserLabel}, std::tuple{"&Password:", txtPassword, Place::PasswordLabel}}) {
+        QLabel* label = Controls::newLabel(this, QLatin1String(caption), place);
+        label->setBuddy(buddy);
+        label->setFont(Theme::font(12));
+    }
 
-    Command1 = newButton(QStringLiteral("Command1"), QStringLiteral("O K"), Place::Command1, this);
-    Command12 = newButton(QStringLiteral("Command12"), QStringLiteral("F I N E"), Place::Command12, this);
+    const QFont buttonFont = Theme::font(12, true, true);
+    Command1 = Controls::newButton(this, QStringLiteral("Command1"), QStringLiteral("O K"), Place::Command1,
+                                   Theme::ButtonRed, buttonFont);
+    Command12 = Controls::newButton(this, QStringLiteral("Command12"), QStringLiteral("F I N E"), Place::Command12,
+                                    Theme::ButtonRed, buttonFont);
 
     setTabOrder(Text1, txtPassword);
     setTabOrder(txtPassword, Command12);
@@ -115,19 +104,15 @@ frmLogin1::frmLogin1(const AppSettings& settings, QWidget* parent)
 
 void frmLogin1::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        return;
-    default:
+    // Escape would close the window as if by its close box.
+    if (event->key() != Qt::Key_Escape)
         QDialog::keyPressEvent(event);
-    }
 }
 
 void frmLogin1::CheckLogin()
 {
-    switch (::CheckLogin(m_settings, Text1->text(), txtPassword->text())) {
+    const LoginResult result = ::CheckLogin(m_settings, Text1->text(), txtPassword->text());
+    switch (result.outcome) {
     case LoginOutcome::LoggedIn:
         accept();
         return;
@@ -136,8 +121,8 @@ void frmLogin1::CheckLogin()
                QString(), QString());
         break;
     case LoginOutcome::AccountsUnreadable:
-        AskBox(QStringLiteral("IMPOSSIBILE LEGGERE L'ELENCO DEGLI UTENTI.\rControllare il collegamento al "
-                              "server e riprovare."),
+        AskBox(QStringLiteral("IMPOSSIBILE LEGGERE L'ELENCO DEGLI UTENTI.\r") +
+                   DatabaseFailure(m_settings.server, m_settings.centralDatabase, *result.failure),
                QString(), QStringLiteral("Accesso"), QString(), QString());
         break;
     }

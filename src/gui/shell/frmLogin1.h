@@ -27,9 +27,7 @@ public:
     QPushButton* Command12;
 
 protected:
-    // An Enter the boxes leave over must not press a default button: they give Enter their
-    // own meaning. Escape does nothing: the window has no cancel button. (A focused button
-    // still takes Enter itself.)
+    // Escape does nothing: the window has no cancel button.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

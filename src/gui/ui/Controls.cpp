@@ -2,6 +2,7 @@
 
 #include "gui/ui/Theme.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +18,28 @@ QString firstCharacters(const QString& text, int maxLength)
         end += (text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate()) ? 2 : 1;
     return text.left(end);
 }
+
+// Enter presses the focused button as Space does. The button is never a dialog's default, so
+// an Enter typed in a text box does not press it.
+class EnterPresses final : public QObject {
+public:
+    explicit EnterPresses(QPushButton* button) : QObject(button), m_button(button) { button->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (!key->isAutoRepeat())
+            m_button->click();
+        return true;
+    }
+
+private:
+    QPushButton* m_button;
+};
 
 } // namespace
 
@@ -64,6 +87,7 @@ QPushButton* newButton(QWidget* parent, const QString& name, const QString& capt
     button->setFont(font);
     button->setAutoDefault(false);
     button->setDefault(false);
+    new EnterPresses(button);
     Theme::paintButton(button, face);
     return button;
 }

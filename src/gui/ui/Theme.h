@@ -26,7 +26,7 @@ QFont font(qreal pointSize, bool bold = true, bool italic = false);
 
 // Fills the widget's background with the colour.
 void paintBackground(QWidget* widget, const QColor& colour);
-// Gives the button the colour as its face.
+// Gives the button a flat face in exactly that colour, whatever the application style.
 void paintButton(QAbstractButton* button, const QColor& colour);
 
 // Places a top-level window in the middle of its screen's available area.

@@ -1,0 +1,126 @@
+#include "SessionFixture.h"
+#include "gui/shell/FormMenu.h"
+#include "gui/ui/Theme.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+// How the settings path is laid out for a case.
+enum class Layout { File, Folder, Unreadable };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Layout)
+Q_DECLARE_METATYPE(SettingsProblem::Kind)
+
+class SettingsTest final : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+
+    // Writes the settings file (or lays out the path as asked) and points VELTRIS_CONFIG at it.
+    void lay(const QByteArray& content, Layout layout = Layout::File)
+    {
+        m_path = m_folder.filePath(
+            QStringLiteral("veltris-%1.ini").arg(QLatin1String(QTest::currentDataTag())).replace(u' ', u'_'));
+        if (layout == Layout::Folder) {
+            QVERIFY(QDir().mkpath(m_path));
+        } else {
+            QFile file(m_path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+            file.close();
+            if (layout == Layout::Unreadable)
+                QVERIFY(file.setPermissions({}));
+        }
+        qputenv("VELTRIS_CONFIG", m_path.toLocal8Bit());
+    }
+
+private slots:
+    void initTestCase() { Theme::apply(); }
+    void cleanup() { qunsetenv("VELTRIS_CONFIG"); }
+
+    void readsTheFile()
+    {
+        lay("[database]\n"
+            "backend=postgres          ; comments start with a semicolon\n"
+            "host=db.example\n"
+            "port=5433\n"
+            "password=\"pa;ss#w,ord\"\n"
+            "[guest]\n"
+            "user=\n");
+        const AppSettings s = AppSettings::load();
+        QVERIFY(!s.problem);
+        QCOMPARE(s.server.backend, DbBackend::Postgres);
+        QCOMPARE(s.server.host, QStringLiteral("db.example"));
+        QCOMPARE(s.server.port, 5433);
+        QCOMPARE(s.server.password, QStringLiteral("pa;ss#w,ord"));
+        QCOMPARE(s.server.user, QStringLiteral("veltris"));
+        QCOMPARE(s.guestUser, QString()); // switched off, not the default
+        QCOMPARE(s.guestDatabase, QStringLiteral("PROVAUTO"));
+    }
+
+    // Each fault gives one message that names the file and the key, and nothing starts.
+    void refusedAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Layout>("layout");
+        QTest::addColumn<SettingsProblem::Kind>("kind");
+        QTest::addColumn<QString>("key"); // as the message names it
+        QTest::newRow("unknown backend") << QByteArray("[database]\nbackend=oracle\n") << Layout::File
+                                         << SettingsProblem::UnknownBackend << QStringLiteral("[database] backend");
+        QTest::newRow("port not a number") << QByteArray("[database]\nbackend=postgres\nport=abc\n") << Layout::File
+                                           << SettingsProblem::BadPort << QStringLiteral("[database] port");
+        QTest::newRow("port out of range") << QByteArray("[database]\nport=70000\n") << Layout::File
+                                           << SettingsProblem::BadPort << QStringLiteral("[database] port");
+        QTest::newRow("unquoted comma") << QByteArray("[database]\npassword=a,b\n") << Layout::File
+                                        << SettingsProblem::Unquoted << QStringLiteral("[database] password");
+        QTest::newRow("garbage") << QByteArray("\x7f"
+                                               "ELF\x02\x01\x01\0\0\0\0\n\xff\xfe[[x\n",
+                                               18)
+                                 << Layout::File << SettingsProblem::Malformed << QString();
+        QTest::newRow("hash comment") << QByteArray("# my settings\n[database]\nbackend=sqlite\n") << Layout::File
+                                      << SettingsProblem::Malformed << QString();
+        QTest::newRow("folder") << QByteArray() << Layout::Folder << SettingsProblem::NotAFile << QString();
+        QTest::newRow("unreadable") << QByteArray("[database]\nbackend=sqlite\n") << Layout::Unreadable
+                                    << SettingsProblem::Unreadable << QString();
+    }
+    void refusedAtStart()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(Layout, layout);
+        QFETCH(SettingsProblem::Kind, kind);
+        QFETCH(QString, key);
+        if (layout == Layout::Unreadable && geteuid() == 0)
+            QSKIP("root reads a file whatever its permissions");
+        lay(content, layout);
+        const AppSettings s = AppSettings::load();
+        QVERIFY(s.problem);
+        QCOMPARE(s.problem->kind, kind);
+        QCOMPARE(s.problem->file, m_path);
+
+        Fixture::resetSession();
+        RecordingSeam seam;
+        FormMenu menu(s);
+        ModalScript noDialogs({}); // no login window
+        QVERIFY(!menu.Load());
+        QVERIFY(noDialogs.done());
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(seam.captions.value(0), QStringList(4, QString()));
+        const QString message = seam.messages.value(0);
+        QVERIFY2(message.contains(u'"' + m_path + u'"'), qPrintable(message));
+        QVERIFY2(message.contains(key), qPrintable(message));
+        QVERIFY2(message.startsWith(QLatin1String("IL FILE DELLE IMPOSTAZIONI")) ||
+                     message.startsWith(QLatin1String("NEL FILE DELLE IMPOSTAZIONI")),
+                 qPrintable(message));
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "tst_settings.moc"
