@@ -112,7 +112,7 @@ private slots:
         QVERIFY(!menu.Load());
         QVERIFY(noDialogs.done());
         QCOMPARE(seam.messages.size(), 1);
-        QCOMPARE(seam.captions.value(0), QStringList(4, QString()));
+        QCOMPARE(seam.captions.value(0), (QStringList{QStringLiteral("F I N E"), QString(), QString(), QString()}));
         const QString message = seam.messages.value(0);
         QVERIFY2(message.contains(u'"' + m_path + u'"'), qPrintable(message));
         QVERIFY2(message.contains(key), qPrintable(message));

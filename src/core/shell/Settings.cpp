@@ -7,38 +7,27 @@
 
 QString SettingsProblem::message() const
 {
-    const QString where = QStringLiteral("IL FILE DELLE IMPOSTAZIONI \"%1\"").arg(QDir::toNativeSeparators(file));
+    const QString path = QDir::toNativeSeparators(file);
+    const QString where = QStringLiteral("IL FILE DELLE IMPOSTAZIONI \"%1\"").arg(path);
     // The key as the user finds it in the file: [section] name.
-    const QString name = QStringLiteral("[%1] %2").arg(key.section(u'/', 0, 0), key.section(u'/', 1));
+    const QString inKey = QStringLiteral("NEL FILE DELLE IMPOSTAZIONI \"%1\" LA CHIAVE [%2] %3")
+                              .arg(path, key.section(u'/', 0, 0), key.section(u'/', 1));
     const QString fix = QStringLiteral("\rCorreggere il file e riavviare il programma.");
     switch (kind) {
     case Unreadable:
         return where + QStringLiteral(" NON PUO' ESSERE LETTO: MANCANO I PERMESSI.") + fix;
     case NotAFile:
-        return where + QStringLiteral(" NON E' UN FILE: E' UNA CARTELLA.\rIndicare in VELTRIS_CONFIG il percorso "
-                                      "del file, non della sua cartella.");
+        return where + QStringLiteral(" E' UNA CARTELLA.\rIndicare in VELTRIS_CONFIG il file, non la cartella.");
     case Malformed:
-        return where +
-               QStringLiteral(" NON E' NEL FORMATO INI.\rOgni riga e' una [sezione], una chiave=valore o un commento "
-                              "che inizia con \";\".") +
-               fix;
+        return where + QStringLiteral(" NON E' NEL FORMATO INI (I COMMENTI INIZIANO CON \";\").") + fix;
     case UnknownBackend:
-        return QStringLiteral("NEL FILE DELLE IMPOSTAZIONI \"%1\" LA CHIAVE %2 HA UN VALORE SCONOSCIUTO: \"%3\".\r"
-                              "Valori ammessi: sqlite, postgres.")
-                   .arg(QDir::toNativeSeparators(file), name, value) +
-               fix;
+        return inKey + QStringLiteral(" VALE \"%1\": VALORI AMMESSI sqlite E postgres.").arg(value) + fix;
     case BadPort:
-        return QStringLiteral("NEL FILE DELLE IMPOSTAZIONI \"%1\" LA CHIAVE %2 NON E' UN NUMERO DI PORTA: \"%3\".\r"
-                              "Valori ammessi: da 1 a 65535.")
-                   .arg(QDir::toNativeSeparators(file), name, value) +
-               fix;
+        return inKey + QStringLiteral(" VALE \"%1\": SERVE UN NUMERO DA 1 A 65535.").arg(value) + fix;
     case Unquoted:
-        return QStringLiteral("NEL FILE DELLE IMPOSTAZIONI \"%1\" IL VALORE DELLA CHIAVE %2 CONTIENE UNA VIRGOLA.\r"
-                              "Scriverlo tra virgolette doppie, per esempio %3=\"a,b\".")
-                   .arg(QDir::toNativeSeparators(file), name, key.section(u'/', 1)) +
-               fix;
+        return inKey + QStringLiteral(" CONTIENE UNA VIRGOLA: SCRIVERE IL VALORE TRA VIRGOLETTE DOPPIE.") + fix;
     }
-    return where;
+    return where + fix;
 }
 
 QString AppSettings::filePath()

@@ -116,7 +116,7 @@ bool FormMenu::Load()
 {
     // Nothing starts on settings that could point at the wrong database.
     if (m_settings.problem) {
-        AskBox(m_settings.problem->message(), QString(), QString(), QString(), QString());
+        AskBox(m_settings.problem->message(), QStringLiteral("F I N E"), QString(), QString(), QString());
         return false;
     }
     for (;;) {
