@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(form.txtFields[9]->geometry(), QRect(511, 10, 285, 308));
         QCOMPARE(form.Command11[4]->geometry(), QRect(250, 36, 54, 27));
         QCOMPARE(form.Command3->geometry(), QRect(555, 334, 106, 86));
-        QCOMPARE(form.Command3->text(), QStringLiteral("STAMPA PRIVACY"));
+        QCOMPARE(form.Command3->text().simplified(), QStringLiteral("STAMPA PRIVACY"));
         QCOMPARE(qobject_cast<QLineEdit*>(form.txtFields[0])->maxLength(), 2 * 5); // limitCharacters
         QVERIFY(!form.Command11[1]);
         QVERIFY(!form.txtFields[4]);

@@ -1,5 +1,6 @@
 // The print layer, checked by reading its PDFs back with poppler (pdfinfo, pdftotext,
 // pdffonts, pdfimages, pdftoppm) and qpdf.
+#include "PdfReadBack.h"
 #include "core/printing/PdfViewer.h"
 #include "core/printing/PdfWriter.h"
 #include "core/printing/PrintLayer.h"
@@ -22,77 +23,9 @@
 #include <memory>
 #include <optional>
 
+using namespace PdfReadBack;
+
 namespace {
-
-constexpr double kPointsPerCm = 72 / 2.54;
-constexpr double kTolerance = 0.05; // cm
-// poppler places a Times word's box bottom 0.217 em below its baseline (the face's descent).
-constexpr double kTimesDescent = 0.217;
-
-class RecordingViewer final : public PdfViewer {
-public:
-    QStringList opened;
-    void Open(const QString& path) override { opened.append(path); }
-};
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-};
-
-Run RunTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
-}
-
-// A word of pdftotext -bbox, in centimetres from the top-left corner of the sheet.
-struct Word {
-    QString text;
-    double xMin, yMin, xMax, yMax;
-};
-
-QList<Word> ReadWords(const QString& pdf)
-{
-    const Run run = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    static const QRegularExpression word(
-        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    QList<Word> words;
-    for (const QRegularExpressionMatch& m : word.globalMatch(run.out)) {
-        QString text = m.captured(5);
-        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-            .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
-            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-        words.append({text, m.captured(1).toDouble() / kPointsPerCm, m.captured(2).toDouble() / kPointsPerCm,
-                      m.captured(3).toDouble() / kPointsPerCm, m.captured(4).toDouble() / kPointsPerCm});
-    }
-    return words;
-}
-
-std::optional<Word> FindWord(const QList<Word>& words, const QString& text)
-{
-    for (const Word& w : words)
-        if (w.text == text)
-            return w;
-    return std::nullopt;
-}
-
-QMap<QString, QString> ReadInfo(const QString& pdf)
-{
-    QMap<QString, QString> info;
-    const Run run = RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-isodates"), pdf});
-    for (const QString& line : run.out.split(QLatin1Char('\n'))) {
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        if (colon > 0)
-            info.insert(line.left(colon), line.mid(colon + 1).trimmed());
-    }
-    return info;
-}
 
 // The object a trailer entry ("/Root", "/Info") refers to, as qpdf reads it.
 QJsonObject ReadTrailerObject(const QString& pdf, const QString& entry)
@@ -107,13 +40,6 @@ QJsonObject ReadTrailerObject(const QString& pdf, const QString& entry)
                                   .value(entry)
                                   .toString();
     return objects.value(QStringLiteral("obj:") + reference).toObject().value(QStringLiteral("value")).toObject();
-}
-
-// The sheet is 842 points high; the print layer's y runs down from a line pageHeight above
-// its bottom edge.
-double SheetY(double layerY, double pageHeight = 29.6)
-{
-    return 842 / kPointsPerCm - pageHeight + layerY;
 }
 
 // A region of the sheet rendered by pdftoppm; colours are looked up in layer coordinates.

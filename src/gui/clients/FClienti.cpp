@@ -84,7 +84,8 @@ constexpr ButtonPlace Commands[] = {
     {&FClienti::XPButton1, "XPButton1", "SALVA", {149, 334, 106, 86}},
     {&FClienti::CmdDelete, "CmdDelete", "ELIMINA", {284, 334, 106, 86}},
     {&FClienti::Command1, "Command1", "STAMPA", {420, 334, 106, 86}},
-    {&FClienti::Command3, "Command3", "STAMPA PRIVACY", {555, 334, 106, 86}},
+    // The caption takes two lines: one is wider than the button.
+    {&FClienti::Command3, "Command3", "STAMPA\nPRIVACY", {555, 334, 106, 86}},
     {&FClienti::CmdClose, "CmdClose", "FINE", {690, 334, 106, 86}},
 };
 } // namespace Place
