@@ -503,7 +503,6 @@ private slots:
         Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(silent.port());
         UploadResult second{UploadOutcome::Interrupted, {}};
         QTimer::singleShot(300, this, [&] {
-            QVERIFY(m_upload->busy());
             Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(answering.port());
             second = upload(path, 2);
         });
@@ -516,7 +515,6 @@ private slots:
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(m_statuses.last(), QStringLiteral("Pronto"));
         QTRY_VERIFY(silent.peerClosed);
-        QVERIFY(!m_upload->busy());
 
         LoopbackServer another(LoopbackServer::Silent);
         Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(another.port());

@@ -94,8 +94,12 @@ void PhotoUpload::status(const QString& text) const
 UploadResult PhotoUpload::UploadPhoto(const QString& path, int slot)
 {
     SessionState& s = Session();
-    QString vehicle;
-    attempt([&] { vehicle = TextOf(s.Vehicles.Fields(u"ID_CNT")); });
+    QString vehicle; // digits only: the number in the photo name has no thousands separator
+    attempt([&] {
+        const QVariant id = s.Vehicles.Fields(u"ID_CNT").Value();
+        if (!id.isNull())
+            vehicle = QString::number(id.toLongLong());
+    });
     const QString photoName =
         vehicle + u'-' + QStringLiteral("%1").arg(slot, 3, 10, QLatin1Char('0')) + u'.' + ExtensionOf(path);
     const UploadResult notSent{UploadOutcome::FileMissing, QStringLiteral("upload/foto/") + photoName};

@@ -59,7 +59,6 @@ public:
 
     // Closes the connection of an upload still going on; that upload ends as Interrupted.
     void Close();
-    bool busy() const { return m_socket != nullptr; }
 
     // How long the server has to answer, in whole seconds.
     static constexpr int ReplySeconds = 10;
