@@ -3,6 +3,7 @@
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
 #include "core/shell/Startup.h"
+#include "gui/agenda/AGENDA.h"
 #include "gui/clients/FClienti.h"
 #include "gui/company/Intest.h"
 #include "gui/shell/AskBox.h"
@@ -107,6 +108,7 @@ FormMenu::FormMenu(AppSettings settings, QWidget* parent) : QWidget(parent), m_s
 
     connect(Command1, &QPushButton::clicked, this, &FormMenu::ShowCompanyHeader);
     connect(Command3, &QPushButton::clicked, this, &FormMenu::ShowClients);
+    connect(Command4, &QPushButton::clicked, this, &FormMenu::ShowAgenda);
     connect(Command12, &QPushButton::clicked, this, &FormMenu::Exit);
 
     Theme::centreOnScreen(this);
@@ -213,6 +215,17 @@ void FormMenu::ShowClients()
 {
     FClienti clients(this);
     clients.exec();
+}
+
+void FormMenu::ShowAgenda()
+{
+    if (!m_agenda) {
+        m_agenda = new AGENDA(this);
+        m_agenda->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_agenda->show();
+    m_agenda->raise();
+    m_agenda->activateWindow();
 }
 
 void FormMenu::Exit()

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class AGENDA;
 class Intest;
 class QLabel;
 class QListWidget;
@@ -49,8 +50,10 @@ private:
     void FillAgendaList();
     void ShowCompanyHeader();
     void ShowClients();
+    void ShowAgenda();
     void Exit();
 
     AppSettings m_settings;
     QPointer<Intest> m_companyHeader;
+    QPointer<AGENDA> m_agenda;
 };

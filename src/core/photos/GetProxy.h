@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Where the user's HTTP proxy setting is read: the two values of the Internet settings, a
+// missing one reading as "" or 0.
+class ProxySource {
+public:
+    virtual ~ProxySource() = default;
+    virtual QString ProxyServer() const = 0;
+    virtual qint32 ProxyEnable() const = 0;
+};
+
+// The source in use: on Windows the current user's Internet settings in the registry;
+// elsewhere the [proxy] group of the settings file (ProxyServer, ProxyEnable), with the
+// http_proxy environment variable as ProxyServer when the file names none (then switched on
+// unless the file says ProxyEnable=0).
+const ProxySource& CurrentProxySource();
+// Makes source (not owned) the one in use; nullptr puts the system's back.
+void InstallProxySource(const ProxySource* source);
+
+// The proxy for plain HTTP as "host:port", or "" for none. A switched-off setting names none;
+// a switched-on one gives its "http=" entry (up to the next ";"), or the whole value when it
+// has no entries per protocol.
+QString GetProxy(const ProxySource& source = CurrentProxySource());

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "storage/DbConnection.h"
+#include "storage/DbRecordset.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+
+// One of the eight photos of a vehicle: the picture file on this computer and the link under
+// which the web showcase finds the uploaded copy ("" until it is uploaded).
+struct PhotoSlot {
+    QString path;
+    QString link;
+};
+using PhotoSlots = std::array<PhotoSlot, 8>;
+
+// The ID_CNT of the current row of vehicles, when that row has been stored in VEICOLI; none
+// for a vehicle still being added, a deleted one, or no current row.
+std::optional<qint64> StoredVehicleId(DbRecordset& vehicles, const DbConnection& connection);
+
+// The vehicle's FOTO rows in the server's order fill the photos in turn; a row without a path
+// takes no slot, rows past the eighth slot are passed over. Throws DbError when the rows
+// cannot be read.
+PhotoSlots LoadPhotos(const DbConnection& connection, qint64 vehicleId);
+
+// Replaces the vehicle's FOTO rows with one row per slot whose path is not blank, in slot
+// order, in one transaction: on a failure (DbError thrown) the stored rows stay as they were.
+void SavePhotos(const DbConnection& connection, qint64 vehicleId, const PhotoSlots& photos);

@@ -1,0 +1,298 @@
+#include "core/photos/PhotoUpload.h"
+
+#include "core/photos/CHTTPRequest.h"
+#include "core/photos/GetProxy.h"
+#include "core/shell/CommonRoutines.h"
+#include "core/shell/SessionState.h"
+#include "storage/Attempt.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkProxy>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The host as the socket takes it: an IPv6 address without its brackets.
+QString connectableHost(const QString& host)
+{
+    return host.startsWith(u'[') && host.endsWith(u']') ? host.mid(1, host.size() - 2) : host;
+}
+
+// The first line of a reply, as far as it can be shown on the status line.
+QString statusLineOf(const QByteArray& reply)
+{
+    qsizetype end = reply.indexOf('\n');
+    if (end < 0)
+        end = reply.size();
+    return QString::fromLatin1(reply.left(std::min<qsizetype>(end, 80))).trimmed();
+}
+
+bool isSuccess(const QByteArray& reply)
+{
+    if (!reply.startsWith("HTTP/1."))
+        return false;
+    const QList<QByteArray> words = reply.left(reply.indexOf('\n')).simplified().split(' ');
+    bool number = false;
+    const int code = words.size() > 1 ? words[1].toInt(&number) : 0;
+    return number && code >= 200 && code <= 299;
+}
+
+} // namespace
+
+QString ExtensionOf(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (path.size() < 3 || dot < 0)
+        return {};
+    return path.mid(dot + 1).toLower();
+}
+
+QString FolderOf(const QString& path, const QString& otherwise)
+{
+    const qsizetype separator = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return separator < 0 ? otherwise : path.left(separator + 1);
+}
+
+QString MimeTypeOf(const QString& fileName)
+{
+    const QString extension = ExtensionOf(fileName);
+    static const QList<std::pair<QString, QString>> types{
+        {QStringLiteral("bmp"), QStringLiteral("image/bmp")},
+        {QStringLiteral("gif"), QStringLiteral("image/gif")},
+        {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("swf"), QStringLiteral("application/x-shockwave-flash")},
+        {QStringLiteral("mpg"), QStringLiteral("video/mpeg")},
+        {QStringLiteral("mpeg"), QStringLiteral("video/mpeg")},
+        {QStringLiteral("wmv"), QStringLiteral("video/x-ms-wmv")},
+        {QStringLiteral("avi"), QStringLiteral("video/avi")},
+    };
+    for (const auto& [known, type] : types)
+        if (extension == known)
+            return type;
+    return QStringLiteral("text/plain");
+}
+
+PhotoUpload::PhotoUpload(Status status) : m_status(std::move(status)) {}
+
+PhotoUpload::~PhotoUpload()
+{
+    Close();
+}
+
+void PhotoUpload::status(const QString& text) const
+{
+    if (m_status)
+        m_status(text);
+}
+
+UploadResult PhotoUpload::UploadPhoto(const QString& path, int slot)
+{
+    SessionState& s = Session();
+    QString vehicle; // digits only: the number in the photo name has no thousands separator
+    attempt([&] {
+        const QVariant id = s.Vehicles.Fields(u"ID_CNT").Value();
+        if (!id.isNull())
+            vehicle = QString::number(id.toLongLong());
+    });
+    const QString photoName =
+        vehicle + u'-' + QStringLiteral("%1").arg(slot, 3, 10, QLatin1Char('0')) + u'.' + ExtensionOf(path);
+    const UploadResult notSent{UploadOutcome::FileMissing, QStringLiteral("upload/foto/") + photoName};
+
+    // A photo that is no longer there is not sent as an empty file.
+    QFile file(path);
+    if (FileExists(path) == 0 || !file.open(QIODevice::ReadOnly)) {
+        status(QStringLiteral("File non trovato: ") + path);
+        return notSent;
+    }
+    const QByteArray content = file.readAll();
+    file.close();
+
+    CURL target;
+    target.ParseURL(s.UploadBaseUrl + QStringLiteral("post_dump.php"), GetProxy());
+    const UploadOutcome outcome = SendUpload(target, FolderOf(path, s.ArchivePath) + photoName, content);
+    return {outcome, notSent.link};
+}
+
+UploadOutcome PhotoUpload::SendUpload(const CURL& target, const QString& fileName, const QByteArray& content)
+{
+    Close(); // a connection still open from an earlier upload is never left behind
+    const quint64 upload = ++m_upload;
+
+    CHTTPRequest request;
+    request.Host = target.Host;
+    request.Proxy = target.Proxy;
+    request.Path = target.Path;
+    request.UserAgent = QStringLiteral("VELTRIS");
+    request.MimeBoundary = QLatin1String(UploadBoundary);
+    request.AddFormData(QStringLiteral("Field1"), QStringLiteral("test field"));
+    request.AddFile(QStringLiteral("File1"), fileName, content, MimeTypeOf(fileName));
+    if (request.BoundaryInData()) {
+        status(QStringLiteral("Il file contiene il separatore della richiesta: upload non eseguito"));
+        return UploadOutcome::BoundaryInData;
+    }
+
+    status(QStringLiteral("Mi sto connettendo al ") + target.Host);
+    std::unique_ptr<QAbstractSocket> socket(target.Secure ? new QSslSocket : new QTcpSocket);
+    // A proxy is written into the request itself; the socket goes where the target says.
+    socket->setProxy(QNetworkProxy::NoProxy);
+    m_socket = socket.get();
+
+    QByteArray reply;
+    UploadOutcome outcome = connectTo(target, *socket, upload);
+    if (outcome == UploadOutcome::Sent) {
+        const QByteArray query = request.GetPOSTQuery();
+        status(QStringLiteral("attendi..."));
+        outcome = socket->write(query) == query.size() ? awaitReply(target, *socket, upload, reply)
+                                                       : UploadOutcome::SendFailed;
+    }
+
+    // However it ended, the connection is closed now.
+    if (m_upload == upload) {
+        m_socket = nullptr;
+        m_wait = nullptr;
+    } else {
+        outcome = UploadOutcome::Interrupted;
+    }
+    socket->disconnect();
+    socket->abort();
+
+    const QString& host = target.Host;
+    switch (outcome) {
+    case UploadOutcome::Sent:
+        status(QStringLiteral("Pronto"));
+        break;
+    case UploadOutcome::ConnectFailed:
+        status(QStringLiteral("Non riesco a connettermi al ") + host);
+        break;
+    case UploadOutcome::CertificateRejected:
+        status(QStringLiteral("Il certificato del server ") + host +
+               QStringLiteral(" non è valido: upload non eseguito"));
+        break;
+    case UploadOutcome::SendFailed:
+        status(QStringLiteral("Invio al server ") + host + QStringLiteral(" non riuscito: upload non eseguito"));
+        break;
+    case UploadOutcome::NoReply:
+        status(QStringLiteral("Nessuna risposta dal server ") + host +
+               QStringLiteral(" entro %1 secondi: upload non riuscito").arg(ReplySeconds));
+        break;
+    case UploadOutcome::ClosedWithoutReply:
+        status(QStringLiteral("Il server ") + host +
+               QStringLiteral(" ha chiuso la connessione senza rispondere: upload non riuscito"));
+        break;
+    case UploadOutcome::Refused:
+        status(QStringLiteral("Il server ") + host + QStringLiteral(" ha risposto \"") + statusLineOf(reply) +
+               QStringLiteral("\": upload non riuscito"));
+        break;
+    case UploadOutcome::FileMissing:
+    case UploadOutcome::BoundaryInData:
+    case UploadOutcome::Interrupted: // the upload that ended it has the status line now
+        break;
+    }
+    return outcome;
+}
+
+void PhotoUpload::Close()
+{
+    ++m_upload;
+    if (m_socket)
+        m_socket->abort();
+    if (m_wait)
+        m_wait->quit();
+    m_socket = nullptr;
+    m_wait = nullptr;
+}
+
+UploadOutcome PhotoUpload::connectTo(const CURL& target, QAbstractSocket& socket, quint64 upload)
+{
+    QEventLoop loop;
+    bool over = false;
+    auto end = [&] {
+        over = true;
+        loop.quit();
+    };
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, end);
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, end);
+    auto* ssl = qobject_cast<QSslSocket*>(&socket);
+    if (ssl) {
+        QObject::connect(ssl, &QSslSocket::encrypted, &loop, end);
+        ssl->connectToHostEncrypted(connectableHost(target.Host), target.Port);
+    } else {
+        QObject::connect(&socket, &QAbstractSocket::connected, &loop, end);
+        socket.connectToHost(connectableHost(target.Host), target.Port);
+    }
+    m_wait = &loop;
+    limit.start(ReplySeconds * 1000);
+    if (!over && socket.state() != QAbstractSocket::UnconnectedState)
+        loop.exec();
+    socket.disconnect(&loop);
+    if (m_upload != upload)
+        return UploadOutcome::Interrupted;
+    m_wait = nullptr;
+
+    if (ssl) {
+        if (ssl->isEncrypted())
+            return UploadOutcome::Sent;
+        if (!ssl->sslHandshakeErrors().isEmpty() || socket.error() == QAbstractSocket::SslHandshakeFailedError)
+            return UploadOutcome::CertificateRejected;
+        return UploadOutcome::ConnectFailed;
+    }
+    return socket.state() == QAbstractSocket::ConnectedState ? UploadOutcome::Sent : UploadOutcome::ConnectFailed;
+}
+
+UploadOutcome PhotoUpload::awaitReply(const CURL& target, QAbstractSocket& socket, quint64 upload, QByteArray& reply)
+{
+    QEventLoop loop;
+    bool closed = false;
+    int secondsLeft = ReplySeconds;
+    auto waiting = [&] {
+        status(QStringLiteral("In attesa di risposta ") + target.Host + QStringLiteral("... ") +
+               QString::number(secondsLeft));
+    };
+    auto receive = [&] {
+        while (socket.bytesAvailable() > 0)
+            reply += socket.read(8192);
+    };
+    auto peerGone = [&] {
+        receive();
+        closed = true;
+        loop.quit();
+    };
+    QTimer tick;
+    tick.setInterval(1000);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (--secondsLeft <= 0)
+            loop.quit();
+        else
+            waiting();
+    });
+    QObject::connect(&socket, &QAbstractSocket::readyRead, &loop, receive);
+    QObject::connect(&socket, &QAbstractSocket::disconnected, &loop, peerGone);
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, [&] {
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            peerGone();
+    });
+    m_wait = &loop;
+    waiting();
+    tick.start();
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        loop.exec();
+    else
+        closed = true;
+    socket.disconnect(&loop);
+    if (m_upload != upload)
+        return UploadOutcome::Interrupted;
+    m_wait = nullptr;
+    receive();
+
+    if (reply.isEmpty())
+        return closed ? UploadOutcome::ClosedWithoutReply : UploadOutcome::NoReply;
+    return isSuccess(reply) ? UploadOutcome::Sent : UploadOutcome::Refused;
+}

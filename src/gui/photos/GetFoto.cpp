@@ -1,0 +1,194 @@
+#include "gui/photos/GetFoto.h"
+
+#include "core/photos/PhotoRows.h"
+#include "core/shell/CommonRoutines.h"
+#include "core/shell/FailureCause.h"
+#include "core/shell/SessionState.h"
+#include "gui/photos/OpenFileDialog.h"
+#include "gui/shell/AskBox.h"
+#include "gui/ui/Controls.h"
+#include "gui/ui/Theme.h"
+#include "storage/Attempt.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+
+// Places at 96 dpi.
+namespace Place {
+constexpr QSize Window{850, 370};
+constexpr int FirstRowTop = 10;
+constexpr int RowStep = 35;
+constexpr QRect Number{6, 4, 22, 24};   // in its row
+constexpr QRect Path{30, 0, 250, 28};   // in its row
+constexpr QRect Browse{284, 0, 72, 28}; // in its row
+constexpr QRect Upload{360, 0, 62, 28}; // in its row
+constexpr QRect LblStatus{6, 293, 416, 22};
+constexpr QRect cmdUpload{6, 322, 110, 40};
+constexpr QRect Command9{312, 322, 110, 40};
+constexpr QRect Image1{428, 10, 415, 345};
+} // namespace Place
+
+const QString PickTitle = QStringLiteral("Seleziona file...");
+const QString PickFilter = QStringLiteral("JPEG (*.jpg *.jpeg *.JPG *.JPEG);;CompuServe GIF (*.gif *.GIF)");
+
+void tell(const QString& message)
+{
+    AskBox(message, QString(), QString(), QString(), QString());
+}
+
+} // namespace
+
+void GetFoto::Open(QWidget* owner, const QString& plate)
+{
+    if (plate.isEmpty())
+        return;
+    if (!StoredVehicleId(Session().Vehicles, Session().Connection)) {
+        tell(QStringLiteral("IL VEICOLO NON E' ANCORA STATO SALVATO.\r"
+                            "Salvare il veicolo con \"SALVA\" prima di gestirne le foto."));
+        return;
+    }
+    GetFoto window(owner);
+    window.setWindowTitle(plate.toUpper());
+    window.exec();
+}
+
+GetFoto::GetFoto(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_upload([this](const QString& text) {
+          LblStatus->setText(text);
+          LblStatus->repaint();
+      })
+{
+    setObjectName(QStringLiteral("GetFoto"));
+    setWindowTitle(QStringLiteral("GESTIONE FOTO"));
+    setFixedSize(Place::Window);
+    Theme::paintBackground(this, Theme::WindowRed);
+    setFont(Theme::font(9.75));
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, Qt::white);
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Text, Qt::black);
+    setPalette(colours);
+
+    for (int slot = 1; slot <= 8; ++slot) {
+        const QPoint row(0, Place::FirstRowTop + (slot - 1) * Place::RowStep);
+        const auto n = size_t(slot);
+        Controls::newLabel(this, QStringLiteral("%1:").arg(slot), Place::Number.translated(row));
+        txtFile[n] =
+            Controls::newTextBox(this, QStringLiteral("txtFile%1").arg(slot), Place::Path.translated(row), 255);
+        txtFile[n]->installEventFilter(this);
+        Text[n] = Controls::newTextBox(this, QStringLiteral("Text%1").arg(slot), Place::Path.translated(row));
+        Text[n]->hide();
+        cmdBrowse[n] = Controls::newButton(this, QStringLiteral("cmdBrowse(%1)").arg(slot), QStringLiteral("Seleziona"),
+                                           Place::Browse.translated(row), Theme::Pink, Theme::font(8.25));
+        Command[n] = Controls::newButton(this, QStringLiteral("Command%1").arg(slot), QStringLiteral("UPLOAD"),
+                                         Place::Upload.translated(row), Theme::Pink, Theme::font(8.25));
+        connect(cmdBrowse[n], &QPushButton::clicked, this, [this, slot] { PickPhoto(slot); });
+        connect(Command[n], &QPushButton::clicked, this, [this, slot] { Upload(slot); });
+    }
+
+    LblStatus = Controls::newLabel(this, QStringLiteral("Ready:"), Place::LblStatus);
+    LblStatus->setObjectName(QStringLiteral("LblStatus"));
+    LblStatus->setTextFormat(Qt::PlainText); // a server's reply is shown, never interpreted
+    cmdUpload = Controls::newButton(this, QStringLiteral("cmdUpload"), QStringLiteral("SALVA"), Place::cmdUpload,
+                                    Theme::ButtonRed, Theme::font(9.75));
+    Command9 = Controls::newButton(this, QStringLiteral("Command9"), QStringLiteral("FINE"), Place::Command9,
+                                   Theme::ButtonRed, Theme::font(9.75));
+    connect(cmdUpload, &QPushButton::clicked, this, &GetFoto::SavePhotos);
+    connect(Command9, &QPushButton::clicked, this, [this] { done(Rejected); });
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(Place::Image1);
+    Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Image1->setScaledContents(true);
+
+    LoadPhotos();
+    Theme::centreOnScreen(this);
+}
+
+void GetFoto::done(int result)
+{
+    m_upload.Close();
+    QDialog::done(result);
+}
+
+bool GetFoto::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        if (auto* box = qobject_cast<QLineEdit*>(watched))
+            ShowPreview(box->text());
+    return QDialog::eventFilter(watched, event);
+}
+
+void GetFoto::LoadPhotos()
+{
+    SessionState& s = Session();
+    attempt([&] {
+        setWindowTitle(QStringLiteral("VEICOLO: ") + TextOf(s.Vehicles.Fields(u"TARGA")) + u' ' +
+                       TextOf(s.Vehicles.Fields(u"DESCRIZIONE")));
+    });
+    BrowseFolder = s.ArchivePath;
+    const std::optional<qint64> vehicle = StoredVehicleId(s.Vehicles, s.Connection);
+    if (!vehicle)
+        return;
+    PhotoSlots photos;
+    if (const auto error = attempt([&] { photos = ::LoadPhotos(s.Connection, *vehicle); })) {
+        tell(QStringLiteral("LE FOTO DEL VEICOLO NON SONO STATE LETTE: %1.").arg(FailureCause(*error)));
+        return;
+    }
+    for (size_t n = 1; n <= 8; ++n) {
+        txtFile[n]->setText(photos[n - 1].path);
+        Text[n]->setText(photos[n - 1].link);
+    }
+}
+
+void GetFoto::ShowPreview(const QString& path)
+{
+    if (path.isEmpty()) {
+        Image1->clear();
+        return;
+    }
+    QPixmap picture;
+    if (picture.load(path)) // a file that is no picture leaves the preview as it was
+        Image1->setPixmap(picture);
+}
+
+void GetFoto::PickPhoto(int slot)
+{
+    const QString path = CurrentOpenFileDialog().GetOpenFileName(this, PickTitle, BrowseFolder, PickFilter);
+    txtFile[size_t(slot)]->setText(path);
+    ShowPreview(path);
+    BrowseFolder = FolderOf(path, Session().ArchivePath);
+}
+
+void GetFoto::Upload(int slot)
+{
+    const QString path = txtFile[size_t(slot)]->text();
+    if (path.isEmpty())
+        return;
+    const UploadResult result = m_upload.UploadPhoto(path, slot);
+    if (result.outcome == UploadOutcome::Sent)
+        Text[size_t(slot)]->setText(result.link);
+}
+
+void GetFoto::SavePhotos()
+{
+    SessionState& s = Session();
+    const std::optional<qint64> vehicle = StoredVehicleId(s.Vehicles, s.Connection);
+    if (!vehicle) {
+        tell(QStringLiteral("LE FOTO NON SONO STATE SALVATE: IL VEICOLO NON E' PIU' IN ARCHIVIO."));
+        return;
+    }
+    PhotoSlots photos;
+    for (size_t n = 1; n <= 8; ++n)
+        photos[n - 1] = {txtFile[n]->text(), Text[n]->text()};
+    if (const auto error = attempt([&] { ::SavePhotos(s.Connection, *vehicle, photos); }))
+        tell(QStringLiteral("LE FOTO NON SONO STATE SALVATE: %1.\rLe foto in archivio sono rimaste come prima; "
+                            "quelle inserite sono ancora nella finestra.")
+                 .arg(FailureCause(*error)));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Asks the user for one existing file: the system's open-file dialog, or a test's stand-in.
+class OpenFileDialog {
+public:
+    virtual ~OpenFileDialog() = default;
+    // The chosen path, or "" when the dialog was cancelled. filter lists the entries as Qt
+    // writes them ("JPEG (*.jpg *.jpeg);;CompuServe GIF (*.gif)"), the first one selected.
+    virtual QString GetOpenFileName(QWidget* owner, const QString& title, const QString& folder,
+                                    const QString& filter) = 0;
+};
+
+// The dialog in use: the system's unless one was installed.
+OpenFileDialog& CurrentOpenFileDialog();
+// Makes dialog (not owned) the one in use; nullptr puts the system's back.
+void InstallOpenFileDialog(OpenFileDialog* dialog);

@@ -1,0 +1,354 @@
+#include "../shell/SessionFixture.h"
+#include "gui/agenda/AGENDA.h"
+#include "gui/shell/FormMenu.h"
+#include "gui/ui/Theme.h"
+
+#include <QCalendarWidget>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+const QDate Today{2026, 3, 10};
+
+// A row as the grid shows it and as the table stores it: NR is left out, it is the server's.
+struct Appointment {
+    QDate date;
+    QString time, name, reason;
+    bool operator==(const Appointment&) const = default;
+};
+
+QString describe(const QList<Appointment>& rows)
+{
+    QStringList lines;
+    for (const Appointment& a : rows)
+        lines << a.date.toString(Qt::ISODate) + u'|' + a.time + u'|' + a.name + u'|' + a.reason;
+    return lines.join(u'\n');
+}
+
+// The grid's cells, row by row, "NR" left out.
+QList<Appointment> gridRows(const AGENDA& form)
+{
+    QList<Appointment> rows;
+    const QAbstractItemModel* model = form.MSF1->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        auto cell = [&](int c) { return model->index(r, c).data().toString(); };
+        rows << Appointment{QDate::fromString(cell(1), QStringLiteral("dd/MM/yyyy")), cell(2), cell(3), cell(4)};
+    }
+    return rows;
+}
+
+// The fields of the form as one appointment.
+Appointment shown(const AGENDA& form)
+{
+    return {form.Calendar1->selectedDate(), form.Text1->toPlainText(), form.Text2->toPlainText(),
+            form.Text12->toPlainText()};
+}
+
+void type(AGENDA& form, const Appointment& a)
+{
+    form.Calendar1->setSelectedDate(a.date);
+    for (auto [box, text] : {std::pair{form.Text1, a.time}, {form.Text2, a.name}, {form.Text12, a.reason}}) {
+        box->clear();
+        QTest::keyClicks(box, text);
+    }
+}
+
+// Double-clicks grid row r (0 is the first appointment).
+void doubleClickRow(AGENDA& form, int r)
+{
+    const QRect cell = form.MSF1->visualRect(form.MSF1->model()->index(r, 1));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(form.MSF1->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(form.MSF1->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+} // namespace
+
+class AgendaTest final : public QObject {
+    Q_OBJECT
+
+private:
+    DbServer m_server;
+    QString m_name;
+    DbConnection m_db;
+
+    void openSession(DbBackend backend, const QList<Appointment>& rows)
+    {
+        Fixture::resetSession();
+        m_server = TestDatabases::server(backend);
+        m_name = TestDatabases::createFresh(backend);
+        m_db = connectTo(m_server, m_name);
+        for (const Appointment& a : rows)
+            add(a);
+        Session().Connection = m_db;
+        Session().Today = Today;
+    }
+
+    void add(const Appointment& a)
+    {
+        auto orNull = [](const QString& text) { return text.isNull() ? QVariant() : QVariant(text); };
+        Fixture::addRow(
+            m_server, m_name, QStringLiteral("AGENDA"),
+            {{u"DATA", a.date}, {u"ORARIO", orNull(a.time)}, {u"NOME", orNull(a.name)}, {u"MOTIVO", orNull(a.reason)}});
+    }
+
+    // The table as stored, in the order of the keys.
+    QList<Appointment> stored()
+    {
+        DbRecordset rs;
+        OpenTable(rs, connectTo(m_server, m_name), QStringLiteral("AGENDA"),
+                  QStringLiteral("SELECT * FROM AGENDA ORDER BY ID"), {});
+        QList<Appointment> rows;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            rows << Appointment{rs.Fields(u"DATA").Value().toDate(), rs.Fields(u"ORARIO").Value().toString(),
+                                rs.Fields(u"NOME").Value().toString(), rs.Fields(u"MOTIVO").Value().toString()};
+        return rows;
+    }
+
+    static void backendRows()
+    {
+        TestDatabases::addBackendColumn();
+        for (DbBackend b : TestDatabases::backends())
+            TestDatabases::newRow(b, "agenda");
+    }
+
+    const QList<Appointment> m_three{
+        {{2026, 3, 12}, QStringLiteral("18:00"), QStringLiteral("ROSSI"), QStringLiteral("Prova su strada")},
+        {{2026, 3, 11}, QStringLiteral("10:30"), QStringLiteral("BIANCHI"), QStringLiteral("Ritiro\nauto usata")},
+        {{2026, 3, 12}, QStringLiteral("09:00"), QStringLiteral(" VERDI "), QString()},
+    };
+
+private slots:
+    void initTestCase() { Theme::apply(); }
+
+    // The grid lists the rows by date; rows of the same date keep the order they were stored
+    // in, whatever their time. Nothing is current: the boxes stay empty, the calendar on today.
+    void load_data() { backendRows(); }
+    void load()
+    {
+        QFETCH(DbBackend, backend);
+        openSession(backend, m_three);
+        AGENDA form;
+
+        QCOMPARE(form.windowTitle(), QStringLiteral("AGENDA APPUNTAMENTI"));
+        QCOMPARE(form.size(), QSize(1075, 495));
+        QCOMPARE(form.Calendar1->size(), QSize(445, 270));
+        QCOMPARE(form.MSF1->size(), QSize(550, 410));
+        QStringList headers;
+        for (int c = 0; c < form.MSF1->model()->columnCount(); ++c)
+            headers << form.MSF1->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers.join(u' '), QStringLiteral("NR DATA ORA NOME MOTIVO"));
+        QCOMPARE(form.MSF1->columnWidth(4), 267);
+        QStringList buttons;
+        for (QPushButton* b : {form.Command5, form.Command6, form.Command7, form.Command8, form.Command1, form.Command3,
+                               form.Command2, form.Command4})
+            buttons << b->text() + u'@' + QString::number(b->x());
+        QCOMPARE(buttons.join(u' '),
+                 QStringLiteral("<<@8 <@121 >@234 >>@348 NUOVO@495 SALVA@635 ELIMINA@775 FINE@915"));
+
+        const QList<Appointment> expected{m_three[1], m_three[0], m_three[2]};
+        QCOMPARE(describe(gridRows(form)), describe(expected));
+        QCOMPARE(form.MSF1->model()->index(0, 0).data().toString(), QStringLiteral("2"));
+        QCOMPARE(form.MSF1->model()->index(0, 1).data().toString(), QStringLiteral("11/03/2026"));
+        QCOMPARE(shown(form), (Appointment{Today, {}, {}, {}}));
+        QVERIFY(Session().Agenda.Eof());
+    }
+
+    // The navigation buttons and the double click show a row; after a refill "<" and ">"
+    // both show the last row; the header row finds nothing.
+    void navigation_data() { backendRows(); }
+    void navigation()
+    {
+        QFETCH(DbBackend, backend);
+        openSession(backend, m_three);
+        AGENDA form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QList<Appointment> byDate{m_three[1], m_three[0], m_three[2]};
+
+        QTest::mouseClick(form.Command6, Qt::LeftButton);
+        QCOMPARE(describe({shown(form)}), describe({byDate[2]}));
+        QTest::mouseClick(form.Command5, Qt::LeftButton);
+        QCOMPARE(describe({shown(form)}), describe({byDate[0]}));
+        QTest::mouseClick(form.Command6, Qt::LeftButton); // stays on the first
+        QCOMPARE(describe({shown(form)}), describe({byDate[0]}));
+        QTest::mouseClick(form.Command7, Qt::LeftButton);
+        QCOMPARE(describe({shown(form)}), describe({byDate[1]}));
+        QTest::mouseClick(form.Command8, Qt::LeftButton);
+        QTest::mouseClick(form.Command7, Qt::LeftButton); // stays on the last
+        QCOMPARE(describe({shown(form)}), describe({byDate[2]}));
+
+        doubleClickRow(form, 1);
+        QCOMPARE(describe({shown(form)}), describe({byDate[1]}));
+        const QHeaderView* header = form.MSF1->horizontalHeader();
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {},
+                           QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+        QCOMPARE(describe({shown(form)}), describe({byDate[1]}));
+
+        // After a refill (a save) no row is current, and ">" shows the last one.
+        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QVERIFY(Session().Agenda.Eof());
+        QTest::mouseClick(form.Command7, Qt::LeftButton);
+        QCOMPARE(describe({shown(form)}), describe({byDate[2]}));
+    }
+
+    // "NUOVO" keeps what the window shows; "SALVA" stores it as a new row with the calendar's
+    // date, the texts untrimmed, and lists it. Editing a shown row stores the change.
+    void newAndSave_data() { backendRows(); }
+    void newAndSave()
+    {
+        QFETCH(DbBackend, backend);
+        openSession(backend, m_three);
+        RecordingSeam seam;
+        AGENDA form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        doubleClickRow(form, 2); // " VERDI ", no reason
+        form.Calendar1->setSelectedDate({2026, 4, 1});
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QTRY_VERIFY(form.Calendar1->hasFocus());
+        QCOMPARE(describe({shown(form)}), describe({{{2026, 4, 1}, m_three[2].time, m_three[2].name, {}}}));
+        QTest::mouseClick(form.Command3, Qt::LeftButton);
+
+        const Appointment copy{{2026, 4, 1}, QStringLiteral("09:00"), QStringLiteral(" VERDI "), QString()};
+        QCOMPARE(describe(stored()), describe(m_three + QList<Appointment>{copy}));
+        QCOMPARE(gridRows(form).size(), 4);
+        QCOMPARE(describe({shown(form)}), describe({copy})); // the fields keep their texts
+        QVERIFY(seam.messages.isEmpty());
+
+        // The time goes in as typed, without any test of its form.
+        doubleClickRow(form, 0);
+        type(form, {{2026, 3, 13}, QStringLiteral("dopo pranzo"), QStringLiteral("BIANCHI"), QStringLiteral("Firma")});
+        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QCOMPARE(
+            stored()[1],
+            (Appointment{
+                {2026, 3, 13}, QStringLiteral("dopo pranzo"), QStringLiteral("BIANCHI"), QStringLiteral("Firma")}));
+        QCOMPARE(stored().size(), 4);
+        QVERIFY(seam.messages.isEmpty());
+    }
+
+    // "ELIMINA" asks first; "ANNULLA" keeps everything, "ELIMINO RECORD" deletes the row shown
+    // and resets the fields to today and "00:00:00".
+    void remove_data() { backendRows(); }
+    void remove()
+    {
+        QFETCH(DbBackend, backend);
+        openSession(backend, m_three);
+        RecordingSeam seam;
+        seam.replies = {2, 1};
+        AGENDA form;
+        form.show();
+        doubleClickRow(form, 1); // ROSSI
+        const Appointment before = shown(form);
+
+        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        QCOMPARE(seam.messages, QStringList{QStringLiteral("SEI SICURO")});
+        QCOMPARE(seam.captions.last(),
+                 (QStringList{QStringLiteral("ELIMINO RECORD"), QStringLiteral("ANNULLA"), QString(), QString()}));
+        QCOMPARE(stored().size(), 3);
+        QCOMPARE(describe({shown(form)}), describe({before}));
+
+        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 2);
+        QCOMPARE(describe(stored()), describe({m_three[1], m_three[2]}));
+        QCOMPARE(describe(gridRows(form)), describe({m_three[1], m_three[2]}));
+        QCOMPARE(shown(form), (Appointment{Today, QStringLiteral("00:00:00"), QString(), QString()}));
+    }
+
+    // With no row current, or a row another workstation deleted or changed meanwhile, "SALVA"
+    // and "ELIMINA" say that nothing was stored or deleted and keep what was typed.
+    void notStoredOrDeleted_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<bool>("current");  // a row is shown before the command
+        QTest::addColumn<int>("command");   // 3 SALVA, 2 ELIMINA
+        QTest::addColumn<QString>("cause"); // in the message
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "SALVA, no row current") << false << 3 << QStringLiteral("NESSUN APPUNTAMENTO");
+            TestDatabases::newRow(b, "ELIMINA, no row current") << false << 2 << QStringLiteral("NESSUN APPUNTAMENTO");
+            TestDatabases::newRow(b, "SALVA, row deleted elsewhere")
+                << true << 3 << QStringLiteral("UN'ALTRA POSTAZIONE");
+            TestDatabases::newRow(b, "ELIMINA, row deleted elsewhere")
+                << true << 2 << QStringLiteral("UN'ALTRA POSTAZIONE");
+        }
+    }
+    void notStoredOrDeleted()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(bool, current);
+        QFETCH(int, command);
+        QFETCH(QString, cause);
+        openSession(backend, m_three);
+        RecordingSeam seam;
+        AGENDA form;
+        form.show();
+        if (current) {
+            doubleClickRow(form, 0); // BIANCHI, key 2
+            connectTo(m_server, m_name).exec(QStringLiteral("DELETE FROM AGENDA WHERE ID = 2"));
+        }
+        const Appointment typed{
+            {2026, 5, 2}, QStringLiteral("11:00"), QStringLiteral("NERI"), QStringLiteral("Preventivo")};
+        type(form, typed);
+        const QList<Appointment> before = stored();
+
+        QTest::mouseClick(command == 3 ? form.Command3 : form.Command2, Qt::LeftButton);
+
+        QVERIFY(!seam.messages.isEmpty());
+        const QString message = seam.messages.last();
+        QVERIFY2(message.contains(command == 3 ? QStringLiteral("NON E' STATO SALVATO")
+                                               : QStringLiteral("NON E' STATO ELIMINATO")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(cause), qPrintable(message));
+        QCOMPARE(seam.captions.last(), QStringList(4, QString()));
+        QCOMPARE(describe({shown(form)}), describe({typed}));
+        QCOMPARE(describe(stored()), describe(before));
+    }
+
+    // A "SALVA" that failed can be pressed again: the new row is still pending.
+    void saveAgainAfterFailure()
+    {
+        openSession(TestDatabases::backends().first(), {});
+        RecordingSeam seam;
+        AGENDA form;
+        form.show();
+        QTest::mouseClick(form.Command3, Qt::LeftButton); // nothing current yet
+        QCOMPARE(seam.messages.size(), 1);
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        type(form, {{2026, 3, 11}, QStringLiteral("15:00"), QStringLiteral("GIALLI"), QStringLiteral("Tagliando")});
+        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(stored().size(), 1);
+        QCOMPARE(gridRows(form).size(), 1);
+    }
+
+    // "AGENDA" of the main window opens the window once and brings it forward when asked
+    // again; it leaves the main window usable.
+    void openedFromMainWindow()
+    {
+        openSession(TestDatabases::backends().first(), m_three);
+        FormMenu menu{AppSettings{}};
+        menu.show();
+        QTest::mouseClick(menu.Command4, Qt::LeftButton);
+        auto* agenda = menu.findChild<AGENDA*>();
+        QVERIFY(agenda);
+        QVERIFY(agenda->isVisible());
+        QVERIFY(!agenda->isModal());
+        agenda->Text2->setPlainText(QStringLiteral("non ricaricato"));
+        QTest::mouseClick(menu.Command4, Qt::LeftButton);
+        QCOMPARE(menu.findChildren<AGENDA*>().size(), 1);
+        QCOMPARE(agenda->Text2->toPlainText(), QStringLiteral("non ricaricato"));
+        QTest::mouseClick(agenda->Command4, Qt::LeftButton); // FINE
+        QTRY_VERIFY(menu.findChildren<AGENDA*>().isEmpty());
+        QTest::mouseClick(menu.Command4, Qt::LeftButton);
+        QTRY_COMPARE(menu.findChildren<AGENDA*>().size(), 1);
+        QCOMPARE(menu.findChild<AGENDA*>()->Text2->toPlainText(), QString());
+    }
+};
+
+QTEST_MAIN(AgendaTest)
+#include "tst_agenda.moc"
