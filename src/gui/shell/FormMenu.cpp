@@ -5,12 +5,14 @@
 #include "core/shell/Startup.h"
 #include "gui/clients/FClienti.h"
 #include "gui/company/Intest.h"
+#include "gui/lookups/LookupEditor.h"
 #include "gui/shell/AskBox.h"
 #include "gui/shell/Shape.h"
 #include "gui/shell/frmLogin1.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/Pictures.h"
 #include "gui/ui/Theme.h"
+#include "gui/vehicles/Veicol.h"
 #include "storage/Attempt.h"
 #include "storage/OpenTable.h"
 
@@ -107,6 +109,22 @@ FormMenu::FormMenu(AppSettings settings, QWidget* parent) : QWidget(parent), m_s
 
     connect(Command1, &QPushButton::clicked, this, &FormMenu::ShowCompanyHeader);
     connect(Command3, &QPushButton::clicked, this, &FormMenu::ShowClients);
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        Veicol vehicles(this);
+        vehicles.exec();
+    });
+    const std::pair<QPushButton*, const LookupEditorConfig*> modal[] = {{Command5, &LookupEditors::Accessor},
+                                                                        {Command8, &LookupEditors::frmMOD},
+                                                                        {Command10, &LookupEditors::TIPO},
+                                                                        {Command11, &LookupEditors::Marc}};
+    for (const auto& [button, config] : modal)
+        connect(button, &QPushButton::clicked, this, [this, config] {
+            LookupEditor editor(*config, this);
+            editor.exec();
+        });
+    const std::pair<QPushButton*, int> modeless[] = {{Command6, 0}, {Command7, 1}, {Command9, 2}};
+    for (const auto& [button, index] : modeless)
+        connect(button, &QPushButton::clicked, this, [this, index] { ShowLookupEditor(index); });
     connect(Command12, &QPushButton::clicked, this, &FormMenu::Exit);
 
     Theme::centreOnScreen(this);
@@ -213,6 +231,20 @@ void FormMenu::ShowClients()
 {
     FClienti clients(this);
     clients.exec();
+}
+
+void FormMenu::ShowLookupEditor(int index)
+{
+    static const LookupEditorConfig* const Configs[] = {&LookupEditors::Alimentaz, &LookupEditors::Causal,
+                                                        &LookupEditors::CLR};
+    QPointer<LookupEditor>& editor = m_lookupEditors[size_t(index)];
+    if (!editor) {
+        editor = new LookupEditor(*Configs[index], this);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
 }
 
 void FormMenu::Exit()

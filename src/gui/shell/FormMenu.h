@@ -5,7 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
+
 class Intest;
+class LookupEditor;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -49,8 +52,11 @@ private:
     void FillAgendaList();
     void ShowCompanyHeader();
     void ShowClients();
+    // The modeless editors: ALIMENTAZIONE, CATEGORIE, COLORI; one already open is raised.
+    void ShowLookupEditor(int index);
     void Exit();
 
     AppSettings m_settings;
     QPointer<Intest> m_companyHeader;
+    std::array<QPointer<LookupEditor>, 3> m_lookupEditors;
 };
