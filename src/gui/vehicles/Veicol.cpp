@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -173,7 +174,10 @@ void Veicol::buildControls()
         QWidget* box = nullptr;
         const QString name = QString::fromLatin1(place.name);
         if (place.kind == Box::Lines) {
-            box = Controls::newTextArea(this, name, place.place, place.maxLength);
+            auto* lines = Controls::newTextArea(this, name, place.place, place.maxLength);
+            // The engine box is one line high: its first line must show whole.
+            lines->document()->setDocumentMargin(1);
+            box = lines;
         } else {
             auto* line = Controls::newTextBox(this, name, place.place, place.maxLength);
             if (place.kind == Box::RightLine)
@@ -225,7 +229,10 @@ void Veicol::buildControls()
         box->setGeometry(QRect(QPoint(Place::CheckLeft, top), Place::Check));
         box->setFont(small);
         // Drawn in the system's window colours, not the form's.
-        box->setPalette(QApplication::palette());
+        QPalette system = box->palette();
+        system.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+        system.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+        box->setPalette(system);
         box->setAutoFillBackground(true);
         this->*control = box;
         m_controls.insert(QString::fromLatin1(name), box);
