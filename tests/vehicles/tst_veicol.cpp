@@ -1,4 +1,5 @@
 #include "VehicleFixture.h"
+#include "core/printing/PdfViewer.h"
 #include "core/vehicles/Equipment.h"
 #include "gui/lookups/LookupEditor.h"
 #include "gui/ui/Controls.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace VehicleFixture;
@@ -52,6 +54,15 @@ QTreeWidgetItem* node(Veicol& form, int id)
             return form.TreeM->topLevelItem(i);
     return nullptr;
 }
+
+class RecordingViewer final : public PdfViewer {
+public:
+    RecordingViewer() { InstallPdfViewer(this); }
+    ~RecordingViewer() override { InstallPdfViewer(nullptr); }
+    Q_DISABLE_COPY_MOVE(RecordingViewer)
+    void Open(const QString& path) override { opened << path; }
+    QStringList opened;
+};
 
 } // namespace
 
@@ -774,6 +785,28 @@ private slots:
         QCOMPARE(EquipmentNodeText(7, QStringLiteral(" ABS ")), QStringLiteral("007 = ABS"));
         QCOMPARE(EquipmentIdOfNode(QStringLiteral("007 = ABS")), 7);
         QCOMPARE(EquipmentIdOfNode(QStringLiteral("1234 = GANCIO")), 1234);
+    }
+
+    // STAMPA prints what the form shows, also before a save; without a plate it does nothing.
+    void printSheet()
+    {
+        seed(TestDatabases::backends().first());
+        QTemporaryDir archive;
+        Session().ArchivePath = archive.path() + QDir::separator();
+        RecordingSeam seam;
+        RecordingViewer viewer;
+        Veicol form;
+        openForm(form);
+        QTest::mouseClick(form.Command29, Qt::LeftButton);
+        QVERIFY(viewer.opened.isEmpty());
+
+        ::search(form, QStringLiteral("AB123CD"));
+        typeInto(form.txtFields[2], QStringLiteral("PANDA NON SALVATA"));
+        QTest::mouseClick(form.Command29, Qt::LeftButton);
+        QCOMPARE(viewer.opened.size(), 1);
+        QVERIFY(viewer.opened.first().startsWith(archive.path()));
+        QVERIFY(QFileInfo(viewer.opened.first()).size() > 0);
+        QVERIFY(seam.messages.isEmpty());
     }
 
     // The list holds every vehicle, beyond a 16-bit count.

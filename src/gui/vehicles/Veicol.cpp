@@ -5,6 +5,7 @@
 #include "core/shell/SessionState.h"
 #include "core/vehicles/Equipment.h"
 #include "core/vehicles/VehicleSearch.h"
+#include "core/vehicles/VehicleSheet.h"
 #include "gui/lookups/LookupEditor.h"
 #include "gui/shell/AskBox.h"
 #include "gui/ui/Controls.h"
@@ -376,7 +377,7 @@ void Veicol::wireCommands()
     connect(CmdRefresh, &QPushButton::clicked, this, &Veicol::SaveClicked);
     connect(CmdDelete, &QPushButton::clicked, this, &Veicol::DeleteVehicle);
     connect(Command9, &QPushButton::clicked, this, &Veicol::DuplicateVehicle);
-    connect(Command29, &QPushButton::clicked, this, &Veicol::PrintVehicleSheet);
+    connect(Command29, &QPushButton::clicked, this, &Veicol::PrintSheet);
     connect(Command2, &QPushButton::clicked, this, &Veicol::ShowPhotos);
     connect(CmdClose, &QPushButton::clicked, this, [this] { done(Accepted); });
     connect(MSF1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -691,6 +692,39 @@ void Veicol::FindVehicle(const QString& text)
     }
 }
 
-void Veicol::PrintVehicleSheet() {}
+void Veicol::PrintSheet()
+{
+    if (Controls::textOf(txtFields[1]).isEmpty())
+        return;
+    VehicleSheetValues sheet;
+    sheet.plate = Controls::textOf(txtFields[1]);
+    sheet.description = Controls::textOf(txtFields[2]);
+    sheet.notes = Controls::textOf(txtFields[6]);
+    sheet.displacement = Controls::textOf(txtFields[7]);
+    sheet.horsePower = Text3->text();
+    sheet.kilowatts = Text5->text();
+    sheet.priceQuality = Controls::textOf(txtFields[8]);
+    sheet.rating = Controls::textOf(txtFields[9]);
+    sheet.mileage = Controls::textOf(txtFields[0]);
+    sheet.registration = DTim->date();
+    sheet.inspection = DTP2->date();
+    sheet.brand = March->currentText();
+    sheet.model = DGMod->currentText();
+    sheet.fuel = DGAlim->currentText();
+    sheet.colour = DcCLR->currentText();
+    sheet.category = DGCat->currentText();
+    sheet.type = TipM->currentText();
+    sheet.isNew = Check4->isChecked();
+    sheet.companyCar = Check3->isChecked();
+    sheet.warranty = Check5->isChecked();
+    sheet.price = Text9->text();
+    for (int i = 0; i < TreeM->topLevelItemCount(); ++i)
+        if (TreeM->topLevelItem(i)->checkState(0) == Qt::Checked)
+            sheet.equipment << TreeM->topLevelItem(i)->text(0);
+    if (!PrintVehicleSheet(sheet))
+        alert(QStringLiteral("LA SCHEDA TECNICA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO "
+                             "\"%1\".")
+                  .arg(Session().ArchivePath));
+}
 
 void Veicol::ShowPhotos() {}

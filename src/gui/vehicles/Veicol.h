@@ -82,7 +82,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
-    void PrintVehicleSheet();
+    void PrintSheet();
     void ShowPhotos();
 
 private:
