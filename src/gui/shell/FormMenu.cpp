@@ -6,12 +6,14 @@
 #include "gui/agenda/AGENDA.h"
 #include "gui/clients/FClienti.h"
 #include "gui/company/Intest.h"
+#include "gui/lookups/LookupEditor.h"
 #include "gui/shell/AskBox.h"
 #include "gui/shell/Shape.h"
 #include "gui/shell/frmLogin1.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/Pictures.h"
 #include "gui/ui/Theme.h"
+#include "gui/vehicles/Veicol.h"
 #include "storage/Attempt.h"
 #include "storage/OpenTable.h"
 
@@ -55,6 +57,19 @@ constexpr MenuButton Buttons[] = {
 constexpr QColor Red{255, 0, 0};
 constexpr QColor Green{0, 255, 0};
 constexpr QColor Yellow{255, 255, 0};
+
+// Shows a modeless window, made by create the first time; one already open comes to the front
+// as it is, without being loaded again.
+template <typename Window, typename Create> void showModeless(QPointer<Window>& window, Create create)
+{
+    if (!window) {
+        window = create();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 
 } // namespace
 
@@ -109,6 +124,22 @@ FormMenu::FormMenu(AppSettings settings, QWidget* parent) : QWidget(parent), m_s
     connect(Command1, &QPushButton::clicked, this, &FormMenu::ShowCompanyHeader);
     connect(Command3, &QPushButton::clicked, this, &FormMenu::ShowClients);
     connect(Command4, &QPushButton::clicked, this, &FormMenu::ShowAgenda);
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        Veicol vehicles(this);
+        vehicles.exec();
+    });
+    const std::pair<QPushButton*, const LookupEditorConfig*> modal[] = {{Command5, &LookupEditors::Accessor},
+                                                                        {Command8, &LookupEditors::frmMOD},
+                                                                        {Command10, &LookupEditors::TIPO},
+                                                                        {Command11, &LookupEditors::Marc}};
+    for (const auto& [button, config] : modal)
+        connect(button, &QPushButton::clicked, this, [this, config] {
+            LookupEditor editor(*config, this);
+            editor.exec();
+        });
+    const std::pair<QPushButton*, int> modeless[] = {{Command6, 0}, {Command7, 1}, {Command9, 2}};
+    for (const auto& [button, index] : modeless)
+        connect(button, &QPushButton::clicked, this, [this, index] { ShowLookupEditor(index); });
     connect(Command12, &QPushButton::clicked, this, &FormMenu::Exit);
 
     Theme::centreOnScreen(this);
@@ -202,13 +233,7 @@ void FormMenu::FillAgendaList()
 
 void FormMenu::ShowCompanyHeader()
 {
-    if (!m_companyHeader) {
-        m_companyHeader = new Intest(this);
-        m_companyHeader->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    m_companyHeader->show();
-    m_companyHeader->raise();
-    m_companyHeader->activateWindow();
+    showModeless(m_companyHeader, [this] { return new Intest(this); });
 }
 
 void FormMenu::ShowClients()
@@ -219,13 +244,14 @@ void FormMenu::ShowClients()
 
 void FormMenu::ShowAgenda()
 {
-    if (!m_agenda) {
-        m_agenda = new AGENDA(this);
-        m_agenda->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    m_agenda->show();
-    m_agenda->raise();
-    m_agenda->activateWindow();
+    showModeless(m_agenda, [this] { return new AGENDA(this); });
+}
+
+void FormMenu::ShowLookupEditor(int index)
+{
+    static const LookupEditorConfig* const Configs[] = {&LookupEditors::Alimentaz, &LookupEditors::Causal,
+                                                        &LookupEditors::CLR};
+    showModeless(m_lookupEditors[size_t(index)], [this, index] { return new LookupEditor(*Configs[index], this); });
 }
 
 void FormMenu::Exit()

@@ -5,8 +5,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
+
 class AGENDA;
 class Intest;
+class LookupEditor;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -51,9 +54,12 @@ private:
     void ShowCompanyHeader();
     void ShowClients();
     void ShowAgenda();
+    // The modeless editors: ALIMENTAZIONE, CATEGORIE, COLORI; one already open is raised.
+    void ShowLookupEditor(int index);
     void Exit();
 
     AppSettings m_settings;
     QPointer<Intest> m_companyHeader;
+    std::array<QPointer<LookupEditor>, 3> m_lookupEditors;
     QPointer<AGENDA> m_agenda;
 };

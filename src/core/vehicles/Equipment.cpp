@@ -1,0 +1,72 @@
+#include "core/vehicles/Equipment.h"
+
+#include "core/shell/CommonRoutines.h"
+#include "core/shell/SessionState.h"
+#include "storage/OpenTable.h"
+
+namespace {
+
+const QString Accessories = QStringLiteral("ACCESSORI");
+const QString Separator = QStringLiteral(" = ");
+
+QString accessoriesReference()
+{
+    return Schema::tableReference(Session().Connection.backend(), Accessories);
+}
+
+} // namespace
+
+QString EquipmentNodeText(const QVariant& id, const QVariant& description)
+{
+    return QStringLiteral("%1").arg(id.toLongLong(), 3, 10, QLatin1Char('0')) + Separator + TextOf(description);
+}
+
+int EquipmentIdOfNode(const QString& text)
+{
+    const qsizetype end = text.indexOf(Separator);
+    return QStringView(text).left(end < 0 ? 3 : end).trimmed().toInt();
+}
+
+QStringList EquipmentNodeTexts()
+{
+    SessionState& s = Session();
+    DbRecordset& catalogue = s.EquipmentCatalogue;
+    OpenTable(catalogue, s.Connection, QStringLiteral("EQUIPAG"), QStringLiteral("DESCRIZIONE"));
+    const int id = catalogue.columnIndex(u"ID");
+    const int description = catalogue.columnIndex(u"DESCRIZIONE");
+    QStringList texts;
+    for (int row = 0; row < catalogue.rowCount(); ++row)
+        texts << EquipmentNodeText(catalogue.valueAt(row, id), catalogue.valueAt(row, description));
+    return texts;
+}
+
+QList<int> LoadVehicleEquipment(const QVariant& vehicleId)
+{
+    SessionState& s = Session();
+    DbRecordset& rows = s.VehicleAccessories;
+    OpenTable(rows, s.Connection, Accessories,
+              QStringLiteral("SELECT * FROM %1 WHERE ID_CNT = ? ORDER BY ID").arg(accessoriesReference()), {vehicleId});
+    QList<int> ids;
+    const int column = rows.columnIndex(u"ID_EQUIPAG");
+    for (int row = 0; row < rows.rowCount(); ++row)
+        ids << rows.valueAt(row, column).toInt();
+    return ids;
+}
+
+void SaveVehicleEquipment(const QVariant& vehicleId, const QList<int>& equipmentIds)
+{
+    if (vehicleId.isNull())
+        return;
+    SessionState& s = Session();
+    DbRecordset& rows = s.VehicleAccessories;
+    OpenTable(rows, s.Connection, Accessories,
+              QStringLiteral("DELETE FROM %1 WHERE ID_CNT = ?").arg(accessoriesReference()), {vehicleId});
+    // Opened only to add rows: the table is never read.
+    OpenTable(rows, s.Connection, Accessories);
+    for (int id : equipmentIds) {
+        rows.AddNew();
+        rows.Fields(u"ID_CNT").setValue(vehicleId);
+        rows.Fields(u"ID_EQUIPAG").setValue(id);
+        rows.Update();
+    }
+}

@@ -1,0 +1,730 @@
+#include "gui/vehicles/Veicol.h"
+
+#include "core/shell/CommonRoutines.h"
+#include "core/shell/FailureCause.h"
+#include "core/shell/SessionState.h"
+#include "core/vehicles/Equipment.h"
+#include "core/vehicles/VehicleSearch.h"
+#include "core/vehicles/VehicleSheet.h"
+#include "gui/lookups/LookupEditor.h"
+#include "gui/shell/AskBox.h"
+#include "gui/ui/Controls.h"
+#include "gui/ui/KeyConventions.h"
+#include "gui/ui/Theme.h"
+#include "gui/vehicles/VehicleList.h"
+#include "storage/Attempt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextDocument>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+enum class Box { Line, RightLine, CentredLine, Lines };
+
+struct TextPlace {
+    const char* name;
+    QRect place;
+    const char* label; // the caption above it
+    Box kind;
+    int maxLength;
+};
+
+struct ComboPlace {
+    Lookup::Index lookup;
+    const char* label;
+    int top;
+    const char* addButton;
+    const LookupEditorConfig* editor;
+};
+
+struct CommandPlace {
+    QPushButton* Veicol::*control;
+    const char* name;
+    const char* caption;
+    int left;
+};
+
+// Places at 96 dpi.
+namespace Place {
+constexpr QSize Window{926, 647};
+constexpr QRect Text4{15, 21, 210, 25};
+constexpr TextPlace Texts[] = {
+    {"txtFields(1)", {15, 67, 210, 25}, "TARGA:", Box::Line, 0},
+    {"txtFields(2)", {15, 114, 405, 62}, "DESCRIZIONE:", Box::Lines, 150},
+    {"txtFields(0)", {15, 202, 157, 25}, "KM:", Box::RightLine, 9},
+    {"txtFields(3)", {15, 296, 157, 25}, "TELAIO:", Box::Line, 25},
+    {"txtFields(7)", {15, 343, 157, 25}, "CILINDRATA:", Box::RightLine, 5},
+    {"Text3", {15, 391, 92, 25}, "POTENZA HP:", Box::RightLine, 6},
+    {"Text5", {111, 391, 61, 25}, "KW:", Box::RightLine, 9},
+    {"Text9", {15, 437, 157, 25}, "PREZZO:", Box::RightLine, 9},
+    {"txtFields(4)", {15, 484, 157, 24}, "MOTORE:", Box::Lines, 150},
+    {"txtFields(8)", {16, 537, 51, 24}, nullptr, Box::CentredLine, 150},
+    {"txtFields(9)", {227, 537, 51, 24}, nullptr, Box::CentredLine, 150},
+    {"txtFields(5)", {375, 20, 51, 25}, nullptr, Box::CentredLine, 0},
+    {"txtFields(6)", {437, 468, 478, 94}, "NOTE:", Box::Lines, 255},
+};
+constexpr QRect DTim{15, 250, 157, 24};
+constexpr QRect DTP1{177, 485, 115, 24};
+constexpr QRect DTP2{305, 485, 115, 24};
+constexpr QRect PB1{69, 537, 131, 24};
+constexpr QRect PB2{281, 537, 131, 24};
+constexpr QPoint RatingLabel{16, 519};
+constexpr QPoint OverallLabel{227, 519};
+constexpr int CheckLeft = 235;
+constexpr QSize Check{132, 16};
+constexpr int ComboLeft = 177;
+constexpr QSize Combo{202, 24};
+constexpr int AddLeft = 384;
+constexpr QSize Add{36, 24};
+constexpr QRect MSF1{438, 9, 477, 196};
+constexpr int ListWidths[] = {33, 107, 320};
+constexpr QRect TreeM{438, 230, 478, 211};
+constexpr int CommandTop = 570;
+constexpr QSize Command{111, 66};
+// Each caption stands this far above its control, at the same left edge.
+constexpr int LabelRise = 18;
+} // namespace Place
+
+constexpr QColor Grey{128, 128, 128};
+constexpr QColor AddFace{224, 224, 224};
+constexpr QColor Stored{192, 0, 0}; // equipment ticked at load
+
+const QString SearchPrompt = QStringLiteral("DIGITARE TARGA E PREMERE INVIO");
+const QString Required = QStringLiteral("DATO OBBLIGATORIO");
+const QString Duplicate = QStringLiteral("CODICE GIA' PRESENTE IN ARCHIVIO");
+
+bool isEnter(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// A bar takes the number its text starts with when it is a rating from 1 to 10.
+void setRating(QProgressBar* bar, const QString& text)
+{
+    const double rating = LeadingNumber(text);
+    if (rating >= 1 && rating <= 10)
+        bar->setValue(int(rating));
+}
+
+} // namespace
+
+Veicol::Veicol(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("Veicol"));
+    setWindowTitle(QStringLiteral("GESTIONE VEICOLI"));
+    setFixedSize(Place::Window);
+    Theme::paintBackground(this, Theme::DarkRed);
+    setFont(Theme::font(9.75));
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, Qt::white);
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Text, Qt::black);
+    setPalette(colours);
+
+    buildControls();
+    wireCommands();
+
+    FillVehicleList();
+    for (int lookup : {Lookup::Brand, Lookup::Type, Lookup::Category, Lookup::Fuel})
+        FillLookupCombo(lookup);
+    FillEquipmentTree();
+    for (int lookup : {Lookup::Colour, Lookup::Model})
+        FillLookupCombo(lookup);
+    lockPlate(true);
+    // The form opens ready for typing a plate.
+    Text4->setFocus();
+    showSearchBox(true);
+    Theme::centreOnScreen(this);
+}
+
+void Veicol::buildControls()
+{
+    auto label = [this](const char* caption, QPoint at) {
+        Controls::newLabel(this, QString::fromLatin1(caption), QRect(at, QSize()));
+    };
+    auto labelAbove = [&](const char* caption, const QRect& place) {
+        label(caption, place.topLeft() - QPoint(0, Place::LabelRise));
+    };
+
+    Text4 = Controls::newTextBox(this, QStringLiteral("Text4"), Place::Text4);
+    Text4->setFont(Theme::font(8.25, false, true));
+    QPalette grey = Text4->palette();
+    grey.setColor(QPalette::Text, Grey);
+    Text4->setPalette(grey);
+    Text4->setText(SearchPrompt);
+    Text4->installEventFilter(this);
+    labelAbove("RICERCA >", Place::Text4);
+
+    for (const TextPlace& place : Place::Texts) {
+        QWidget* box = nullptr;
+        const QString name = QString::fromLatin1(place.name);
+        if (place.kind == Box::Lines) {
+            auto* lines = Controls::newTextArea(this, name, place.place, place.maxLength);
+            // The engine box is one line high: its first line must show whole.
+            lines->document()->setDocumentMargin(1);
+            box = lines;
+        } else {
+            auto* line = Controls::newTextBox(this, name, place.place, place.maxLength);
+            if (place.kind == Box::RightLine)
+                line->setAlignment(Qt::AlignRight);
+            else if (place.kind == Box::CentredLine)
+                line->setAlignment(Qt::AlignCenter);
+            box = line;
+        }
+        if (place.label)
+            labelAbove(place.label, place.place);
+        m_controls.insert(name, box);
+        box->installEventFilter(this);
+    }
+    for (int i = 0; i < int(txtFields.size()); ++i)
+        txtFields[size_t(i)] = m_controls.value(QStringLiteral("txtFields(%1)").arg(i));
+    Text3 = static_cast<QLineEdit*>(m_controls.value(QStringLiteral("Text3")));
+    Text5 = static_cast<QLineEdit*>(m_controls.value(QStringLiteral("Text5")));
+    Text9 = static_cast<QLineEdit*>(m_controls.value(QStringLiteral("Text9")));
+    for (QLineEdit* box : {Text3, Text5, Text9})
+        installNumericFilter(box);
+
+    // The vehicle number is shown, never edited.
+    auto* number = static_cast<QLineEdit*>(txtFields[5]);
+    number->setReadOnly(true);
+    number->setFocusPolicy(Qt::NoFocus);
+    QPalette pink = number->palette();
+    pink.setColor(QPalette::Base, Theme::ButtonRed);
+    number->setPalette(pink);
+
+    const QFont small = Theme::font(8.25);
+    auto bar = [this](const char* name, const QRect& place) {
+        auto* progress = new QProgressBar(this);
+        progress->setObjectName(QString::fromLatin1(name));
+        progress->setGeometry(place);
+        progress->setRange(1, 10);
+        progress->setTextVisible(false);
+        return progress;
+    };
+    PB1 = bar("PB1", Place::PB1);
+    PB2 = bar("PB2", Place::PB2);
+    Controls::newLabel(this, QStringLiteral("RAPP.PREZZO/QUALITA' (1-10):"), QRect(Place::RatingLabel, QSize()))
+        ->setFont(small);
+    Controls::newLabel(this, QStringLiteral("VALUTAZIONE (1-10):"), QRect(Place::OverallLabel, QSize()))
+        ->setFont(small);
+
+    auto check = [&](QCheckBox* Veicol::*control, const char* name, const char* caption, int top) {
+        auto* box = new QCheckBox(QString::fromLatin1(caption), this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setGeometry(QRect(QPoint(Place::CheckLeft, top), Place::Check));
+        box->setFont(small);
+        // Drawn in the system's window colours, not the form's.
+        QPalette system = box->palette();
+        system.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+        system.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+        box->setPalette(system);
+        box->setAutoFillBackground(true);
+        this->*control = box;
+        m_controls.insert(QString::fromLatin1(name), box);
+    };
+    check(&Veicol::Check4, "Check4", "NUOVA", 10);
+    check(&Veicol::Check3, "Check3", "AZIENDALE", 30);
+    check(&Veicol::Check2, "Check2", "VETRINA ON LINE", 50);
+    check(&Veicol::Check1, "Check1", "NOLEGGIO", 70);
+    check(&Veicol::Check5, "Check5", "GARANZIA", 91);
+
+    const ComboPlace combos[] = {
+        {Lookup::Brand, "MARCA:", 203, "Command12", &LookupEditors::Marc},
+        {Lookup::Category, "CATEGORIA:", 250, "Command13", &LookupEditors::Causal},
+        {Lookup::Colour, "COLORE:", 297, "Command4", &LookupEditors::CLR},
+        {Lookup::Type, "TIPO:", 343, "Command15", &LookupEditors::TIPO},
+        {Lookup::Fuel, "ALIMENTAZIONE:", 391, "Command20", &LookupEditors::Alimentaz},
+        {Lookup::Model, "MODELLO:", 437, "Command3", &LookupEditors::frmMOD},
+    };
+    QFont addFont(QStringLiteral("MS Sans Serif"));
+    addFont.setStyleHint(QFont::SansSerif);
+    addFont.setPointSizeF(13.5);
+    addFont.setBold(true);
+    for (const ComboPlace& place : combos) {
+        const QString name = QString::fromLatin1(Lookups[size_t(place.lookup)].combo);
+        const QRect at(QPoint(Place::ComboLeft, place.top), Place::Combo);
+        auto* combo = new QComboBox(this);
+        combo->setObjectName(name);
+        combo->setGeometry(at);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        // The text stays as typed: completing it would change what the save looks up.
+        combo->setCompleter(nullptr);
+        labelAbove(place.label, at);
+        m_combos[size_t(place.lookup)] = combo;
+        m_controls.insert(name, combo);
+
+        auto* add = Controls::newButton(this, QString::fromLatin1(place.addButton), QStringLiteral("+"),
+                                        QRect(QPoint(Place::AddLeft, place.top), Place::Add), AddFace, addFont);
+        add->setToolTip(QStringLiteral("Aggiunge in tabella"));
+        QPalette black = add->palette();
+        black.setColor(QPalette::ButtonText, Qt::black);
+        add->setPalette(black);
+        m_addButtons[size_t(place.lookup)] = add;
+        const LookupEditorConfig* editor = place.editor;
+        const int lookup = place.lookup;
+        connect(add, &QPushButton::clicked, this, [this, editor, lookup] {
+            LookupEditor editorWindow(*editor, this);
+            editorWindow.exec();
+            FillLookupCombo(lookup);
+        });
+    }
+    March = m_combos[Lookup::Brand];
+    DGCat = m_combos[Lookup::Category];
+    DcCLR = m_combos[Lookup::Colour];
+    TipM = m_combos[Lookup::Type];
+    DGAlim = m_combos[Lookup::Fuel];
+    DGMod = m_combos[Lookup::Model];
+    Command12 = m_addButtons[Lookup::Brand];
+    Command13 = m_addButtons[Lookup::Category];
+    Command4 = m_addButtons[Lookup::Colour];
+    Command15 = m_addButtons[Lookup::Type];
+    Command20 = m_addButtons[Lookup::Fuel];
+    Command3 = m_addButtons[Lookup::Model];
+    for (QComboBox* combo : {March, DcCLR})
+        combo->lineEdit()->installEventFilter(this);
+
+    auto picker = [&](const char* name, const QRect& place, const char* caption) {
+        auto* date = new QDateEdit(QDate::currentDate(), this);
+        date->setObjectName(QString::fromLatin1(name));
+        date->setGeometry(place);
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        labelAbove(caption, place);
+        m_controls.insert(QString::fromLatin1(name), date);
+        return date;
+    };
+    DTim = picker("DTim", Place::DTim, "IMMATRICOLAZIONE:");
+    DTP1 = picker("DTP1", Place::DTP1, "CARICO:");
+    DTP2 = picker("DTP2", Place::DTP2, "REVISIONE:");
+
+    m_list = new VehicleList(this);
+    MSF1 = new QTableView(this);
+    MSF1->setObjectName(QStringLiteral("MSF1"));
+    MSF1->setGeometry(Place::MSF1);
+    MSF1->setModel(m_list);
+    MSF1->verticalHeader()->hide();
+    MSF1->verticalHeader()->setDefaultSectionSize(18);
+    MSF1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    MSF1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int column = 0; column < 3; ++column)
+        MSF1->setColumnWidth(column, Place::ListWidths[column]);
+    MSF1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MSF1->setSelectionMode(QAbstractItemView::SingleSelection);
+    MSF1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSF1->setWordWrap(false);
+    MSF1->setFont(Theme::font(8.25, false));
+
+    TreeM = new QTreeWidget(this);
+    TreeM->setObjectName(QStringLiteral("TreeM"));
+    TreeM->setGeometry(Place::TreeM);
+    TreeM->setHeaderHidden(true);
+    TreeM->setRootIsDecorated(false);
+    TreeM->setFont(Theme::font(8.25));
+    labelAbove("ACCESSORI:", Place::TreeM);
+
+    const CommandPlace commands[] = {
+        {&Veicol::CmdNew, "CmdNew", "NUOVO", 7},
+        {&Veicol::CmdRefresh, "CmdRefresh", "SALVA", 121},
+        {&Veicol::CmdDelete, "CmdDelete", "ELIMINA", 236},
+        {&Veicol::Command9, "Command9", "DUPLICA", 351},
+        {&Veicol::Command29, "Command29", "STAMPA", 466},
+        {&Veicol::Command1, "Command1", "FATTURA\nELETTRONICA", 581},
+        {&Veicol::Command2, "Command2", "GESTIONE\nFOTO", 695},
+        {&Veicol::CmdClose, "CmdClose", "FINE", 811},
+    };
+    for (const CommandPlace& place : commands) {
+        auto* button = Controls::newButton(this, QString::fromLatin1(place.name), QString::fromLatin1(place.caption),
+                                           QRect(QPoint(place.left, Place::CommandTop), Place::Command),
+                                           Theme::ButtonRed, Theme::font(9.75));
+        QPalette black = button->palette();
+        black.setColor(QPalette::ButtonText, Qt::black);
+        button->setPalette(black);
+        this->*place.control = button;
+    }
+    CmdRefresh->installEventFilter(this);
+
+    QWidget* const order[] = {
+        Text4,     txtFields[1], txtFields[2], txtFields[0], DTim,         txtFields[3], txtFields[7], Text3,
+        Text5,     Text9,        txtFields[4], txtFields[8], March,        DGCat,        DcCLR,        TipM,
+        DGAlim,    DGMod,        DTP1,         DTP2,         txtFields[9], TreeM,        txtFields[6], Command12,
+        Command15, Command20,    Command4,     Command3,     Command13,    Check4,       Check3,       Check1,
+        Check2,    Check5,       MSF1,         Command2,     Command1,     Command9,     CmdClose,     CmdDelete,
+        CmdNew,    CmdRefresh,   Command29};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void Veicol::wireCommands()
+{
+    connect(CmdNew, &QPushButton::clicked, this, &Veicol::NewVehicle);
+    connect(CmdRefresh, &QPushButton::clicked, this, &Veicol::SaveClicked);
+    connect(CmdDelete, &QPushButton::clicked, this, &Veicol::DeleteVehicle);
+    connect(Command9, &QPushButton::clicked, this, &Veicol::DuplicateVehicle);
+    connect(Command29, &QPushButton::clicked, this, &Veicol::PrintSheet);
+    connect(Command2, &QPushButton::clicked, this, &Veicol::ShowPhotos);
+    connect(CmdClose, &QPushButton::clicked, this, [this] { done(Accepted); });
+    connect(MSF1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        const QString plate = TextOf(m_list->plateAt(index.row()));
+        if (!plate.isEmpty())
+            FindVehicle(plate);
+    });
+    for (QWidget* rating : {txtFields[8], txtFields[9]})
+        connect(static_cast<QLineEdit*>(rating), &QLineEdit::textChanged, this, &Veicol::SetRatingBars);
+}
+
+void Veicol::keyPressEvent(QKeyEvent* event)
+{
+    // An Enter the boxes leave over presses no button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+bool Veicol::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Text4) {
+        // A message box taking the keyboard is no change of field.
+        const auto reason = [event] { return static_cast<QFocusEvent*>(event)->reason(); };
+        const bool fieldChange = (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+                                 reason() != Qt::ActiveWindowFocusReason && reason() != Qt::PopupFocusReason;
+        if (fieldChange)
+            showSearchBox(event->type() == QEvent::FocusIn);
+        else if (isEnter(event)) {
+            FindVehicle(Text4->text());
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusIn) {
+        // The boxes select their whole text on entry, also by a click: after the click's own handling.
+        if (auto* line = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, line, &QLineEdit::selectAll);
+        else if (auto* lines = qobject_cast<QPlainTextEdit*>(watched))
+            QTimer::singleShot(0, lines, &QPlainTextEdit::selectAll);
+    }
+    if (isEnter(event) && enterKey(watched))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+// The Enter checks of the fields; true when the key is used up.
+bool Veicol::enterKey(QObject* watched)
+{
+    if (watched == CmdRefresh) {
+        lockPlate(true);
+        SaveVehicle();
+        return true;
+    }
+    if (watched == txtFields[0]) {
+        if (Controls::textOf(txtFields[0]).isEmpty())
+            alert(Required);
+        else
+            PressTab();
+    } else if (watched == txtFields[1]) {
+        bool exists = false;
+        attempt([&] { exists = PlateExists(Controls::textOf(txtFields[1])); });
+        if (exists) {
+            alert(Duplicate);
+            txtFields[1]->setFocus();
+        } else {
+            PressTab();
+        }
+    } else if (watched == txtFields[8] || watched == txtFields[9]) {
+        if (LeadingNumber(Controls::textOf(static_cast<QWidget*>(watched))) > 10) {
+            alert(QStringLiteral("MAX 10"));
+        } else {
+            SetRatingBars();
+            PressTab();
+        }
+    } else if (watched == Text3) {
+        PressTab();
+    } else if (watched == Text5) {
+        if (Text5->text().isEmpty())
+            alert(Required);
+        else
+            PressTab();
+    } else if (watched == March->lineEdit() || watched == DcCLR->lineEdit()) {
+        if (static_cast<QLineEdit*>(watched)->text().trimmed().isEmpty())
+            alert(Required);
+        else
+            PressTab();
+    }
+    return false;
+}
+
+// Empty and bold for typing while it has the focus; the prompt otherwise.
+void Veicol::showSearchBox(bool typing)
+{
+    Text4->setFont(typing ? Theme::font(10, true, true) : Theme::font(8.25, false, true));
+    Text4->setText(typing ? QString() : SearchPrompt);
+}
+
+void Veicol::alert(const QString& message)
+{
+    AskBox(message, QString(), QString(), QString(), QString());
+}
+
+void Veicol::lockPlate(bool locked)
+{
+    static_cast<QLineEdit*>(txtFields[1])->setReadOnly(locked);
+}
+
+void Veicol::SetRatingBars()
+{
+    setRating(PB1, Controls::textOf(txtFields[8]));
+    setRating(PB2, Controls::textOf(txtFields[9]));
+}
+
+void Veicol::FillVehicleList()
+{
+    attempt([] { OpenVehicleList(); });
+    m_list->fill(Session().Vehicles);
+}
+
+void Veicol::FillLookupCombo(int lookup)
+{
+    QComboBox* combo = m_combos[size_t(lookup)];
+    combo->clear();
+    attempt([&] { combo->addItems(FillLookupList(Lookups[size_t(lookup)])); });
+    combo->setCurrentIndex(-1);
+    combo->setEditText(QString());
+}
+
+void Veicol::FillEquipmentTree()
+{
+    attempt([&] {
+        for (const QString& text : EquipmentNodeTexts()) {
+            auto* node = new QTreeWidgetItem(TreeM, QStringList(text));
+            node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
+            node->setCheckState(0, Qt::Unchecked);
+            node->setForeground(0, Qt::black);
+        }
+    });
+}
+
+void Veicol::ShowScreen(const VehicleScreen& screen)
+{
+    for (auto text = screen.texts.cbegin(); text != screen.texts.cend(); ++text) {
+        QWidget* control = m_controls.value(text.key());
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            combo->setEditText(text.value());
+        else
+            Controls::setTextOf(control, text.value());
+    }
+    for (int id : screen.equipment)
+        for (int i = 0; i < TreeM->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* node = TreeM->topLevelItem(i);
+            if (EquipmentIdOfNode(node->text(0)) == id) {
+                node->setForeground(0, Stored);
+                node->setCheckState(0, Qt::Checked);
+            }
+        }
+    for (auto tick = screen.ticks.cbegin(); tick != screen.ticks.cend(); ++tick)
+        static_cast<QCheckBox*>(m_controls.value(tick.key()))->setChecked(tick.value());
+    for (auto date = screen.dates.cbegin(); date != screen.dates.cend(); ++date)
+        static_cast<QDateEdit*>(m_controls.value(date.key()))->setDate(date.value());
+}
+
+VehicleScreen Veicol::Screen() const
+{
+    VehicleScreen screen;
+    for (const VehicleTextField& field : VehicleTextFields())
+        screen.texts.insert(QString::fromLatin1(field.control),
+                            Controls::textOf(m_controls.value(QString::fromLatin1(field.control))));
+    for (const LookupDef& lookup : Lookups)
+        screen.texts.insert(
+            QString::fromLatin1(lookup.combo),
+            static_cast<QComboBox*>(m_controls.value(QString::fromLatin1(lookup.combo)))->currentText());
+    for (const VehicleControl& flag : VehicleFlags())
+        screen.ticks.insert(QString::fromLatin1(flag.control),
+                            static_cast<QCheckBox*>(m_controls.value(QString::fromLatin1(flag.control)))->isChecked());
+    for (const VehicleControl& date : VehicleDates())
+        screen.dates.insert(QString::fromLatin1(date.control),
+                            static_cast<QDateEdit*>(m_controls.value(QString::fromLatin1(date.control)))->date());
+    for (int i = 0; i < TreeM->topLevelItemCount(); ++i)
+        if (TreeM->topLevelItem(i)->checkState(0) == Qt::Checked)
+            screen.equipment << EquipmentIdOfNode(TreeM->topLevelItem(i)->text(0));
+    return screen;
+}
+
+void Veicol::LoadVehicle()
+{
+    qint32 count = 0;
+    attempt([&] { count = Session().Vehicles.RecordCount(); });
+    if (count <= 0) {
+        alert(QStringLiteral("ARTICOLO NON TROVATO"));
+        Text4->setFocus();
+        return;
+    }
+    ShowScreen(ReadVehicle(Session().Vehicles));
+    SetRatingBars();
+    txtFields[1]->setFocus();
+    PressTab();
+}
+
+void Veicol::ClearVehicleForm()
+{
+    for (QWidget* box : txtFields)
+        Controls::setTextOf(box, QString());
+    for (QLineEdit* box : {Text3, Text5, Text9})
+        box->clear();
+    for (QComboBox* combo : m_combos)
+        combo->setEditText(QString());
+    for (QCheckBox* box : {Check1, Check2, Check3, Check4, Check5})
+        box->setChecked(false);
+    for (int i = 0; i < TreeM->topLevelItemCount(); ++i) {
+        TreeM->topLevelItem(i)->setForeground(0, Qt::black);
+        TreeM->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    }
+}
+
+void Veicol::NewVehicle()
+{
+    Controls::setTextOf(txtFields[1], QString());
+    lockPlate(false);
+    ClearVehicleForm();
+    attempt([] { Session().Vehicles.AddNew(); });
+    txtFields[1]->setFocus();
+}
+
+bool Veicol::SaveVehicle()
+{
+    const VehicleSaveResult result = ::SaveVehicle(Session().Vehicles, Screen());
+    switch (result.kind) {
+    case VehicleSaveResult::EmptyPlate:
+        return false;
+    case VehicleSaveResult::DuplicatePlate:
+        alert(Duplicate);
+        break;
+    case VehicleSaveResult::NotStored:
+        alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: ") + FailureCause(*result.error) +
+              QStringLiteral(".\rI dati inseriti sono ancora nella scheda."));
+        break;
+    case VehicleSaveResult::Stored:
+        ClearVehicleForm();
+        Text4->setFocus();
+        FillVehicleList();
+        return true;
+    }
+    lockPlate(false);
+    txtFields[1]->setFocus();
+    return false;
+}
+
+void Veicol::SaveClicked()
+{
+    lockPlate(true);
+    if (SaveVehicle())
+        FillVehicleList();
+}
+
+void Veicol::DeleteVehicle()
+{
+    DbRecordset& vehicles = Session().Vehicles;
+    QVariant id;
+    if (attempt([&] { id = vehicles.Fields(u"ID_CNT").Value(); }) || id.isNull())
+        return;
+    if (AskBox(QStringLiteral("Elimino l'articolo ?"), QStringLiteral("SI"), QStringLiteral("NO"), QString(),
+               QString()) == 2)
+        return;
+    if (const auto failure = attempt([&] { vehicles.Delete(); })) {
+        alert(QStringLiteral("IL VEICOLO NON E' STATO ELIMINATO: ") + FailureCause(*failure) + u'.');
+        return;
+    }
+    ClearVehicleForm();
+    Text4->clear();
+    Controls::setTextOf(txtFields[1], QStringLiteral(" "));
+    Text4->setFocus();
+    FillVehicleList();
+}
+
+void Veicol::DuplicateVehicle()
+{
+    if (Controls::textOf(txtFields[1]).trimmed().isEmpty())
+        return;
+    lockPlate(false);
+    attempt([] { Session().Vehicles.AddNew(); });
+    Controls::setTextOf(txtFields[1], QString());
+    txtFields[1]->setFocus();
+}
+
+void Veicol::FindVehicle(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    ClearVehicleForm();
+    QString plate = text;
+    bool found = false;
+    if (const auto failure = attempt([&] { SearchVehicles(plate, found); })) {
+        alert(QStringLiteral("RICERCA NON RIUSCITA: ") + FailureCause(*failure) + u'.');
+        Text4->setFocus();
+        return;
+    }
+    if (found) {
+        LoadVehicle();
+        Text4->setText(plate);
+        Text4->setFocus();
+        return;
+    }
+    if (AskBox(QStringLiteral("ARTICOLO NON TROVATO: LO VUOI INSERIRE"), QStringLiteral("SI"), QStringLiteral("NO"),
+               QString(), QString()) == 1) {
+        NewVehicle();
+    } else {
+        Text4->clear();
+        Text4->setFocus();
+    }
+}
+
+void Veicol::PrintSheet()
+{
+    if (Controls::textOf(txtFields[1]).isEmpty())
+        return;
+    VehicleSheetValues sheet;
+    sheet.plate = Controls::textOf(txtFields[1]);
+    sheet.description = Controls::textOf(txtFields[2]);
+    sheet.notes = Controls::textOf(txtFields[6]);
+    sheet.displacement = Controls::textOf(txtFields[7]);
+    sheet.horsePower = Text3->text();
+    sheet.kilowatts = Text5->text();
+    sheet.priceQuality = Controls::textOf(txtFields[8]);
+    sheet.rating = Controls::textOf(txtFields[9]);
+    sheet.mileage = Controls::textOf(txtFields[0]);
+    sheet.registration = DTim->date();
+    sheet.inspection = DTP2->date();
+    sheet.brand = March->currentText();
+    sheet.model = DGMod->currentText();
+    sheet.fuel = DGAlim->currentText();
+    sheet.colour = DcCLR->currentText();
+    sheet.category = DGCat->currentText();
+    sheet.type = TipM->currentText();
+    sheet.isNew = Check4->isChecked();
+    sheet.companyCar = Check3->isChecked();
+    sheet.warranty = Check5->isChecked();
+    sheet.price = Text9->text();
+    for (int i = 0; i < TreeM->topLevelItemCount(); ++i)
+        if (TreeM->topLevelItem(i)->checkState(0) == Qt::Checked)
+            sheet.equipment << TreeM->topLevelItem(i)->text(0);
+    if (!PrintVehicleSheet(sheet))
+        alert(QStringLiteral("LA SCHEDA TECNICA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO "
+                             "\"%1\".")
+                  .arg(Session().ArchivePath));
+}
+
+void Veicol::ShowPhotos() {}

@@ -1,0 +1,297 @@
+#include "../vehicles/VehicleFixture.h"
+#include "gui/lookups/LookupEditor.h"
+#include "gui/shell/FormMenu.h"
+#include "gui/ui/Theme.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace VehicleFixture;
+
+Q_DECLARE_METATYPE(const LookupEditorConfig*)
+
+namespace {
+
+QStringList listOf(const LookupEditor& editor)
+{
+    QStringList texts;
+    for (int i = 0; i < editor.Combo1->count(); ++i)
+        texts << editor.Combo1->itemText(i);
+    return texts;
+}
+
+void pick(LookupEditor& editor, const QString& text)
+{
+    const int index = editor.Combo1->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    editor.Combo1->setCurrentIndex(index);
+    emit editor.Combo1->activated(index);
+}
+
+void click(QPushButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QList<const LookupEditorConfig*> allConfigs()
+{
+    using namespace LookupEditors;
+    return {&Marc, &frmMOD, &TIPO, &Causal, &CLR, &Alimentaz, &Accessor};
+}
+
+} // namespace
+
+class LookupEditorTest final : public QObject {
+    Q_OBJECT
+
+private:
+    DbConnection m_db;
+    QString m_name;
+
+    // The table of the configuration holding "MELA", "ARANCIA", "BANANA", written in this order.
+    QList<int> seed(DbBackend backend, const LookupEditorConfig& config, QStringList texts = {})
+    {
+        Fixture::resetSession();
+        m_name = TestDatabases::createFresh(backend);
+        m_db = connectTo(TestDatabases::server(backend), m_name);
+        Session().Connection = m_db;
+        if (texts.isEmpty())
+            texts = {QStringLiteral("MELA"), QStringLiteral("ARANCIA"), QStringLiteral("BANANA")};
+        QList<int> keys;
+        const QString column = QString::fromLatin1(config.column);
+        for (const QString& text : texts)
+            keys << addRow(m_db, QString::fromLatin1(config.table),
+                           {{reinterpret_cast<const char16_t*>(column.utf16()), text}});
+        return keys;
+    }
+
+    int rows(const LookupEditorConfig& config) { return count(m_db, config.table); }
+
+private slots:
+    void initTestCase() { Theme::apply(); }
+
+    void configurations_data()
+    {
+        QTest::addColumn<const LookupEditorConfig*>("config");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("titleBar");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QString>("saveButton");
+        const QStringList sorted{QStringLiteral("ARANCIA"), QStringLiteral("BANANA"), QStringLiteral("MELA")};
+        const QStringList written{QStringLiteral("MELA"), QStringLiteral("ARANCIA"), QStringLiteral("BANANA")};
+        using namespace LookupEditors;
+        QTest::newRow("Marc") << &Marc << "MARCHE" << false << sorted << "XPButton2";
+        QTest::newRow("frmMOD") << &frmMOD << "MODELLI" << true << sorted << "XPButton2";
+        QTest::newRow("TIPO") << &TIPO << "TIPO VEICOLO" << true << sorted << "XPButton2";
+        QTest::newRow("Causal") << &Causal << "CATEGORIE" << false << written << "XPButton2";
+        QTest::newRow("CLR") << &CLR << "COLORI" << false << sorted << "XPButton2";
+        QTest::newRow("Alimentaz") << &Alimentaz << "ALIMENTAZIONE" << false << sorted << "XPButton2";
+        QTest::newRow("Accessor: by ID") << &Accessor << "ACCESSORI" << false << written << "Command2";
+    }
+    // Each configuration on its table: caption, title bar, list order, the first row shown, and
+    // NUOVO / SALVA adding a row that the list then holds, with the first row shown again.
+    void configurations()
+    {
+        QFETCH(const LookupEditorConfig*, config);
+        QFETCH(QString, caption);
+        QFETCH(bool, titleBar);
+        QFETCH(QStringList, order);
+        QFETCH(QString, saveButton);
+        for (DbBackend backend : TestDatabases::backends()) {
+            const QList<int> keys = seed(backend, *config);
+            RecordingSeam seam;
+            LookupEditor editor(*config);
+            editor.show();
+            QVERIFY(QTest::qWaitForWindowActive(&editor));
+            QCOMPARE(editor.objectName(), QString::fromLatin1(config->form));
+            QCOMPARE(editor.windowTitle(), caption);
+            QCOMPARE(bool(editor.windowFlags() & Qt::WindowCloseButtonHint), titleBar);
+            QCOMPARE(editor.XPButton2->objectName(), saveButton);
+            QCOMPARE(listOf(editor), order);
+            QCOMPARE(editor.Text1->text(), order.first());
+            QCOMPARE(editor.Label1->text(), QString::number(keys[written(order)]));
+
+            click(editor.XPButton1);
+            QVERIFY(!editor.Label1->text().isEmpty());
+            QCOMPARE(QApplication::focusWidget(), editor.Text1);
+            QTest::keyClicks(editor.Text1, QStringLiteral(" ZUCCA "));
+            click(editor.XPButton2);
+            QVERIFY(seam.messages.isEmpty());
+            QCOMPARE(rows(*config), 4);
+            QVERIFY(listOf(editor).contains(QStringLiteral(" ZUCCA "))); // stored and listed with its blanks
+            QCOMPARE(editor.Text1->text(), listOf(editor).first());
+
+            // Escape closes only the windows that have title-bar buttons.
+            QTest::keyClick(editor.Text1, Qt::Key_Escape);
+            QCOMPARE(editor.isVisible(), !titleBar);
+        }
+    }
+
+    void navigation_data()
+    {
+        QTest::addColumn<const LookupEditorConfig*>("config");
+        for (const LookupEditorConfig* config : allConfigs())
+            QTest::newRow(config->form) << config;
+    }
+    void navigation()
+    {
+        QFETCH(const LookupEditorConfig*, config);
+        seed(TestDatabases::backends().first(), *config,
+             {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        LookupEditor editor(*config);
+        click(editor.XPButton3);
+        QCOMPARE(editor.Text1->text(), QStringLiteral("A"));
+        click(editor.XPButton4);
+        QCOMPARE(editor.Text1->text(), QStringLiteral("B"));
+        click(editor.Command8);
+        QCOMPARE(editor.Text1->text(), QStringLiteral("C"));
+        click(editor.XPButton4);
+        QCOMPARE(editor.Text1->text(), QStringLiteral("C"));
+        click(editor.XPButton5);
+        QCOMPARE(editor.Text1->text(), QStringLiteral("A"));
+        // A pick shows the row and empties the list's text.
+        pick(editor, QStringLiteral("B"));
+        QCOMPARE(editor.Text1->text(), QStringLiteral("B"));
+        QCOMPARE(editor.Combo1->currentText(), QString());
+    }
+
+    void emptyTable()
+    {
+        seed(TestDatabases::backends().first(), LookupEditors::CLR, {QStringLiteral("X")});
+        m_db.exec(QStringLiteral("DELETE FROM %1").arg(reference(m_db, "COLORI")));
+        RecordingSeam seam;
+        LookupEditor editor(LookupEditors::CLR);
+        QCOMPARE(editor.Combo1->count(), 0);
+        QCOMPARE(editor.Label1->text(), QString());
+        QCOMPARE(editor.Text1->text(), QString());
+        click(editor.XPButton1);
+        QTest::keyClicks(editor.Text1, QStringLiteral("VERDE"));
+        click(editor.XPButton2);
+        QCOMPARE(listOf(editor), QStringList{QStringLiteral("VERDE")});
+        QCOMPARE(rows(LookupEditors::CLR), 1);
+        // An empty text is stored as an empty value.
+        click(editor.XPButton1);
+        click(editor.XPButton2);
+        QCOMPARE(count(m_db, "COLORI", QStringLiteral("WHERE COLORE = ?"), {QStringLiteral("")}), 1);
+        QVERIFY(seam.messages.isEmpty());
+    }
+
+    void deleteRow_data()
+    {
+        TestDatabases::addBackendColumn();
+        for (DbBackend b : TestDatabases::backends())
+            TestDatabases::newRow(b, "MARCHE");
+    }
+    void deleteRow()
+    {
+        QFETCH(DbBackend, backend);
+        seed(backend, LookupEditors::Marc);
+        RecordingSeam seam;
+        LookupEditor editor(LookupEditors::Marc);
+        seam.replies = {2};
+        click(editor.CmdDelete);
+        QCOMPARE(seam.messages, QStringList{QStringLiteral("Il Codice potrebbe essere utilizzato")});
+        QCOMPARE(seam.captions.first(),
+                 (QStringList{QStringLiteral("ELIMINO RECORD"), QStringLiteral("ANNULLA"), {}, {}}));
+        QCOMPARE(rows(LookupEditors::Marc), 3);
+
+        seam.replies = {1};
+        click(editor.CmdDelete); // ARANCIA, the first row
+        QCOMPARE(rows(LookupEditors::Marc), 2);
+        QCOMPARE(editor.Text1->text(), QStringLiteral("MELA")); // the last row
+        QVERIFY(listOf(editor).contains(QStringLiteral("ARANCIA")));
+        // Picking the deleted value finds no row: the screen stays as it was.
+        pick(editor, QStringLiteral("ARANCIA"));
+        QCOMPARE(editor.Text1->text(), QStringLiteral("MELA"));
+
+        // With no row current, SALVA stores nothing and says so; the typed text stays.
+        editor.Text1->setText(QStringLiteral("PERA"));
+        click(editor.XPButton2);
+        QCOMPARE(seam.messages.size(), 3);
+        QVERIFY2(seam.messages.last().startsWith(QStringLiteral("IL VALORE NON E' STATO SALVATO")),
+                 qPrintable(seam.messages.last()));
+        QCOMPARE(editor.Text1->text(), QStringLiteral("PERA"));
+        QCOMPARE(rows(LookupEditors::Marc), 2);
+    }
+
+    // A row another workstation deleted: ELIMINA tells that nothing was deleted here.
+    void deleteRefused_data() { deleteRow_data(); }
+    void deleteRefused()
+    {
+        QFETCH(DbBackend, backend);
+        seed(backend, LookupEditors::Marc);
+        RecordingSeam seam;
+        seam.replies = {1};
+        LookupEditor editor(LookupEditors::Marc);
+        {
+            DbRecordset other;
+            OpenTable(other, connectTo(TestDatabases::server(backend), m_name), QStringLiteral("MARCHE"),
+                      QStringLiteral("MARCA"));
+            other.Fields(u"MARCA").setValue(QStringLiteral("ARANCE")); // the row shown
+            other.Update();
+        }
+        click(editor.CmdDelete);
+        QCOMPARE(seam.messages.size(), 2);
+        QVERIFY2(seam.messages.last().startsWith(QStringLiteral("IL VALORE NON E' STATO ELIMINATO")),
+                 qPrintable(seam.messages.last()));
+        QCOMPARE(rows(LookupEditors::Marc), 3);
+    }
+
+    // Two rows with the same text: picking it shows the first in query order.
+    void pickDuplicate()
+    {
+        const QList<int> keys = seed(TestDatabases::backends().first(), LookupEditors::Causal,
+                                     {QStringLiteral("USATO"), QStringLiteral("NUOVO"), QStringLiteral("USATO")});
+        LookupEditor editor(LookupEditors::Causal);
+        click(editor.Command8);
+        pick(editor, QStringLiteral("USATO"));
+        QCOMPARE(editor.Label1->text(), QString::number(keys[0]));
+        // Letter case counts.
+        editor.Combo1->addItem(QStringLiteral("usato"));
+        click(editor.XPButton4);
+        pick(editor, QStringLiteral("usato"));
+        QCOMPARE(editor.Text1->text(), QStringLiteral("NUOVO"));
+    }
+
+    // The main window's buttons: modal editors run their own loop; a modeless one already open
+    // is brought forward, not opened twice.
+    void openedFromMainWindow()
+    {
+        seed(TestDatabases::backends().first(), LookupEditors::CLR);
+        FormMenu menu{AppSettings{}};
+        menu.show();
+        QStringList opened;
+        ModalScript script({[&](QDialog* dialog) {
+            opened << dialog->objectName();
+            dialog->done(0);
+        }});
+        QTest::mouseClick(menu.Command11, Qt::LeftButton);
+        QVERIFY(script.done());
+        QCOMPARE(opened, QStringList{QStringLiteral("Marc")});
+
+        QTest::mouseClick(menu.Command9, Qt::LeftButton);
+        auto editors = menu.findChildren<LookupEditor*>();
+        QCOMPARE(editors.size(), 1);
+        QCOMPARE(editors.first()->objectName(), QStringLiteral("CLR"));
+        QVERIFY(editors.first()->isVisible());
+        QVERIFY(!editors.first()->isModal());
+        editors.first()->Text1->setText(QStringLiteral("TYPED"));
+        QTest::mouseClick(menu.Command9, Qt::LeftButton);
+        QCOMPARE(menu.findChildren<LookupEditor*>().size(), 1);
+        QCOMPARE(editors.first()->Text1->text(), QStringLiteral("TYPED")); // not reloaded
+        QTest::mouseClick(menu.Command7, Qt::LeftButton);
+        QCOMPARE(menu.findChildren<LookupEditor*>().size(), 2);
+    }
+
+private:
+    static int written(const QStringList& order)
+    {
+        return QStringList{QStringLiteral("MELA"), QStringLiteral("ARANCIA"), QStringLiteral("BANANA")}.indexOf(
+            order.first());
+    }
+};
+
+QTEST_MAIN(LookupEditorTest)
+#include "tst_lookupeditor.moc"
