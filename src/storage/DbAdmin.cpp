@@ -38,30 +38,47 @@ void requireValidName(const QString& name)
 
 } // namespace
 
-DbConnection connectTo(const DbServer& server, const QString& database)
+DbConnection connectTo(const DbServer& server, const QString& database, bool readSchema)
 {
     DbConnection connection(server.backend);
     qint32 status = 0;
-    connection.OpenConnection(server.host, server.user, server.password, database, server.port, status);
-    if (status != 0)
-        throw DbError(status, connection.lastError(), QStringLiteral("connecting to %1").arg(database));
+    if (readSchema)
+        connection.OpenConnection(server.host, server.user, server.password, database, server.port, status);
+    else
+        connection.OpenWithoutSchema(server.host, server.user, server.password, database, server.port, status);
+    if (const std::optional<DbError> error = connection.lastError())
+        throw DbError(error->number(), error->message(), QStringLiteral("connecting to %1").arg(database),
+                      error->database());
     return connection;
 }
+
+namespace {
+
+// The server's own maintenance database, where databases are created and looked up.
+DbConnection connectToServer(const DbServer& server)
+{
+    return connectTo(server, QStringLiteral("postgres"), false);
+}
+
+} // namespace
 
 bool databaseExists(const DbServer& server, const QString& name)
 {
     requireValidName(name);
     if (server.backend == DbBackend::Sqlite)
         return QFileInfo(sqliteFile(server, name)).isFile();
-    const DbConnection maintenance = connectTo(server, QStringLiteral("postgres"));
+    const DbConnection maintenance = connectToServer(server);
     QSqlQuery query = maintenance.exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name});
     return query.next();
 }
 
 void createDatabase(const DbServer& server, const QString& name, DatabaseKind kind)
 {
-    if (databaseExists(server, name))
+    if (databaseExists(server, name)) {
+        // One that cannot be used is reported as such, not as there and fine.
+        connectTo(server, name);
         throw DbError(DbCode::DatabaseExists, QStringLiteral("database %1 exists already").arg(name));
+    }
 
     if (server.backend == DbBackend::Sqlite) {
         // Built in a private folder and moved into place whole, so a failure leaves nothing behind.
@@ -75,7 +92,7 @@ void createDatabase(const DbServer& server, const QString& name, DatabaseKind ki
             throw DbError(DbCode::StatementFailed, QStringLiteral("cannot write in %1").arg(server.host));
         file.close();
         {
-            DbConnection connection = connectTo(staging, name);
+            DbConnection connection = connectTo(staging, name, false);
             connection.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
             createTables(connection, kind);
             connection.CloseConnection();
@@ -85,12 +102,12 @@ void createDatabase(const DbServer& server, const QString& name, DatabaseKind ki
         return;
     }
 
-    DbConnection maintenance = connectTo(server, QStringLiteral("postgres"));
+    DbConnection maintenance = connectToServer(server);
     // The name has been checked to be letters, digits and '_' only.
     const QString quoted = u'"' + name + u'"';
     maintenance.exec(QStringLiteral("CREATE DATABASE ") + quoted);
     try {
-        DbConnection connection = connectTo(server, name);
+        DbConnection connection = connectTo(server, name, false);
         createTables(connection, kind);
         connection.CloseConnection();
     } catch (const DbError&) {

@@ -13,9 +13,12 @@ struct DbServer {
 
 enum class DatabaseKind { Central, Dealer };
 
-// Opens a connection to one database of the server; throws DbError when that fails.
-DbConnection connectTo(const DbServer& server, const QString& database);
+// Opens a connection to one database of the server; throws DbError when that fails. The schema
+// version is read at once unless readSchema is false (a database whose tables are not made yet).
+DbConnection connectTo(const DbServer& server, const QString& database, bool readSchema = true);
 bool databaseExists(const DbServer& server, const QString& name);
 // Creates the database with all its tables and the schema version, or nothing at all:
-// on any failure what was begun is removed again and the DbError is thrown.
+// on any failure what was begun is removed again and the DbError is thrown. A database of that
+// name that is there already fails with DatabaseExists when it opens as usual, and otherwise
+// with the reason it does not (DatabaseDamaged, DatabaseUnreadable, DatabaseReadOnly, ...).
 void createDatabase(const DbServer& server, const QString& name, DatabaseKind kind);

@@ -11,7 +11,8 @@ inline constexpr int NoCurrentRow = 3021;
 inline constexpr int DuplicateKey = 3022;
 inline constexpr int ValueTooLong = 3163;
 inline constexpr int NotOpen = 3704;
-inline constexpr int IntegrityViolation = -2147217873;
+// The second number a duplicate key may carry: callers treat it as 3022, the component never raises it.
+inline constexpr int DuplicateKeyAlt = -2147217873;
 inline constexpr int RowChanged = -2147217864;
 
 inline constexpr int StatementFailed = 3146;
@@ -21,7 +22,12 @@ inline constexpr int UnknownColumn = 3265;
 inline constexpr int ConversionFailed = 3421;
 inline constexpr int BadDatabaseName = 3044;
 inline constexpr int DatabaseExists = 3204;
-// SQLite files: in use by another program or workstation, not a database or damaged, not
+// Rules of the table other than a unique key: a column that must hold a value, a check on
+// its values, a row another table's row must name.
+inline constexpr int NullNotAllowed = 3314;
+inline constexpr int RuleViolated = 3317;
+inline constexpr int RelatedRowMissing = 3201;
+// Database files: in use by another program or workstation, not a database or damaged, not
 // readable for this user, not writable (file or folder).
 inline constexpr int DatabaseBusy = 3260;
 inline constexpr int DatabaseDamaged = 3343;
@@ -31,12 +37,15 @@ inline constexpr int DatabaseReadOnly = 3027;
 
 class DbError final : public std::exception {
 public:
-    DbError(int number, QString message, QString context = {});
+    DbError(int number, QString message, QString context = {}, QString database = {});
 
     int number() const noexcept { return m_number; }
     // The server's or the component's own text, followed by what was being done.
     const QString& message() const noexcept { return m_message; }
     const QString& context() const noexcept { return m_context; }
+    // The database the failure concerns: its file for SQLite, its name on a PostgreSQL server;
+    // empty when the failure is not the database's.
+    const QString& database() const noexcept { return m_database; }
     QString describe() const;
     const char* what() const noexcept override { return m_what.constData(); }
 
@@ -44,5 +53,6 @@ private:
     int m_number;
     QString m_message;
     QString m_context;
+    QString m_database;
     QByteArray m_what;
 };

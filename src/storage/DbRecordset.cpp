@@ -134,9 +134,23 @@ QString DbField::name() const
 }
 
 DbRecordset::DbRecordset() = default;
-DbRecordset::~DbRecordset() = default;
 DbRecordset::DbRecordset(DbRecordset&&) noexcept = default;
-DbRecordset& DbRecordset::operator=(DbRecordset&&) noexcept = default;
+
+// A result goes before the connection it was read through, which may be its last holder.
+DbRecordset::~DbRecordset()
+{
+    m_query.reset();
+}
+
+DbRecordset& DbRecordset::operator=(DbRecordset&& other) noexcept
+{
+    if (this != &other) {
+        m_query.reset();
+        this->~DbRecordset();
+        new (this) DbRecordset(std::move(other));
+    }
+    return *this;
+}
 
 QString DbRecordset::doing(const char* what) const
 {
@@ -154,6 +168,7 @@ void DbRecordset::OpenRs(const DbConnection& connection, const QString& statemen
 {
     CloseRecordset();
     m_connection = connection;
+    m_epoch = connection.epoch();
     m_statement = statement;
     m_binds = binds;
     m_table = table.isEmpty() ? nullptr : Schema::findTable(table);
@@ -268,11 +283,11 @@ void DbRecordset::fetch()
     m_keyColumn = key;
     m_versionColumn = version;
     m_read = std::move(rows);
+    m_epoch = m_connection->epoch();
     if (resultOnClient)
         m_query = std::move(query);
     else
         m_query.reset();
-    m_session = m_connection->session();
     m_local.clear();
     m_rows.resize(size_t(count));
     std::iota(m_rows.begin(), m_rows.end(), 0);
@@ -321,13 +336,12 @@ bool DbRecordset::hasCurrentRow() const
 
 QVariant DbRecordset::cell(int row, int column)
 {
+    if (m_connection->epoch() != m_epoch)
+        throw DbError(DbCode::ConnectionFailed, QStringLiteral("the connection was closed"), doing("reading a row"));
     const int source = m_rows[size_t(row)];
     if (source < 0)
         return m_local[size_t(-1 - source)][size_t(column)];
     if (m_query) {
-        if (m_connection->session() != m_session) // the driver that held these rows is gone
-            throw DbError(DbCode::ConnectionFailed, QStringLiteral("the connection was closed"),
-                          doing("reading a row"));
         m_query->seek(source);
         return m_query->value(column);
     }

@@ -104,7 +104,7 @@ private:
     QVariantList m_binds;
     const TableDef* m_table = nullptr;
     bool m_wholeTable = false; // the statement reads every column of m_table
-    quint64 m_session = 0;     // the opening of the connection the rows in m_query came from
+    quint64 m_epoch = 0;       // the connection's epoch when the recordset was opened
     bool m_open = false;
     bool m_fetched = false;
 

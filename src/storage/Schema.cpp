@@ -108,7 +108,9 @@ QString columnType(DbBackend backend, const ColumnDef& column)
         return pg ? QStringLiteral("numeric(19,4)") : QStringLiteral("INTEGER");
     case K::Date:
         return pg ? QStringLiteral("date")
-                  : QStringLiteral("TEXT CHECK(%1 IS NULL OR date(%1) = %1)").arg(QLatin1String(column.name));
+                  // date() alone takes "2026-02-30" and lets a text that is no date through as NULL
+                  : QStringLiteral("TEXT CHECK(%1 IS NULL OR date(%1, '+0 days') IS %1)")
+                        .arg(QLatin1String(column.name));
     case K::Text:
         if (column.limit == 0)
             return pg ? QStringLiteral("text") : QStringLiteral("TEXT");

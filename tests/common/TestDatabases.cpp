@@ -4,6 +4,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <functional>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace TestDatabases {
 
@@ -54,6 +58,36 @@ QString createFresh(DbBackend backend, DatabaseKind kind)
 DbConnection freshDealer(DbBackend backend)
 {
     return connectTo(server(backend), createFresh(backend));
+}
+
+namespace {
+
+constexpr quint32 overrides = 1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH | 1u << CAP_FOWNER;
+
+// The effective capabilities of the calling thread (the first 32), set to what change returns.
+quint32 changeCapabilities(const std::function<quint32(quint32)>& change)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0)
+        qFatal("capget failed");
+    const quint32 before = data[0].effective;
+    data[0].effective = change(before);
+    if (syscall(SYS_capset, &header, data) != 0)
+        qFatal("capset failed");
+    return before;
+}
+
+} // namespace
+
+FilePermissionsHold::FilePermissionsHold()
+{
+    m_saved = changeCapabilities([](quint32 effective) { return effective & ~overrides; }) & overrides;
+}
+
+FilePermissionsHold::~FilePermissionsHold()
+{
+    changeCapabilities([this](quint32 effective) { return effective | m_saved; });
 }
 
 void addBackendColumn()

@@ -19,6 +19,18 @@ DbServer server(DbBackend backend);
 QString createFresh(DbBackend backend, DatabaseKind kind = DatabaseKind::Dealer);
 DbConnection freshDealer(DbBackend backend);
 
+// While one lives, file permissions hold for this thread also when the tests run as root, who
+// otherwise reads and writes any file: the capabilities that override them are set aside.
+class FilePermissionsHold final {
+public:
+    FilePermissionsHold();
+    ~FilePermissionsHold();
+    Q_DISABLE_COPY_MOVE(FilePermissionsHold)
+
+private:
+    quint32 m_saved = 0;
+};
+
 // For _data functions: adds a "backend" column; addRow() names each row "<backend>: <case>".
 void addBackendColumn();
 QTestData& newRow(DbBackend backend, const char* name);

@@ -1,9 +1,13 @@
 #include "TestDatabases.h"
 #include "storage/Amount.h"
+#include "storage/Attempt.h"
 #include "storage/OpenTable.h"
 
 #include <QDate>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -40,12 +44,23 @@ QStringList plates(const DbConnection& connection, const QString& statement, con
     return result;
 }
 
+// Ends the connection's session from the server's side, as a restart of the server would.
+void endServerSession(const DbConnection& connection)
+{
+    QSqlQuery pid = connection.exec(QStringLiteral("SELECT pg_backend_pid()"));
+    QVERIFY(pid.next());
+    const DbConnection admin = connectTo(TestDatabases::server(DbBackend::Postgres), QStringLiteral("postgres"), false);
+    QSqlQuery end = admin.exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid.value(0)});
+    QVERIFY(end.next() && end.value(0).toBool());
+}
+
 } // namespace
 
 class TestStorage final : public QObject {
     Q_OBJECT
 
     DbConnection m_db;
+    QString m_name;
 
     // Each test function runs once per backend on a database of its own.
     void perBackend()
@@ -59,7 +74,8 @@ private slots:
     void init()
     {
         QFETCH(DbBackend, backend);
-        m_db = TestDatabases::freshDealer(backend);
+        m_name = TestDatabases::createFresh(backend);
+        m_db = connectTo(TestDatabases::server(backend), m_name);
     }
     void cleanup() { m_db.CloseConnection(); }
 
@@ -85,8 +101,7 @@ private slots:
     void twoConnectionsAddingAtOnceGetDistinctKeys()
     {
         QFETCH(DbBackend, backend);
-        const DbConnection other = connectTo(TestDatabases::server(backend),
-                                             m_db.database().databaseName().section(u'/', -1).section(u'.', 0, 0));
+        const DbConnection other = connectTo(TestDatabases::server(backend), m_name);
         DbRecordset a, b;
         OpenTable(a, m_db, QStringLiteral("ACCESSORI"));
         OpenTable(b, other, QStringLiteral("ACCESSORI"));
@@ -310,15 +325,17 @@ private slots:
         OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
         QCOMPARE(rs.RecordCount(), 1);
         DbConnection(m_db).CloseConnection();
-        // Rows held by the closed driver are refused; rows held by the recordset itself still read.
-        QVariant plate;
-        const int failure = errorOf([&] { plate = rs.Fields(u"TARGA").Value(); });
-        QVERIFY(failure == DbCode::ConnectionFailed || (failure == 0 && plate.toString() == QStringLiteral("A1")));
+        // Its rows are refused, nothing reaches the database any more, and a connection closed
+        // on purpose is not opened again by itself.
+        QCOMPARE(errorOf([&] { rs.Fields(u"TARGA").Value(); }), DbCode::ConnectionFailed);
+        QCOMPARE(errorOf([&] { rs.valueAt(0, 0); }), DbCode::ConnectionFailed);
         QCOMPARE(errorOf([&] {
                      rs.Fields(u"TARGA").setValue(QStringLiteral("B2"));
                      rs.Update();
                  }),
                  DbCode::ConnectionFailed);
+        QCOMPARE(errorOf([&] { m_db.exec(QStringLiteral("SELECT 1")); }), DbCode::ConnectionFailed);
+        QCOMPARE(m_db.ErrorState(), DbCode::ConnectionFailed);
     }
 
     void navigation_data() { perBackend(); }
@@ -365,7 +382,9 @@ private slots:
             NotOpen,
             Closed,
             UnknownColumn,
-            BadStatement
+            BadStatement,
+            MissingValue,
+            NotADate
         };
         const QList<std::tuple<const char*, int, int>> cases{
             {"write at EOF", WriteAtEof, DbCode::NoCurrentRow},
@@ -379,10 +398,16 @@ private slots:
             {"recordset closed", Closed, DbCode::NotOpen},
             {"unknown column", UnknownColumn, DbCode::UnknownColumn},
             {"statement the server refuses", BadStatement, DbCode::StatementFailed},
+            // Rules other than a unique key are never taken for a duplicate.
+            {"NOT NULL column left empty", MissingValue, DbCode::NullNotAllowed},
         };
-        for (DbBackend backend : TestDatabases::backends())
+        for (DbBackend backend : TestDatabases::backends()) {
             for (const auto& [name, step, expected] : cases)
                 TestDatabases::newRow(backend, name) << step << expected;
+            // SQLite's dates are texts under a CHECK; PostgreSQL refuses the text as a date.
+            TestDatabases::newRow(backend, "a date that is no date")
+                << int(NotADate) << (backend == DbBackend::Sqlite ? DbCode::RuleViolated : DbCode::ConversionFailed);
+        }
     }
     void errorNumbers()
     {
@@ -419,6 +444,8 @@ private slots:
                 OpenTable(rs, m_db, QStringLiteral("NON_ESISTE"));
                 rs.RecordCount();
             },
+            [&] { m_db.exec(QStringLiteral("INSERT INTO VEICOLI (TARGA, VER_RIGA) VALUES ('N1', NULL)")); },
+            [&] { m_db.exec(QStringLiteral("INSERT INTO AGENDA (DATA) VALUES ('2026-02-30')")); },
         };
         QCOMPARE(errorOf(steps[step]), expected);
     }
@@ -530,9 +557,328 @@ private slots:
             connection.OpenConnection(server.host, server.user, server.password, name, server.port, status);
             QVERIFY2(status != 0, qPrintable(name));
             QVERIFY(connection.ErrorState() != 0);
-            QVERIFY(!connection.lastError().isEmpty());
+            QVERIFY(connection.lastError());
         }
         QVERIFY(m_db.ErrorState() == 0);
+    }
+
+    // A SQLite file that cannot be used is refused when it is opened, with the reason and the
+    // file; veltris-admin, asked to create it only if missing, reports the same instead of
+    // taking it as there and fine.
+    void unusableFileIsNamedAtOpen_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("expected");
+        TestDatabases::newRow(DbBackend::Sqlite, "garbage") << QStringLiteral("garbage") << DbCode::DatabaseDamaged;
+        TestDatabases::newRow(DbBackend::Sqlite, "truncated") << QStringLiteral("truncated") << DbCode::DatabaseDamaged;
+        TestDatabases::newRow(DbBackend::Sqlite, "empty file") << QStringLiteral("empty") << DbCode::DatabaseDamaged;
+        TestDatabases::newRow(DbBackend::Sqlite, "no permission to read")
+            << QStringLiteral("unreadable") << DbCode::DatabaseUnreadable;
+        TestDatabases::newRow(DbBackend::Sqlite, "read-only file")
+            << QStringLiteral("read-only file") << DbCode::DatabaseReadOnly;
+        TestDatabases::newRow(DbBackend::Sqlite, "read-only folder")
+            << QStringLiteral("read-only folder") << DbCode::DatabaseReadOnly;
+        TestDatabases::newRow(DbBackend::Sqlite, "locked by another program")
+            << QStringLiteral("locked") << DbCode::DatabaseBusy;
+    }
+    void unusableFileIsNamedAtOpen()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, expected);
+        QTemporaryDir folder;
+        DbServer server;
+        server.host = folder.path();
+        createDatabase(server, QStringLiteral("D"), DatabaseKind::Dealer);
+        const QString file = folder.filePath(QStringLiteral("D.sqlite"));
+        QFile data(file);
+        QVERIFY(data.open(QIODevice::ReadOnly));
+        const QByteArray content = data.readAll();
+        data.close();
+        auto rewrite = [&](const QByteArray& bytes) {
+            QVERIFY(data.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            data.write(bytes);
+            data.close();
+        };
+        const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        QSqlDatabase locker;
+        if (fault == QLatin1String("garbage"))
+            rewrite(QByteArray(content.size(), 'x'));
+        else if (fault == QLatin1String("truncated"))
+            rewrite(content.left(content.size() / 2));
+        else if (fault == QLatin1String("empty"))
+            rewrite(QByteArray());
+        else if (fault == QLatin1String("unreadable"))
+            QVERIFY(data.setPermissions({}));
+        else if (fault == QLatin1String("read-only file"))
+            QVERIFY(data.setPermissions(readOnly));
+        else if (fault == QLatin1String("read-only folder"))
+            QVERIFY(
+                QFile::setPermissions(folder.path(), readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        else if (fault == QLatin1String("locked")) {
+            locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+            locker.setDatabaseName(file);
+            QVERIFY(locker.open());
+            QSqlQuery lock(locker);
+            QVERIFY(lock.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(lock.exec(QStringLiteral("UPDATE SCHEMA_VERSIONE SET VERSIONE = VERSIONE")));
+        }
+        auto restore = qScopeGuard([&] {
+            QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            data.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            if (locker.isValid()) {
+                locker.close();
+                locker = QSqlDatabase();
+                QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+            }
+        });
+
+        const TestDatabases::FilePermissionsHold permissions;
+        DbConnection connection;
+        qint32 status = 0;
+        connection.OpenConnection(folder.path(), {}, {}, QStringLiteral("D"), 0, status);
+        QCOMPARE(status, expected);
+        QCOMPARE(connection.ErrorState(), expected);
+        QVERIFY(connection.lastError());
+        QCOMPARE(connection.lastError()->number(), expected);
+        QCOMPARE(connection.lastError()->database(), file);
+        QCOMPARE(errorOf([&] { connection.exec(QStringLiteral("SELECT 1")); }), expected);
+        QCOMPARE(errorOf([&] { createDatabase(server, QStringLiteral("D"), DatabaseKind::Dealer); }), expected);
+    }
+
+    // Faults only a write shows: a folder that is read-only for a database kept without a write-ahead
+    // log, and a write lock another program holds.
+    void fileFaultAtTheFirstWrite_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("expected");
+        TestDatabases::newRow(DbBackend::Sqlite, "read-only folder")
+            << QStringLiteral("read-only folder") << DbCode::DatabaseReadOnly;
+        TestDatabases::newRow(DbBackend::Sqlite, "write lock of another program")
+            << QStringLiteral("locked") << DbCode::DatabaseBusy;
+    }
+    void fileFaultAtTheFirstWrite()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, expected);
+        QTemporaryDir folder;
+        DbServer server;
+        server.host = folder.path();
+        createDatabase(server, QStringLiteral("D"), DatabaseKind::Dealer);
+        const QString file = folder.filePath(QStringLiteral("D.sqlite"));
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        auto restore = qScopeGuard([&] {
+            QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        });
+        other.setDatabaseName(file);
+        QVERIFY(other.open());
+        QSqlQuery statement(other);
+        if (fault == QLatin1String("locked")) {
+            QVERIFY(statement.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        } else {
+            QVERIFY(statement.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+            other.close();
+            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+
+        const TestDatabases::FilePermissionsHold permissions;
+        DbConnection connection = connectTo(server, QStringLiteral("D"));
+        DbRecordset rs;
+        OpenTable(rs, connection, QStringLiteral("MARCHE"));
+        QCOMPARE(rs.RecordCount(), 0);
+        std::optional<DbError> failure = attempt([&] {
+            rs.AddNew();
+            rs.Fields(u"MARCA").setValue(QStringLiteral("FIAT"));
+            rs.Update();
+        });
+        QVERIFY(failure);
+        QCOMPARE(failure->number(), expected);
+        QCOMPARE(failure->database(), file);
+        QCOMPARE(connection.ErrorState(), 0); // reading still works
+    }
+
+    // The server ends the session (restarted, or the network dropped it): the use that finds the
+    // connection gone fails, the next one reopens it and goes on, rows read before stay readable
+    // and a recordset reads its statement again.
+    void lostConnectionIsReopenedOnNextUse_data() { perBackend(); }
+    void lostConnectionIsReopenedOnNextUse()
+    {
+        QFETCH(DbBackend, backend);
+        if (backend == DbBackend::Sqlite)
+            QSKIP("a SQLite file has no server to lose");
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        addVehicle(rs, QStringLiteral("A1"));
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"), QStringLiteral("SELECT * FROM VEICOLI WHERE TARGA = ?"),
+                  {QStringLiteral("A1")});
+        QCOMPARE(rs.RecordCount(), 1);
+        const quint64 session = m_db.session();
+        endServerSession(m_db);
+
+        QCOMPARE(errorOf([&] { m_db.exec(QStringLiteral("SELECT 1")); }), DbCode::ConnectionFailed);
+        QCOMPARE(m_db.ErrorState(), DbCode::ConnectionFailed);
+        QCOMPARE(rs.Fields(u"TARGA").Value().toString(), QStringLiteral("A1"));
+        rs.Fields(u"DESCRIZIONE").setValue(QStringLiteral("dopo"));
+        rs.Update();
+        QCOMPARE(m_db.ErrorState(), 0);
+        QVERIFY(m_db.session() != session);
+        rs.Requery();
+        QCOMPARE(rs.Fields(u"DESCRIZIONE").Value().toString(), QStringLiteral("dopo"));
+        QCOMPARE(plates(m_db, QStringLiteral("SELECT * FROM VEICOLI")), QStringList{QStringLiteral("A1")});
+    }
+
+    // A transaction running when the connection is lost is gone: every later step of it fails
+    // (none runs outside it on a new session), Commit fails, and the use after it reconnects.
+    void connectionLostInsideATransaction_data() { perBackend(); }
+    void connectionLostInsideATransaction()
+    {
+        QFETCH(DbBackend, backend);
+        if (backend == DbBackend::Sqlite)
+            QSKIP("a SQLite file has no server to lose");
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        std::optional<DbError> afterLoss;
+        const int failure = errorOf([&] {
+            DbTransaction transaction(m_db);
+            addVehicle(rs, QStringLiteral("A1"));
+            endServerSession(m_db);
+            QVERIFY(attempt([&] { addVehicle(rs, QStringLiteral("B2")); }));
+            afterLoss = attempt([&] { addVehicle(rs, QStringLiteral("C3")); });
+            transaction.Commit();
+        });
+        QCOMPARE(failure, DbCode::ConnectionFailed);
+        QVERIFY(afterLoss);
+        QCOMPARE(afterLoss->number(), DbCode::ConnectionFailed);
+        QCOMPARE(plates(m_db, QStringLiteral("SELECT * FROM VEICOLI")), QStringList());
+        QCOMPARE(m_db.ErrorState(), 0);
+    }
+
+    // Within a transaction a failed step is undone alone: the steps before and after it stand.
+    void failedStepInsideATransaction_data() { perBackend(); }
+    void failedStepInsideATransaction()
+    {
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        addVehicle(rs, QStringLiteral("A1"));
+        {
+            DbTransaction transaction(m_db);
+            QVERIFY(!attempt([&] { addVehicle(rs, QStringLiteral("B2")); }));
+            const auto failed = attempt([&] {
+                addVehicle(rs, QStringLiteral("C3")); // written, then undone with the rest of the step
+                addVehicle(rs, QStringLiteral("A1"));
+            });
+            QVERIFY(failed);
+            QCOMPARE(failed->number(), DbCode::DuplicateKey);
+            QVERIFY(!attempt([&] { addVehicle(rs, QStringLiteral("D4")); }));
+            transaction.Commit();
+        }
+        QCOMPARE(plates(m_db, QStringLiteral("SELECT * FROM VEICOLI ORDER BY TARGA")),
+                 (QStringList{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("D4")}));
+    }
+
+    // Closing and opening the connection while a transaction object still lives must not leave
+    // the next transaction without its BEGIN.
+    void transactionOfAnEarlierOpening_data() { perBackend(); }
+    void transactionOfAnEarlierOpening()
+    {
+        QFETCH(DbBackend, backend);
+        const DbServer server = TestDatabases::server(backend);
+        DbRecordset rs;
+        {
+            DbTransaction early(m_db);
+            m_db.CloseConnection();
+            qint32 status = -1;
+            m_db.OpenConnection(server.host, server.user, server.password, m_name, server.port, status);
+            QCOMPARE(status, 0);
+            QVERIFY(!m_db.inTransaction());
+            QCOMPARE(errorOf([&] { early.Commit(); }), DbCode::ConnectionFailed);
+            DbTransaction later(m_db);
+            QVERIFY(m_db.inTransaction());
+            OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+            addVehicle(rs, QStringLiteral("A1"));
+            // not committed: rolled back at the end of the block
+        }
+        QVERIFY(!m_db.inTransaction());
+        QCOMPARE(plates(m_db, QStringLiteral("SELECT * FROM VEICOLI")), QStringList());
+    }
+
+    // A refused or abandoned edit is dropped: the row reads as stored and nothing is pending.
+    void cancelUpdate_data() { perBackend(); }
+    void cancelUpdate()
+    {
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        addVehicle(rs, QStringLiteral("A1"), QStringLiteral("stored"));
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        rs.Fields(u"DESCRIZIONE").setValue(QStringLiteral("typed"));
+        rs.CancelUpdate();
+        QCOMPARE(rs.Fields(u"DESCRIZIONE").Value().toString(), QStringLiteral("stored"));
+        QCOMPARE(errorOf([&] { rs.Update(); }), DbCode::NothingToUpdate);
+
+        rs.AddNew();
+        rs.Fields(u"TARGA").setValue(QStringLiteral("B2"));
+        rs.CancelUpdate();
+        QCOMPARE(errorOf([&] { rs.Update(); }), DbCode::NothingToUpdate);
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.Fields(u"TARGA").Value().toString(), QStringLiteral("A1"));
+        QCOMPARE(plates(m_db, QStringLiteral("SELECT * FROM VEICOLI")), QStringList{QStringLiteral("A1")});
+    }
+
+    // Another workstation changed the row: a refused save is cancelled, Requery shows the
+    // other's text, and a save then succeeds.
+    void requeryAfterAnotherConnectionChangedTheRow_data() { perBackend(); }
+    void requeryAfterAnotherConnectionChangedTheRow()
+    {
+        QFETCH(DbBackend, backend);
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        addVehicle(rs, QStringLiteral("A1"), QStringLiteral("first"));
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        QCOMPARE(rs.RecordCount(), 1);
+
+        const DbConnection other = connectTo(TestDatabases::server(backend), m_name);
+        DbRecordset theirs;
+        OpenTable(theirs, other, QStringLiteral("VEICOLI"));
+        theirs.Fields(u"DESCRIZIONE").setValue(QStringLiteral("theirs"));
+        theirs.Update();
+
+        rs.Fields(u"DESCRIZIONE").setValue(QStringLiteral("mine"));
+        QCOMPARE(errorOf([&] { rs.Update(); }), DbCode::RowChanged);
+        rs.CancelUpdate();
+        rs.Requery();
+        QCOMPARE(rs.Fields(u"DESCRIZIONE").Value().toString(), QStringLiteral("theirs"));
+        rs.Fields(u"DESCRIZIONE").setValue(QStringLiteral("mine"));
+        rs.Update();
+        OpenTable(theirs, other, QStringLiteral("VEICOLI"));
+        QCOMPARE(theirs.Fields(u"DESCRIZIONE").Value().toString(), QStringLiteral("mine"));
+    }
+
+    // Row-indexed reads see every row, also one added here, without moving the current row.
+    void rowIndexedReadsKeepTheCurrentRow_data() { perBackend(); }
+    void rowIndexedReadsKeepTheCurrentRow()
+    {
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        for (const char* plate : {"A1", "B2"})
+            addVehicle(rs, QLatin1String(plate));
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"), QStringLiteral("TARGA"));
+        addVehicle(rs, QStringLiteral("C3"));
+        rs.MoveFirst();
+        rs.MoveNext();
+        const int plate = rs.columnIndex(u"targa");
+        QCOMPARE(rs.rowCount(), 3);
+        QStringList all;
+        for (int row = 0; row < rs.rowCount(); ++row)
+            all << rs.valueAt(row, plate).toString();
+        QCOMPARE(all, (QStringList{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("C3")}));
+        QCOMPARE(rs.Fields(u"TARGA").Value().toString(), QStringLiteral("B2"));
+        QCOMPARE(errorOf([&] { rs.valueAt(3, plate); }), DbCode::NoCurrentRow);
+        QCOMPARE(errorOf([&] { rs.valueAt(0, rs.columnIndex(u"NON_ESISTE")); }), DbCode::UnknownColumn);
     }
 };
 

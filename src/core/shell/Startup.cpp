@@ -21,7 +21,7 @@ OpenResult OpenDatabase(const AppSettings& settings, const QString& database)
                                 settings.server.port, status);
     if (status == 0)
         return {};
-    return {DbError(status, s.Connection.lastError(), database)};
+    return {s.Connection.lastError()};
 }
 
 // Failures that concern the database as a whole rather than one statement: the start-up
