@@ -338,6 +338,34 @@ private slots:
         QVERIFY2(err.contains(says), qPrintable(err));
     }
 
+    // A database file that is there but damaged is not taken for an existing database.
+    void damagedDatabaseFile_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // NAME stands for the damaged database
+        QTest::newRow("init --if-missing") << QStringList{QStringLiteral("init"), QStringLiteral("--if-missing")};
+        QTest::newRow("create-dealer --if-missing")
+            << QStringList{QStringLiteral("create-dealer"), QStringLiteral("NAME"), QStringLiteral("--if-missing")};
+        QTest::newRow("seed-demo") << QStringList{QStringLiteral("seed-demo"), QStringLiteral("NAME")};
+    }
+    void damagedDatabaseFile()
+    {
+        QFETCH(QStringList, arguments);
+        const Admin admin(server(DbBackend::Sqlite));
+        const bool central = arguments.first() == QLatin1String("init");
+        const QString name = central ? admin.central() : uniqueName("D");
+        ADMIN_OK(admin,
+                 central ? QStringList{QStringLiteral("init")} : QStringList{QStringLiteral("create-dealer"), name});
+        QFile file(QDir(admin.server().host).filePath(name + QStringLiteral(".sqlite")));
+        QVERIFY(file.resize(1000));
+        arguments.replaceInStrings(QRegularExpression(QStringLiteral("^NAME$")), name);
+
+        const Outcome o = admin.run(arguments);
+        QVERIFY(o.exitCode > 0);
+        QVERIFY2(isOneLine(o.err), qPrintable(o.err));
+        QVERIFY2(o.err.contains(QLatin1String("damaged")), qPrintable(o.err));
+        QVERIFY2(o.err.contains(file.fileName()), qPrintable(o.err));
+    }
+
     void seedDemo_data()
     {
         addBackendColumn();

@@ -424,6 +424,33 @@ private slots:
         QCOMPARE(Session().CompanyHeader.Fields(u"Intesta").Value().toString(), QStringLiteral("AUTO BIANCHI"));
     }
 
+    // Another program holds the write lock of the SQLite file: the save says so instead of
+    // blaming the connection, keeps the texts, and goes through once the lock is released.
+    void lockedByAnotherProgram()
+    {
+        openSession(DbBackend::Sqlite, {{QStringLiteral("Intesta"), QStringLiteral("AUTO ROSSI")}});
+        DbConnection other = connectTo(TestDatabases::server(DbBackend::Sqlite), m_name);
+        other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        RecordingSeam seam;
+        Intest form;
+        form.show();
+        typeInto(form, QStringLiteral("txtFields(1)"), QStringLiteral("AUTO BIANCHI"));
+        QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
+
+        QVERIFY(!seam.messages.isEmpty());
+        QVERIFY2(seam.messages.last().contains(
+                     QStringLiteral("IL DATABASE E' IN USO DA UN ALTRO PROGRAMMA O DA UN'ALTRA POSTAZIONE")),
+                 qPrintable(seam.messages.last()));
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.txtFields[1]->text(), QStringLiteral("AUTO BIANCHI"));
+
+        other.exec(QStringLiteral("ROLLBACK"));
+        seam.messages.clear();
+        QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
+        QVERIFY2(!form.isVisible(), qPrintable(seam.messages.join(u'|')));
+        QCOMPARE(storedRow(m_db).value(QStringLiteral("Intesta")), QStringLiteral("AUTO BIANCHI"));
+    }
+
     // Below the form: a text too long for the program's own column limit stops the save at
     // that column, before ArchivePath and before anything reaches the database.
     void saveStopsAtTooLongColumn()

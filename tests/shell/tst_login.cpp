@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -363,6 +366,83 @@ private slots:
             QCOMPARE(Session().DatabaseName, s.guestDatabase);
             QCOMPARE(Session().Connection.ErrorState(), 0);
         }
+    }
+
+    // A SQLite file or folder at fault, for the accounts or for the guest's dealer database:
+    // (a file locked by another program still reads, and shows at a save: tst_intest)
+    // one message names the file and what is wrong with it, never a server, and the guest gets
+    // it too rather than empty windows.
+    void faultyDatabaseFile_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("central"); // the accounts' file, else the guest's
+        QTest::addColumn<QString>("says");
+        for (bool central : {true, false}) {
+            const char* which = central ? "accounts" : "guest";
+            QTest::addRow("%s: truncated", which)
+                << QStringLiteral("truncated") << central << QStringLiteral("E' DANNEGGIATO");
+            QTest::addRow("%s: not a database", which)
+                << QStringLiteral("garbage") << central << QStringLiteral("E' DANNEGGIATO");
+            QTest::addRow("%s: unreadable", which) << QStringLiteral("unreadable") << central
+                                                   << QStringLiteral("NON PUO' ESSERE LETTO: MANCANO I PERMESSI");
+            QTest::addRow("%s: missing", which) << QStringLiteral("missing") << central << QStringLiteral("NON ESISTE");
+        }
+        QTest::addRow("read-only data folder")
+            << QStringLiteral("read-only folder") << true << QStringLiteral("E' IN SOLA LETTURA");
+    }
+    void faultyDatabaseFile()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, central);
+        QFETCH(QString, says);
+        const bool permissions = fault == QLatin1String("unreadable") || fault == QLatin1String("read-only folder");
+        if (permissions && geteuid() == 0)
+            QSKIP("root reads and writes files and folders whatever their permissions");
+        QTemporaryDir data;
+        AppSettings s;
+        s.server.backend = DbBackend::Sqlite;
+        s.server.host = data.path();
+        s.centralDatabase = QStringLiteral("USER");
+        s.guestUser = QStringLiteral("OSPI");
+        s.guestDatabase = QStringLiteral("PROVAUTO");
+        createDatabase(s.server, s.centralDatabase, DatabaseKind::Central);
+        createDatabase(s.server, s.guestDatabase, DatabaseKind::Dealer);
+        Fixture::addCompanyHeader(s.server, s.guestDatabase, data.path());
+        const QString file =
+            QDir(data.path()).filePath((central ? s.centralDatabase : s.guestDatabase) + QStringLiteral(".sqlite"));
+
+        QFile database(file);
+        if (fault == QLatin1String("truncated")) {
+            QVERIFY(database.resize(1000));
+        } else if (fault == QLatin1String("garbage")) {
+            QVERIFY(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            database.write(QByteArray(8192, 'x'));
+            database.close();
+        } else if (fault == QLatin1String("unreadable")) {
+            QVERIFY(database.setPermissions({}));
+        } else if (fault == QLatin1String("missing")) {
+            QVERIFY(database.remove());
+        } else {
+            QVERIFY(QFile(data.path()).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        }
+
+        RecordingSeam seam;
+        seam.replies = {2}; // F I N E
+        FormMenu menu(s);
+        // A fault of the accounts' file shows before or at the login; the guest's at its login.
+        ModalScript script(central ? QList<ModalScript::Step>{} : QList<ModalScript::Step>{enterAsGuest});
+        const bool started = menu.Load();
+        QFile(data.path()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QVERIFY(!started);
+        QVERIFY(script.done());
+        QCOMPARE(seam.messages.size(), 1);
+        const QString message = seam.messages[0];
+        QVERIFY2(message.contains(says), qPrintable(message));
+        QVERIFY2(message.contains(fault == QLatin1String("read-only folder") ? data.path() : file),
+                 qPrintable(message));
+        QVERIFY2(!message.contains(QLatin1String("SERVER")), qPrintable(message));
+        QVERIFY(Session().LoggedIn == 0 || !central);
     }
 };
 

@@ -204,6 +204,9 @@ QString DescribeFailure(const AppSettings& settings, const DbError& error)
     const QString said = error.message().section(u'\n', 0, 0).trimmed();
     const QString doing = error.context().isEmpty() ? QString() : error.context() + QStringLiteral(": ");
     const QString file = QDir::toNativeSeparators(AppSettings::filePath());
+    const QString named = error.database().isEmpty()
+                              ? QStringLiteral("the database file")
+                              : QStringLiteral("the database file %1").arg(QDir::toNativeSeparators(error.database()));
     switch (error.number()) {
     case DbCode::ConnectionFailed:
         if (settings.server.backend == DbBackend::Postgres)
@@ -215,21 +218,18 @@ QString DescribeFailure(const AppSettings& settings, const DbError& error)
                        .arg(said, file);
         return doing + said + QStringLiteral(": check data_folder under [database] in %1").arg(file);
     case DbCode::DatabaseBusy:
-        return doing + QStringLiteral("the database file is in use by another program or workstation (%1): try "
-                                      "again once it is free")
-                           .arg(said);
+        return doing + QStringLiteral("%1 is in use by another program or workstation (%2): try again once it is free")
+                           .arg(named, said);
     case DbCode::DatabaseDamaged:
-        return doing + QStringLiteral("the database file is damaged or is not a database (%1): restore it from a "
-                                      "backup, or move it away and create it again")
-                           .arg(said);
+        return doing + QStringLiteral("%1 is damaged or is not a database (%2): restore it from a backup, or move it "
+                                      "away and create it again")
+                           .arg(named, said);
     case DbCode::DatabaseUnreadable:
-        return doing + QStringLiteral("no permission to read the database file (%1): give this user read and write "
-                                      "access to it")
-                           .arg(said);
+        return doing + QStringLiteral("no permission to read %1 (%2): give this user read and write access to it")
+                           .arg(named, said);
     case DbCode::DatabaseReadOnly:
-        return doing + QStringLiteral("the database file or its folder is read-only (%1): give this user write "
-                                      "access to both")
-                           .arg(said);
+        return doing + QStringLiteral("%1 or its folder is read-only (%2): give this user write access to both")
+                           .arg(named, said);
     default:
         return doing + said;
     }

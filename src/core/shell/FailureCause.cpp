@@ -24,6 +24,12 @@ QString FailureCause(const DbError& error)
         return QStringLiteral("UN VALORE E' TROPPO LUNGO PER IL SUO CAMPO");
     case DbCode::ConversionFailed:
         return QStringLiteral("UN VALORE NON E' VALIDO PER IL SUO CAMPO");
+    case DbCode::NullNotAllowed:
+        return QStringLiteral("UN CAMPO OBBLIGATORIO E' VUOTO");
+    case DbCode::RuleViolated:
+        return QStringLiteral("UN VALORE NON RISPETTA LE REGOLE DEL SUO CAMPO");
+    case DbCode::RelatedRowMissing:
+        return QStringLiteral("UN CODICE COLLEGATO NON ESISTE IN ARCHIVIO");
     case DbCode::NoCurrentRow:
     case DbCode::NothingToUpdate:
         return QStringLiteral("NESSUNA SCHEDA E' IN MODIFICA");

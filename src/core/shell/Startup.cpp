@@ -21,7 +21,9 @@ OpenResult OpenDatabase(const AppSettings& settings, const QString& database)
                                 settings.server.port, status);
     if (status == 0)
         return {};
-    return {s.Connection.lastError()};
+    if (auto why = s.Connection.lastError())
+        return {why};
+    return {DbError(status, QStringLiteral("cannot open %1").arg(database))};
 }
 
 // Failures that concern the database as a whole rather than one statement: the start-up
