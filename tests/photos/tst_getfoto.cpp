@@ -4,6 +4,7 @@
 #include "gui/photos/GetFoto.h"
 #include "gui/photos/OpenFileDialog.h"
 #include "gui/ui/Theme.h"
+#include "gui/vehicles/Veicol.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -365,6 +366,32 @@ private slots:
         QVERIFY2(seam.messages[0].contains(QStringLiteral("NON E' ANCORA STATO SALVATO")),
                  qPrintable(seam.messages[0]));
         QCOMPARE(seam.captions[0], QStringList(4, QString()));
+    }
+
+    // "GESTIONE FOTO" of the vehicle form opens the window for the vehicle found there.
+    void openedFromVehicleForm()
+    {
+        openSession(TestDatabases::backends().first(),
+                    {{QStringLiteral("/foto/1.jpg"), QStringLiteral("upload/foto/1-001.jpg")}});
+        RecordingSeam seam;
+        Veicol form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClicks(form.Text4, QStringLiteral("ab123cd"));
+        QTest::keyClick(form.Text4, Qt::Key_Return);
+        QString caption;
+        QString firstPath;
+        ModalScript script({[&](QDialog* dialog) {
+            auto* window = qobject_cast<GetFoto*>(dialog);
+            QVERIFY(window);
+            caption = window->windowTitle();
+            firstPath = window->txtFile[1]->text();
+            window->done(0);
+        }});
+        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        QVERIFY2(script.done(), qPrintable(seam.messages.join(u'\n')));
+        QCOMPARE(caption, QStringLiteral("AB123CD"));
+        QCOMPARE(firstPath, QStringLiteral("/foto/1.jpg"));
     }
 };
 

@@ -55,14 +55,13 @@ QString shownText(const QVariant& value)
     return value.isNull() ? QString() : value.toString();
 }
 
+// Short enough for the alert: what was not done and why; the boxes keep what was typed.
 QString notDoneMessage(const QString& what, const DbError& error)
 {
     const QString cause = error.number() == DbCode::NoCurrentRow || error.number() == DbCode::NothingToUpdate
-                              ? QStringLiteral("NESSUN APPUNTAMENTO E' SELEZIONATO.\rPremere \"NUOVO\" per un nuovo "
-                                               "appuntamento o scegliere un appuntamento nell'elenco")
+                              ? QStringLiteral("NESSUN APPUNTAMENTO E' SELEZIONATO")
                               : FailureCause(error);
-    return QStringLiteral("L'APPUNTAMENTO NON E' STATO %1: %2.\rI dati inseriti sono ancora nella scheda.")
-        .arg(what, cause);
+    return QStringLiteral("L'APPUNTAMENTO NON E' STATO %1: %2.").arg(what, cause);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/vehicles/VehicleSearch.h"
 #include "core/vehicles/VehicleSheet.h"
 #include "gui/lookups/LookupEditor.h"
+#include "gui/photos/GetFoto.h"
 #include "gui/shell/AskBox.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/KeyConventions.h"
@@ -727,4 +728,7 @@ void Veicol::PrintSheet()
                   .arg(Session().ArchivePath));
 }
 
-void Veicol::ShowPhotos() {}
+void Veicol::ShowPhotos()
+{
+    GetFoto::Open(this, Controls::textOf(txtFields[1]));
+}
