@@ -66,7 +66,7 @@ QVariant storedValue(const QString& text, FieldStored stored)
 
 bool isDuplicate(const DbError& error)
 {
-    return error.number() == DbCode::DuplicateKey || error.number() == DbCode::IntegrityViolation;
+    return error.number() == DbCode::DuplicateKey || error.number() == DbCode::DuplicateKeyAlt;
 }
 
 // Writes one column of the current row. A recordset that is not open gets a new row and the
