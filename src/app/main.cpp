@@ -1,14 +1,37 @@
+#include "core/shell/CommandLine.h"
+#include "core/shell/FailureCause.h"
+#include "core/shell/FirstStart.h"
+#include "core/shell/PrivateFiles.h"
 #include "core/shell/Settings.h"
+#include "core/shell/SupportLog.h"
+#include "gui/shell/AskBox.h"
 #include "gui/shell/FormMenu.h"
 #include "gui/ui/Theme.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char* argv[])
 {
+    MakeNewFilesPrivate();
+    QCoreApplication::setApplicationName(QStringLiteral("veltris"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELTRIS_VERSION));
+    CommandLine commandLine;
+    commandLine.answerEarly(argc, argv);
+
     QApplication app(argc, argv);
+    commandLine.apply(app);
     Theme::apply();
-    FormMenu menu(AppSettings::load());
+    const AppSettings settings = AppSettings::load();
+    SupportLog::install(settings);
+    if (SettingsFileExposed(settings))
+        AskBox(SettingsFileExposedMessage(), QString(), QString(), QString(), QString());
+    if (const auto failed = CreateFirstStartDatabases(settings))
+        AskBox(QStringLiteral("IMPOSSIBILE CREARE I DATABASE NELLA CARTELLA \"%1\".\r")
+                       .arg(QDir::toNativeSeparators(settings.server.host)) +
+                   FailureCause(*failed),
+               QString(), QString(), QString(), QString());
+    FormMenu menu(settings);
     // The login's "F I N E" and the refusal to retry a connection end the program here.
     if (!menu.Load())
         return 0;
