@@ -20,7 +20,8 @@ bool SettingsFileExposed(const AppSettings& settings)
 QString SettingsFileExposedMessage()
 {
     const QString file = QDir::toNativeSeparators(AppSettings::filePath());
-    return QStringLiteral("IL FILE DELLE IMPOSTAZIONI \"%1\" CONTIENE LA PASSWORD DEL DATABASE E PUO' ESSERE LETTO "
-                          "DAGLI ALTRI UTENTI DEL COMPUTER.\rRenderlo privato con il comando:\rchmod 600 \"%1\"")
+    // Short enough for the message box, the path included.
+    return QStringLiteral("IL FILE \"%1\" CONTIENE LA PASSWORD ED E' LEGGIBILE DA ALTRI UTENTI: RENDERLO PRIVATO "
+                          "CON chmod 600.")
         .arg(file);
 }
