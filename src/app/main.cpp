@@ -9,7 +9,6 @@
 #include "gui/ui/Theme.h"
 
 #include <QApplication>
-#include <QDir>
 
 int main(int argc, char* argv[])
 {
@@ -24,13 +23,15 @@ int main(int argc, char* argv[])
     Theme::apply();
     const AppSettings settings = AppSettings::load();
     SupportLog::install(settings);
-    if (SettingsFileExposed(settings))
-        AskBox(SettingsFileExposedMessage(), QString(), QString(), QString(), QString());
-    if (const auto failed = CreateFirstStartDatabases(settings))
-        AskBox(QStringLiteral("IMPOSSIBILE CREARE I DATABASE NELLA CARTELLA \"%1\".\r")
-                       .arg(QDir::toNativeSeparators(settings.server.host)) +
-                   FailureCause(*failed),
-               QString(), QString(), QString(), QString());
+    // Settings with a fault name no place to create anything in: the main window tells about them.
+    if (!settings.problem) {
+        if (SettingsFileExposed(settings))
+            AskBox(SettingsFileExposedMessage(), QString(), QString(), QString(), QString());
+        if (const auto failed = CreateFirstStartDatabases(settings))
+            AskBox(QStringLiteral("IMPOSSIBILE PREPARARE I DATI DI PROVA.\r") +
+                       DatabaseFailure(settings.server, settings.centralDatabase, *failed),
+                   QString(), QString(), QString(), QString());
+    }
     FormMenu menu(settings);
     // The login's "F I N E" and the refusal to retry a connection end the program here.
     if (!menu.Load())
