@@ -254,8 +254,9 @@ private slots:
         SupportLog::install(AppSettings::load());
 
         QVERIFY(OpenCentralDatabase(settings));
-        QCOMPARE(CheckLogin(settings, QStringLiteral("mario"), QStringLiteral("sbagliata")), LoginOutcome::Refused);
-        QCOMPARE(CheckLogin(settings, QStringLiteral("mario"), typed), LoginOutcome::LoggedIn);
+        QCOMPARE(CheckLogin(settings, QStringLiteral("mario"), QStringLiteral("sbagliata")).outcome,
+                 LoginOutcome::Refused);
+        QCOMPARE(CheckLogin(settings, QStringLiteral("mario"), typed).outcome, LoginOutcome::LoggedIn);
         const QString accounts = Schema::tableReference(backend, QStringLiteral("user"));
         const auto tooLong = attempt([&] {
             Session().Connection.exec(QStringLiteral("INSERT INTO %1 (username, password) VALUES (?, ?)").arg(accounts),
