@@ -200,7 +200,7 @@ void walkMemory(benchmark::State& state, DbBackend backend)
         PeakMemory::start();
         {
             DbRecordset rs;
-            OpenTable(rs, db, walkStatement, QVariantList());
+            OpenTable(rs, db, QStringLiteral("VEICOLI"), walkStatement, QVariantList());
             for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
                 benchmark::DoNotOptimize(rs.Fields(u"TARGA").Value());
         }
@@ -231,7 +231,7 @@ void findPlate(benchmark::State& state, DbBackend backend)
     int i = 0;
     for (auto _ : state) {
         DbRecordset rs;
-        OpenTable(rs, f.vehicles, plateStatement, {f.plates[(i += 7919) % Vehicles]});
+        OpenTable(rs, f.vehicles, QStringLiteral("VEICOLI"), plateStatement, {f.plates[(i += 7919) % Vehicles]});
         benchmark::DoNotOptimize(rs.Fields(u"DESCRIZIONE").Value());
     }
 }
@@ -272,7 +272,7 @@ void appendAccessories(benchmark::State& state, DbBackend backend)
     const DbConnection& db = fixture(backend).accessories.at(int(state.range(0)));
     for (auto _ : state) {
         DbRecordset rs;
-        OpenTable(rs, db, QStringLiteral("SELECT * FROM ACCESSORI"), QVariantList());
+        OpenTable(rs, db, QStringLiteral("ACCESSORI"), QStringLiteral("SELECT * FROM ACCESSORI"), QVariantList());
         for (int i = 0; i < 10; ++i) {
             rs.AddNew();
             rs.Fields(u"ID_CNT").setValue(1);

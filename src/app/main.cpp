@@ -1,4 +1,10 @@
+#include "core/shell/CommandLine.h"
+#include "core/shell/FailureCause.h"
+#include "core/shell/FirstStart.h"
+#include "core/shell/PrivateFiles.h"
 #include "core/shell/Settings.h"
+#include "core/shell/SupportLog.h"
+#include "gui/shell/AskBox.h"
 #include "gui/shell/FormMenu.h"
 #include "gui/ui/Theme.h"
 
@@ -6,9 +12,27 @@
 
 int main(int argc, char* argv[])
 {
+    MakeNewFilesPrivate();
+    QCoreApplication::setApplicationName(QStringLiteral("veltris"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELTRIS_VERSION));
+    CommandLine commandLine;
+    commandLine.answerEarly(argc, argv);
+
     QApplication app(argc, argv);
+    commandLine.apply(app);
     Theme::apply();
-    FormMenu menu(AppSettings::load());
+    const AppSettings settings = AppSettings::load();
+    SupportLog::install(settings);
+    // Settings with a fault name no place to create anything in: the main window tells about them.
+    if (!settings.problem) {
+        if (SettingsFileExposed(settings))
+            AskBox(SettingsFileExposedMessage(), QString(), QString(), QString(), QString());
+        if (const auto failed = CreateFirstStartDatabases(settings))
+            AskBox(QStringLiteral("IMPOSSIBILE PREPARARE I DATI DI PROVA.\r") +
+                       DatabaseFailure(settings.server, settings.centralDatabase, *failed),
+                   QString(), QString(), QString(), QString());
+    }
+    FormMenu menu(settings);
     // The login's "F I N E" and the refusal to retry a connection end the program here.
     if (!menu.Load())
         return 0;

@@ -1,9 +1,16 @@
 #include "storage/DbError.h"
 
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDatabase, "veltris.database")
+
 DbError::DbError(int number, QString message, QString context, QString database)
     : m_number(number), m_message(std::move(message)), m_context(std::move(context)), m_database(std::move(database)),
       m_what(describe().toUtf8())
-{}
+{
+    // Every failure once, with its number and what was being done, for the support log.
+    qCWarning(lcDatabase).noquote() << describe();
+}
 
 QString DbError::describe() const
 {

@@ -1,5 +1,6 @@
 #include "../shell/SessionFixture.h"
 #include "core/company/CompanyHeader.h"
+#include "core/printing/DocumentFolder.h"
 #include "core/shell/Startup.h"
 #include "gui/company/Intest.h"
 #include "gui/ui/Theme.h"
@@ -293,8 +294,7 @@ private slots:
         spaced[QStringLiteral("Privacy")] = QStringLiteral("12");
         spaced[QStringLiteral("ArcPath")] = QStringLiteral("12");
         for (DbBackend b : TestDatabases::backends()) {
-            TestDatabases::newRow(b, "every box empty")
-                << QString() << blank << QCoreApplication::applicationDirPath() + QDir::separator();
+            TestDatabases::newRow(b, "every box empty") << QString() << blank << DefaultDocumentFolder();
             TestDatabases::newRow(b, "spaces around every text")
                 << QStringLiteral(" 12 ") << spaced << QStringLiteral("12") + QDir::separator();
         }

@@ -1,4 +1,5 @@
 #include "SessionFixture.h"
+#include "core/printing/DocumentFolder.h"
 #include "core/shell/Startup.h"
 #include "gui/company/Intest.h"
 #include "gui/shell/FormMenu.h"
@@ -40,9 +41,9 @@ QStringList listLines(const QListWidget* list)
     return lines;
 }
 
-QString programFolder()
+QString personalDocumentFolder()
 {
-    return QCoreApplication::applicationDirPath() + QDir::separator();
+    return DefaultDocumentFolder();
 }
 
 } // namespace
@@ -159,8 +160,8 @@ private slots:
         QTest::newRow("already with a separator")
             << QStringLiteral("/srv/archivio/") << QStringLiteral("/srv/archivio//");
         QTest::newRow("spaces around") << QStringLiteral("  /srv/archivio  ") << QStringLiteral("/srv/archivio/");
-        QTest::newRow("empty") << QString() << programFolder();
-        QTest::newRow("blank") << QStringLiteral("   ") << programFolder();
+        QTest::newRow("empty") << QString() << personalDocumentFolder();
+        QTest::newRow("blank") << QStringLiteral("   ") << personalDocumentFolder();
     }
     void archiveFolder()
     {
@@ -199,7 +200,7 @@ private slots:
 
         QVERIFY(menu.Load());
         QVERIFY(script.done());
-        QCOMPARE(Session().ArchivePath, save ? QStringLiteral("/srv/auto/") : programFolder());
+        QCOMPARE(Session().ArchivePath, save ? QStringLiteral("/srv/auto/") : personalDocumentFolder());
         DbRecordset stored;
         OpenTable(stored, connectTo(s.server, s.guestDatabase), QStringLiteral("intesta"));
         QCOMPARE(stored.RecordCount(), save ? 1 : 0);

@@ -1,6 +1,6 @@
 #include "AdminCommands.h"
 
-#include "DemoData.h"
+#include "core/shell/DemoData.h"
 #include "core/shell/PasswordHash.h"
 #include "storage/OpenTable.h"
 

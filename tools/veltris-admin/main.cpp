@@ -2,6 +2,9 @@
 // on the server named in the program's settings file.
 
 #include "AdminCommands.h"
+#include "Backup.h"
+#include "Migrate.h"
+#include "core/shell/PrivateFiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -29,6 +32,11 @@ constexpr CommandInfo commands[] = {
      "Add a login account for a dealer database."},
     {"seed-demo", "seed-demo NAME [--if-empty]", "Fill a dealer database with demo stock, clients and agenda."},
     {"list-users", "list-users", "List the accounts (user, database, upload URL)."},
+    {"backup", "backup NAME FILE", "Write a consistent copy of a database to FILE."},
+    {"restore", "restore NAME FILE [--force]", "Put a database back as FILE holds it."},
+    {"migrate", "migrate NAME",
+     "Copy the central accounts and the dealer database NAME from the SQLite data folder to the PostgreSQL server "
+     "of the settings."},
 };
 
 void printError(const QString& message)
@@ -122,6 +130,9 @@ int run(const QStringList& arguments)
     const QCommandLineOption passwordStdin(
         QStringLiteral("password-stdin"),
         QStringLiteral("Read the password as one line from standard input instead of asking twice on the terminal."));
+    const QCommandLineOption force(QStringLiteral("force"),
+                                   QStringLiteral("Replace the database when it exists (it stays as it was if the "
+                                                  "restore fails)."));
     // What the command takes after its name, and what each is, for the messages.
     QList<std::pair<QString, QString>> operands;
     if (command == QLatin1String("init")) {
@@ -138,6 +149,16 @@ int run(const QStringList& arguments)
         operands.append({QStringLiteral("NAME"), QStringLiteral("the name of the dealer database")});
         parser.addPositionalArgument(operands.back().first, QStringLiteral("Name of the dealer database."));
         parser.addOption(ifEmpty);
+    } else if (command == QLatin1String("migrate")) {
+        operands.append({QStringLiteral("NAME"), QStringLiteral("the name of the dealer database")});
+        parser.addPositionalArgument(operands.back().first, QStringLiteral("Name of the dealer database."));
+    } else if (command == QLatin1String("backup") || command == QLatin1String("restore")) {
+        operands.append({QStringLiteral("NAME"), QStringLiteral("the name of the database")});
+        operands.append({QStringLiteral("FILE"), QStringLiteral("the backup file")});
+        parser.addPositionalArgument(operands[0].first, QStringLiteral("Name of the database."));
+        parser.addPositionalArgument(operands[1].first, QStringLiteral("The backup file."));
+        if (command == QLatin1String("restore"))
+            parser.addOption(force);
     }
 
     if (!parser.parse(arguments)) {
@@ -179,6 +200,9 @@ int run(const QStringList& arguments)
         printError(DescribeProblem(*settings.problem));
         return Failure;
     }
+    if (SettingsFileExposed(settings))
+        printError(QStringLiteral("warning: %1 holds the database password and other users can read it: chmod 600 it")
+                       .arg(AppSettings::filePath()));
     QString report;
     try {
         if (command == QLatin1String("init")) {
@@ -192,6 +216,12 @@ int run(const QStringList& arguments)
                         parser.isSet(passwordStdin) ? std::function<QString()>(readLine) : readPasswordFromTerminal);
         } else if (command == QLatin1String("seed-demo")) {
             report = SeedDemo(settings, given[0], parser.isSet(ifEmpty));
+        } else if (command == QLatin1String("migrate")) {
+            report = MigrateToServer(settings.embedded, settings.postgres, settings.centralDatabase, given[0]);
+        } else if (command == QLatin1String("backup")) {
+            report = BackupDatabase(settings, given[0], given[1]);
+        } else if (command == QLatin1String("restore")) {
+            report = RestoreDatabase(settings, given[0], given[1], parser.isSet(force));
         } else {
             report = ListUsers(settings);
         }
@@ -219,6 +249,8 @@ void dropLibraryWarnings(QtMsgType type, const QMessageLogContext& context, cons
 int main(int argc, char* argv[])
 {
     qtDefaultHandler = qInstallMessageHandler(dropLibraryWarnings);
+    // Databases and backups hold clients' personal data.
+    MakeNewFilesPrivate();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("veltris-admin"));
     try {

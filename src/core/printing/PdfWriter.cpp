@@ -4,6 +4,7 @@
 #include "core/printing/WindowsBitmap.h"
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <array>
@@ -14,6 +15,8 @@
 #include <hpdf_objects.h>
 #include <hpdf_pages.h>
 #include <numbers>
+
+Q_LOGGING_CATEGORY(lcPrinting, "veltris.printing")
 
 namespace {
 
@@ -76,7 +79,10 @@ QByteArray Utf16Text(const QString& text)
 
 PrintError::PrintError(const QString& message, quint32 code, quint32 detail)
     : std::runtime_error(message.toStdString()), m_code(code), m_detail(detail)
-{}
+{
+    // Every failure once, for the support log.
+    qCWarning(lcPrinting).noquote() << message << code << detail;
+}
 
 QString TemporaryFileName(int digit, const QDateTime& at)
 {

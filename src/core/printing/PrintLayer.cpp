@@ -1,5 +1,6 @@
 #include "core/printing/PrintLayer.h"
 
+#include "core/printing/DocumentFolder.h"
 #include "core/printing/PdfViewer.h"
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/SessionState.h"
@@ -85,9 +86,10 @@ void SetupPdfWriter(const QString& title, const QString& paperCode, double margi
         writer.SetOrientation(Orientation::Landscape);
 
     const QDateTime now = QDateTime::currentDateTime();
-    if (fileName.isEmpty())
+    if (fileName.isEmpty()) {
+        PrepareDocumentFolder(Session().ArchivePath);
         fileName = writer.InitTemporaryFile(Session().ArchivePath, now);
-    else
+    } else
         writer.InitFile(fileName, now);
 
     const QString& baseFont = Session().BaseFontName;

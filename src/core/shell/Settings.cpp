@@ -90,5 +90,10 @@ AppSettings AppSettings::load()
     s.guestUser = text("guest/user", QStringLiteral("OSPI")).trimmed();
     s.guestDatabase = text("guest/database", QStringLiteral("PROVAUTO"));
     s.guestUploadUrl = text("guest/upload_url", QStringLiteral("http://localhost/veltris/upload/"));
+    s.embedded.backend = DbBackend::Sqlite;
+    s.embedded.host = text("database/data_folder", dataFolder);
+    s.postgres = s.server;
+    s.postgres.backend = DbBackend::Postgres;
+    s.postgres.host = text("database/host", QStringLiteral("127.0.0.1"));
     return s;
 }

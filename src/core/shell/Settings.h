@@ -34,6 +34,9 @@ struct AppSettings final {
     QString guestDatabase;   // guest/database
     QString guestUploadUrl;  // guest/upload_url
     QString centralDatabase; // database/central
+    // Both kinds of server whatever the backend, for moving the data from one to the other.
+    DbServer embedded; // database/data_folder
+    DbServer postgres; // database/host, port, user, password
 
     // The first thing found wrong with the file; nothing may be started on these settings then.
     std::optional<SettingsProblem> problem;

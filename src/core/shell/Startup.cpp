@@ -1,12 +1,12 @@
 #include "core/shell/Startup.h"
 
+#include "core/printing/DocumentFolder.h"
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/PasswordHash.h"
 #include "core/shell/SessionState.h"
 #include "storage/Attempt.h"
 #include "storage/OpenTable.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 
@@ -151,7 +151,7 @@ bool CompanyHeaderMissing()
 QString ArchiveFolder(const QString& folderText)
 {
     const QString folder = folderText.trimmed();
-    return (folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder) + QDir::separator();
+    return folder.isEmpty() ? DefaultDocumentFolder() : folder + QDir::separator();
 }
 
 QString ArchiveFolderOfHeader()

@@ -43,8 +43,8 @@ std::optional<DbError> QueryVehicles();
 
 // True only when the company header table could be counted and has no row.
 bool CompanyHeaderMissing();
-// The archive folder for a folder text: the text trimmed, or the program's own folder when
-// that is empty, followed by the folder separator.
+// The archive folder for a folder text: the text trimmed, or the user's own document folder
+// when that is empty, followed by the folder separator.
 QString ArchiveFolder(const QString& folderText);
 // ArchiveFolder of ArcPath in the current row of CompanyHeader (empty when it cannot be read).
 QString ArchiveFolderOfHeader();

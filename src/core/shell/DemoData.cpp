@@ -1,4 +1,4 @@
-#include "DemoData.h"
+#include "core/shell/DemoData.h"
 
 #include "storage/Amount.h"
 #include "storage/OpenTable.h"
