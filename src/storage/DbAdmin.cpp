@@ -52,15 +52,12 @@ DbConnection connectTo(const DbServer& server, const QString& database, bool rea
     return connection;
 }
 
-namespace {
+namespace {} // namespace
 
-// The server's own maintenance database, where databases are created and looked up.
 DbConnection connectToServer(const DbServer& server)
 {
     return connectTo(server, QStringLiteral("postgres"), false);
 }
-
-} // namespace
 
 bool databaseExists(const DbServer& server, const QString& name)
 {

@@ -16,6 +16,8 @@ enum class DatabaseKind { Central, Dealer };
 // Opens a connection to one database of the server; throws DbError when that fails. The schema
 // version is read at once unless readSchema is false (a database whose tables are not made yet).
 DbConnection connectTo(const DbServer& server, const QString& database, bool readSchema = true);
+// PostgreSQL's own maintenance database, where databases are created, looked up and dropped.
+DbConnection connectToServer(const DbServer& server);
 bool databaseExists(const DbServer& server, const QString& name);
 // Creates the database with all its tables and the schema version, or nothing at all:
 // on any failure what was begun is removed again and the DbError is thrown. A database of that

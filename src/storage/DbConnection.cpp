@@ -153,8 +153,8 @@ struct DbConnection::Impl {
     } target;
 
     State state = State::Closed;
-    DbError error{DbCode::ConnectionFailed, QStringLiteral("not connected")};
-    QString where; // the file (SQLite) or the database's name (PostgreSQL), for errors
+    std::optional<DbError> error; // why the connection is not open; none while never opened or closed on purpose
+    QString where;                // the file (SQLite) or the database's name (PostgreSQL), for errors
     sqlite3* native = nullptr;
     quint64 session = 0;
     int transactionDepth = 0;
@@ -190,6 +190,13 @@ struct DbConnection::Impl {
     {
         return DbError(code, text, doing, where);
     }
+
+    // Why the connection cannot be used now; made only when asked, since every DbError is logged.
+    DbError notUsable() const
+    {
+        return error ? *error : failure(DbCode::ConnectionFailed, QStringLiteral("not connected"));
+    }
+    int errorNumber() const { return error ? error->number() : DbCode::ConnectionFailed; }
 
     // A failure of the connection itself: it is lost until it is opened again.
     void noteLost(const QString& text)
@@ -405,13 +412,13 @@ bool DbConnection::isValidDatabaseName(QStringView name)
 void DbConnection::OpenConnection(const QString& host, const QString& user, const QString& password,
                                   const QString& database, qint32 port, qint32& status)
 {
-    status = d->open({host, user, password, database, port, true}) ? 0 : d->error.number();
+    status = d->open({host, user, password, database, port, true}) ? 0 : d->errorNumber();
 }
 
 void DbConnection::OpenWithoutSchema(const QString& host, const QString& user, const QString& password,
                                      const QString& database, qint32 port, qint32& status)
 {
-    status = d->open({host, user, password, database, port, false}) ? 0 : d->error.number();
+    status = d->open({host, user, password, database, port, false}) ? 0 : d->errorNumber();
 }
 
 void DbConnection::CloseConnection()
@@ -420,21 +427,21 @@ void DbConnection::CloseConnection()
     d->dropRegistrations();
     d->state = Impl::State::Closed;
     d->native = nullptr;
-    d->error = d->failure(DbCode::ConnectionFailed, QStringLiteral("not connected"));
+    d->error.reset();
 }
 
 qint32 DbConnection::ErrorState() const
 {
     if (d->state == Impl::State::Open && !d->current().isOpen())
         d->noteLost(QStringLiteral("the server closed the connection"));
-    return d->state == Impl::State::Open ? 0 : d->error.number();
+    return d->state == Impl::State::Open ? 0 : d->errorNumber();
 }
 
 std::optional<DbError> DbConnection::lastError() const
 {
     if (ErrorState() == 0)
         return std::nullopt;
-    return d->error;
+    return d->notUsable();
 }
 
 quint64 DbConnection::session() const
@@ -453,7 +460,7 @@ QSqlDatabase DbConnection::database() const
     if (d->state == Impl::State::Lost && d->liveDepth() == 0 && !d->open())
         d->state = Impl::State::Lost; // tried once; the next use tries again
     if (d->state != Impl::State::Open)
-        throw d->error;
+        throw d->notUsable();
     return d->current();
 }
 
@@ -500,7 +507,7 @@ void DbConnection::failNative(const QString& doing) const
     const int code = d->native ? mapSqlite(sqlite3_extended_errcode(d->native), sqlite3_system_errno(d->native),
                                            QString::fromUtf8(sqlite3_errmsg(d->native)))
                                : DbCode::ConnectionFailed;
-    const QString text = d->native ? QString::fromUtf8(sqlite3_errmsg(d->native)) : d->error.message();
+    const QString text = d->native ? QString::fromUtf8(sqlite3_errmsg(d->native)) : d->notUsable().message();
     if (code == DbCode::ConnectionFailed)
         d->noteLost(text);
     throw d->failure(code, text, doing);

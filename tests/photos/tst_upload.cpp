@@ -458,6 +458,8 @@ private slots:
         QFETCH(QString, baseUrl);
         QFETCH(QString, host);
         Session().UploadBaseUrl = baseUrl;
+        // The failure reaches the support log too.
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Non riesco a connettermi al ") + host));
         const UploadResult result = upload(writeFile(QStringLiteral("b.jpg"), "x"), 1);
         QCOMPARE(result.outcome, UploadOutcome::ConnectFailed);
         QCOMPARE(m_statuses.last(), QStringLiteral("Non riesco a connettermi al ") + host);

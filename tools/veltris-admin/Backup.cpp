@@ -198,7 +198,7 @@ private:
 
 int serverMajorVersion(const DbServer& server)
 {
-    const DbConnection maintenance = connectTo(server, QStringLiteral("postgres"));
+    const DbConnection maintenance = connectToServer(server);
     QSqlQuery version = maintenance.exec(QStringLiteral("SHOW server_version_num"));
     version.next();
     return version.value(0).toInt() / 10000;
@@ -273,7 +273,7 @@ void restorePostgres(const AppSettings& settings, const QString& name, const QSt
     if (!listing.ok || !listing.output.contains(QStringLiteral(" TABLE public %1 ").arg(marker.toLower())))
         throw notABackup(file);
 
-    DbConnection maintenance = connectTo(server, QStringLiteral("postgres"));
+    DbConnection maintenance = connectToServer(server);
     if (exists) {
         QSqlQuery users = maintenance.exec(
             QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ? AND pid <> pg_backend_pid()"),

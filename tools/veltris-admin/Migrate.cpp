@@ -109,8 +109,7 @@ public:
         if (m_kept)
             return;
         try {
-            connectTo(m_server, QStringLiteral("postgres"))
-                .exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_name));
+            connectToServer(m_server).exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_name));
         } catch (const DbError&) {
             // The failure that brought us here is the one to report.
         }

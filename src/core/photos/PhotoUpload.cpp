@@ -8,12 +8,15 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QNetworkProxy>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <memory>
+
+Q_LOGGING_CATEGORY(lcUpload, "veltris.upload")
 
 namespace {
 
@@ -163,36 +166,41 @@ UploadOutcome PhotoUpload::SendUpload(const CURL& target, const QString& fileNam
     socket->abort();
 
     const QString& host = target.Host;
+    QString failure;
     switch (outcome) {
     case UploadOutcome::Sent:
         status(QStringLiteral("Pronto"));
         break;
     case UploadOutcome::ConnectFailed:
-        status(QStringLiteral("Non riesco a connettermi al ") + host);
+        failure = QStringLiteral("Non riesco a connettermi al ") + host;
         break;
     case UploadOutcome::CertificateRejected:
-        status(QStringLiteral("Il certificato del server ") + host +
-               QStringLiteral(" non è valido: upload non eseguito"));
+        failure =
+            QStringLiteral("Il certificato del server ") + host + QStringLiteral(" non è valido: upload non eseguito");
         break;
     case UploadOutcome::SendFailed:
-        status(QStringLiteral("Invio al server ") + host + QStringLiteral(" non riuscito: upload non eseguito"));
+        failure = QStringLiteral("Invio al server ") + host + QStringLiteral(" non riuscito: upload non eseguito");
         break;
     case UploadOutcome::NoReply:
-        status(QStringLiteral("Nessuna risposta dal server ") + host +
-               QStringLiteral(" entro %1 secondi: upload non riuscito").arg(ReplySeconds));
+        failure = QStringLiteral("Nessuna risposta dal server ") + host +
+                  QStringLiteral(" entro %1 secondi: upload non riuscito").arg(ReplySeconds);
         break;
     case UploadOutcome::ClosedWithoutReply:
-        status(QStringLiteral("Il server ") + host +
-               QStringLiteral(" ha chiuso la connessione senza rispondere: upload non riuscito"));
+        failure = QStringLiteral("Il server ") + host +
+                  QStringLiteral(" ha chiuso la connessione senza rispondere: upload non riuscito");
         break;
     case UploadOutcome::Refused:
-        status(QStringLiteral("Il server ") + host + QStringLiteral(" ha risposto \"") + statusLineOf(reply) +
-               QStringLiteral("\": upload non riuscito"));
+        failure = QStringLiteral("Il server ") + host + QStringLiteral(" ha risposto \"") + statusLineOf(reply) +
+                  QStringLiteral("\": upload non riuscito");
         break;
     case UploadOutcome::FileMissing:
     case UploadOutcome::BoundaryInData:
     case UploadOutcome::Interrupted: // the upload that ended it has the status line now
         break;
+    }
+    if (!failure.isEmpty()) {
+        status(failure);
+        qCWarning(lcUpload).noquote() << failure; // for the support log
     }
     return outcome;
 }
