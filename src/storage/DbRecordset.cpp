@@ -3,19 +3,36 @@
 #include "storage/Amount.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
 
-bool isSelect(const QString& statement)
+// A plain SELECT (or VALUES) only reads: it is run when its rows are first needed, so that a
+// recordset opened to add rows never reads the table. Any other statement, a WITH among them
+// (it may write), runs at once, and the driver tells whether it answered with rows.
+bool runsLater(const QString& statement)
 {
-    return QStringView(statement).trimmed().left(6).compare(u"SELECT", Qt::CaseInsensitive) == 0;
+    const QStringView text = QStringView(statement).trimmed();
+    auto startsWith = [&](QStringView word) {
+        return text.startsWith(word, Qt::CaseInsensitive) &&
+               (text.size() == word.size() || !(text[word.size()].isLetterOrNumber() || text[word.size()] == u'_'));
+    };
+    return startsWith(u"SELECT") || startsWith(u"VALUES");
+}
+
+// Characters as SQLite's length() and PostgreSQL's varchar(n) count them: code points, a
+// surrogate pair being one. The text is well-formed UTF-16.
+qsizetype characterCount(QStringView text)
+{
+    return text.size() - std::count_if(text.begin(), text.end(), [](QChar c) { return c.isHighSurrogate(); });
 }
 
 // "SELECT [ALL] * FROM <table>", perhaps with WHERE and ORDER BY: its columns are the table's
@@ -105,9 +122,14 @@ QVariant normalised(const ColumnDef& column, const QVariant& value)
     }
     case ColumnKind::Text: {
         QString text = value.toString();
-        if (column.limit > 0 && text.size() > column.limit)
+        // A lone surrogate has no UTF-8 form: SQLite would store broken text, PostgreSQL refuse it.
+        if (!text.isValidUtf16())
+            throw DbError(DbCode::ConversionFailed,
+                          QStringLiteral("the text for column %1 holds a broken character (a lone surrogate)")
+                              .arg(QLatin1String(column.name)));
+        if (column.limit > 0 && text.size() > column.limit && characterCount(text) > column.limit)
             throw DbError(DbCode::ValueTooLong, QStringLiteral("%1 characters do not fit column %2 (at most %3)")
-                                                    .arg(text.size())
+                                                    .arg(characterCount(text))
                                                     .arg(QLatin1String(column.name))
                                                     .arg(column.limit));
         return text;
@@ -175,10 +197,8 @@ void DbRecordset::OpenRs(const DbConnection& connection, const QString& statemen
     if (!table.isEmpty() && !m_table)
         throw DbError(DbCode::StatementFailed, QStringLiteral("no table named %1").arg(table));
     m_wholeTable = m_table && readsWholeTable(statement, *m_table);
-    if (!isSelect(statement)) {
-        connection.exec(statement, binds);
-        m_fetched = true; // a DELETE leaves no rows
-    }
+    if (!runsLater(statement))
+        fetch();
     m_open = true;
 }
 
@@ -186,6 +206,7 @@ void DbRecordset::CloseRecordset()
 {
     m_open = false;
     m_fetched = false;
+    m_hasRows = true;
     m_query.reset(); // before the connection it belongs to
     m_connection.reset();
     m_statement.clear();
@@ -219,93 +240,128 @@ void DbRecordset::Execute(const QString& statement, const DbConnection& connecti
 
 void DbRecordset::setColumnsFromTable()
 {
-    m_names.clear();
-    m_columns.clear();
-    m_names << QLatin1String(m_table->key) << QLatin1String(Schema::RowVersionColumn);
+    QStringList names{QLatin1String(m_table->key), QLatin1String(Schema::RowVersionColumn)};
     for (const ColumnDef& c : m_table->columns)
-        m_names << QLatin1String(c.name);
-    for (const QString& name : std::as_const(m_names))
-        m_columns.push_back(m_table->column(name));
-    m_keyColumn = 0;
-    m_versionColumn = 1;
+        names << QLatin1String(c.name);
+    setColumns(std::move(names));
 }
 
-void DbRecordset::fetch()
+void DbRecordset::setColumns(QStringList names)
+{
+    m_names = std::move(names);
+    m_columns.clear();
+    m_keyColumn = m_versionColumn = -1;
+    for (int i = 0; i < columnCount(); ++i) {
+        const QString& name = m_names[i];
+        // A name seen before belongs to another table of a join: never the table's own column.
+        const bool repeated = std::any_of(m_names.cbegin(), m_names.cbegin() + i, [&](const QString& seen) {
+            return seen.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        m_columns.push_back(m_table && !repeated ? m_table->column(name, i) : nullptr);
+        if (repeated)
+            continue;
+        if (m_table && name.compare(QLatin1String(m_table->key), Qt::CaseInsensitive) == 0)
+            m_keyColumn = i;
+        if (name.compare(QLatin1String(Schema::RowVersionColumn), Qt::CaseInsensitive) == 0)
+            m_versionColumn = i;
+    }
+}
+
+DbRecordset::Result DbRecordset::readThroughQt() const
 {
     // Where the driver holds the whole result on the client (PostgreSQL), the rows stay there
-    // and are read in place. Otherwise (SQLite) they are read to the end now and packed: the
-    // count is known, and SQLite lets go of its read lock.
+    // and are read in place. Otherwise they are read to the end now and packed: the count is
+    // known, and SQLite lets go of its read lock.
     const bool resultOnClient = m_connection->database().driver()->hasFeature(QSqlDriver::QuerySize);
     QSqlQuery query(m_connection->database());
     query.setForwardOnly(!resultOnClient);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision); // numeric amounts arrive as exact text
     m_connection->run(query, m_statement, m_binds, m_statement);
 
-    QStringList names;
-    std::vector<const ColumnDef*> columns;
-    int key = -1, version = -1;
+    Result result;
+    result.hasRows = query.isSelect();
+    if (!result.hasRows)
+        return result;
     const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i) {
-        const QString name = record.fieldName(i);
-        // A name seen before belongs to another table of a join: never the table's own column.
-        const bool repeated = std::any_of(names.cbegin(), names.cend(), [&](const QString& seen) {
-            return seen.compare(name, Qt::CaseInsensitive) == 0;
-        });
-        names << name;
-        columns.push_back(m_table && !repeated ? m_table->column(name, i) : nullptr);
-        if (repeated)
-            continue;
-        if (m_table && name.compare(QLatin1String(m_table->key), Qt::CaseInsensitive) == 0)
-            key = i;
-        if (name.compare(QLatin1String(Schema::RowVersionColumn), Qt::CaseInsensitive) == 0)
-            version = i;
+    for (int i = 0; i < record.count(); ++i)
+        result.names << record.fieldName(i);
+    result.rows = PackedRows(int(result.names.size()));
+    if (resultOnClient) {
+        result.count = std::max(query.size(), 0);
+        result.query = std::move(query);
+        return result;
     }
+    while (query.next())
+        for (int i = 0; i < result.rows.width(); ++i)
+            result.rows.append(query.value(i));
+    if (query.lastError().isValid())
+        m_connection->fail(query, m_statement);
+    result.count = result.rows.rowCount();
+    return result;
+}
 
-    PackedRows rows(int(names.size()));
-    if (!resultOnClient) {
-        while (query.next())
-            for (int i = 0; i < rows.width(); ++i)
-                rows.append(query.value(i));
-        if (query.lastError().isValid())
-            m_connection->fail(query, m_statement);
-    }
-    const int count = resultOnClient ? std::max(query.size(), 0) : rows.rowCount();
+void DbRecordset::fetch()
+{
+    Result result = readThroughQt();
 
-    // Rows added before the first read (the layout is the table's, the same as the one read) are
-    // among the rows just read unless the statement's filter leaves them out: those stay as they
-    // were. Either way the current row stays the one added last.
+    // Rows added before the first read keep the columns they were added with until they are
+    // merged below.
+    const QStringList addedNames = m_names;
     std::vector<std::vector<QVariant>> added;
     for (int row : m_rows)
         if (row < 0)
             added.push_back(std::move(m_local[size_t(-1 - row)]));
-    m_names = std::move(names);
-    m_columns = std::move(columns);
-    m_keyColumn = key;
-    m_versionColumn = version;
-    m_read = std::move(rows);
+
+    m_hasRows = result.hasRows;
+    setColumns(std::move(result.names));
+    m_read = std::move(result.rows);
+    m_query = std::move(result.query);
     m_epoch = m_connection->epoch();
-    if (resultOnClient)
-        m_query = std::move(query);
-    else
-        m_query.reset();
     m_local.clear();
-    m_rows.resize(size_t(count));
+    m_rows.resize(size_t(result.count));
     std::iota(m_rows.begin(), m_rows.end(), 0);
     m_fetched = true;
     m_position = 0;
     m_onDeletedRow = false;
-    for (std::vector<QVariant>& values : added) {
-        const qlonglong addedKey = key >= 0 ? values[size_t(key)].toLongLong() : -1;
-        int found = -1;
-        for (int row = 0; row < count && found < 0 && key >= 0; ++row)
-            if (cell(row, key).toLongLong() == addedKey)
-                found = row;
-        if (found < 0) {
+    if (!added.empty())
+        mergeAdded(addedNames, std::move(added));
+}
+
+// Rows added before the first read are among the rows just read unless the statement's filter
+// leaves them out: those stay as they were, their values moved to the statement's columns by
+// name. Either way the current row stays the one added last.
+void DbRecordset::mergeAdded(const QStringList& addedNames, std::vector<std::vector<QVariant>> added)
+{
+    std::vector<int> from; // for each column read, the added rows' column of that name, or -1
+    for (const QString& name : std::as_const(m_names)) {
+        const auto found = std::find_if(addedNames.cbegin(), addedNames.cend(), [&](const QString& addedName) {
+            return addedName.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        from.push_back(found == addedNames.cend() ? -1 : int(found - addedNames.cbegin()));
+    }
+    std::vector<int> rowOf(added.size(), -1);
+    const int addedKey = m_keyColumn >= 0 ? from[size_t(m_keyColumn)] : -1;
+    if (addedKey >= 0) {
+        QHash<qlonglong, size_t> byKey;
+        for (size_t i = 0; i < added.size(); ++i)
+            byKey.insert(added[i][size_t(addedKey)].toLongLong(), i);
+        for (int row = 0; row < heldRows(); ++row) {
+            const auto found = byKey.constFind(cell(row, m_keyColumn).toLongLong());
+            if (found != byKey.cend())
+                rowOf[*found] = row;
+        }
+    }
+    for (size_t i = 0; i < added.size(); ++i) {
+        if (rowOf[i] < 0) {
+            std::vector<QVariant> values;
+            values.reserve(from.size());
+            for (int column : from)
+                values.push_back(column >= 0 ? std::move(added[i][size_t(column)]) : QVariant());
             m_local.push_back(std::move(values));
             m_rows.push_back(-int(m_local.size()));
-            found = heldRows() - 1;
+            rowOf[i] = heldRows() - 1;
         }
-        m_position = found;
+        m_position = rowOf[i];
     }
 }
 
@@ -468,7 +524,7 @@ void DbRecordset::CancelUpdate()
 void DbRecordset::Requery()
 {
     requireOpen();
-    if (!isSelect(m_statement)) // a DELETE is not sent twice
+    if (m_fetched && !m_hasRows) // a DELETE is not sent twice
         return cancelEdit();
     const DbConnection connection = *m_connection;
     const QString statement = m_statement;
@@ -504,6 +560,18 @@ void DbRecordset::cancelEdit()
     m_changed.clear();
 }
 
+// The key a reservation answered; a missing or Null answer would make every new row key 0.
+QVariant DbRecordset::reservedKey(QSqlQuery& query) const
+{
+    bool ok = false;
+    const qlonglong key = query.next() && !query.value(0).isNull() ? query.value(0).toLongLong(&ok) : 0;
+    if (!ok || key < std::numeric_limits<int>::min() || key > std::numeric_limits<int>::max())
+        throw DbError(DbCode::StatementFailed,
+                      QStringLiteral("the key sequence of %1 gave no usable key").arg(QLatin1String(m_table->name)),
+                      doing("reserving a key"));
+    return int(key);
+}
+
 QVariant DbRecordset::reserveKey()
 {
     const DbConnection& db = *m_connection;
@@ -513,8 +581,7 @@ QVariant DbRecordset::reserveKey()
             db.exec(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?))"),
                     {Schema::tableReference(DbBackend::Postgres, table), QString::fromLatin1(m_table->key).toLower()},
                     doing("reserving a key"));
-        query.next();
-        return query.value(0).toInt();
+        return reservedKey(query);
     }
     DbTransaction transaction(db);
     QSqlQuery bump = db.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = seq + 1 WHERE name = ?"), {table},
@@ -524,8 +591,7 @@ QVariant DbRecordset::reserveKey()
                     .arg(QLatin1String(m_table->key), Schema::tableReference(DbBackend::Sqlite, table)),
                 {table}, doing("reserving a key"));
     QSqlQuery read = db.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table});
-    read.next();
-    const QVariant key = read.value(0).toInt();
+    const QVariant key = reservedKey(read);
     transaction.Commit();
     return key;
 }

@@ -83,7 +83,18 @@ private:
     enum class Edit { None, Change, Add };
 
     void requireOpen() const;
+    // What running the statement gave: rows packed here, or a result the driver holds.
+    struct Result {
+        bool hasRows = false;
+        QStringList names;
+        PackedRows rows;
+        std::optional<QSqlQuery> query;
+        int count = 0;
+    };
+    Result readThroughQt() const;
     void fetch();
+    void setColumns(QStringList names);
+    void mergeAdded(const QStringList& addedNames, std::vector<std::vector<QVariant>> added);
     void ensureFetched();
     void ensureCurrentRow();
     void setColumnsFromTable();
@@ -96,6 +107,7 @@ private:
     QVariant value(int column);
     void setValue(int column, const QVariant& value);
     QVariant reserveKey();
+    QVariant reservedKey(QSqlQuery& query) const;
     QVariant bindable(const QVariant& value) const;
     QString doing(const char* what) const;
 
@@ -107,6 +119,7 @@ private:
     quint64 m_epoch = 0;       // the connection's epoch when the recordset was opened
     bool m_open = false;
     bool m_fetched = false;
+    bool m_hasRows = true; // the statement answers with rows: assumed until it runs, then the driver's answer
 
     QStringList m_names;
     std::vector<const ColumnDef*> m_columns; // nullptr for a column that is not one of the table's

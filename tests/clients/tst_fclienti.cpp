@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
@@ -140,6 +141,27 @@ private:
         Session().BaseFontSize = 8;
         Session().Today = QDate(2026, 3, 9);
         OpenTable(Session().CompanyHeader, m_db, QStringLiteral("intesta"));
+    }
+
+    void narrowProvinceColumn(DbBackend backend)
+    {
+        if (backend == DbBackend::Postgres) {
+            m_db.exec(QStringLiteral("ALTER TABLE \"clienti\" ALTER COLUMN provincia TYPE varchar(2)"));
+            return;
+        }
+        QSqlQuery create = m_db.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'CLIENTI'"));
+        QVERIFY(create.next());
+        QString statement = create.value(0).toString();
+        create.finish();
+        QVERIFY(statement.contains(QLatin1String("length(Provincia) <= 4")));
+        statement.replace(QLatin1String("length(Provincia) <= 4"), QLatin1String("length(Provincia) <= 2"));
+        statement.replace(QLatin1String("\"CLIENTI\""), QLatin1String("\"CLIENTI_2\""));
+        DbTransaction rebuild(m_db);
+        m_db.exec(statement);
+        m_db.exec(QStringLiteral("INSERT INTO \"CLIENTI_2\" SELECT * FROM \"CLIENTI\""));
+        m_db.exec(QStringLiteral("DROP TABLE \"CLIENTI\""));
+        m_db.exec(QStringLiteral("ALTER TABLE \"CLIENTI_2\" RENAME TO \"CLIENTI\""));
+        rebuild.Commit();
     }
 
     static void addBackendRows(const char* name)
@@ -481,8 +503,9 @@ private slots:
         } else if (cause == QLatin1String("connection")) {
             Session().Connection.CloseConnection();
         } else {
-            // Four characters fit the box, but each takes two units in the column.
-            Controls::setTextOf(form.txtFields[12], QStringLiteral("\U0001F697\U0001F697\U0001F697\U0001F697"));
+            // The box takes four characters; the server's column, as an older database has it, two.
+            narrowProvinceColumn(backend);
+            typeInto(form, 12, QStringLiteral("ROMA"));
         }
         QTest::mouseClick(form.XPButton1, Qt::LeftButton);
 
@@ -496,7 +519,7 @@ private slots:
             return;
         }
         if (cause == QLatin1String("value")) {
-            QVERIFY2(message.contains(QStringLiteral("TROPPO LUNGO PER IL SUO CAMPO (PROVINCIA)")),
+            QVERIFY2(message.contains(QStringLiteral("UN VALORE E' TROPPO LUNGO PER IL SUO CAMPO")),
                      qPrintable(message));
             QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(1), QStringLiteral("06 1234567"));
             // Shortened, it saves.
