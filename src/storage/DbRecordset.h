@@ -92,6 +92,7 @@ private:
         int count = 0;
     };
     Result readThroughQt() const;
+    Result readNative(sqlite3* db) const;
     void fetch();
     void setColumns(QStringList names);
     void mergeAdded(const QStringList& addedNames, std::vector<std::vector<QVariant>> added);

@@ -3,55 +3,54 @@
 #include <QDate>
 #include <cstring>
 
-void PackedRows::appendText(const QString& text, Cell& cell)
+void PackedRows::appendUtf8(const char* text, size_t size)
 {
-    const size_t size = size_t(text.size());
-    if (size == 0) { // an empty text takes no room and names no block
-        cell = {Type::Text, 0, 0};
+    if (size == 0) // an empty text takes no room and names no block
+        return append(Type::Text, 0);
+    if (size > MaxTextSize) {
+        append(Type::Other, qint64(m_other.size()));
+        m_other.push_back(QString::fromUtf8(text, qsizetype(size)));
         return;
     }
-    if (m_textUsed + size > TextBlock) {
-        m_texts.push_back(std::make_unique_for_overwrite<char16_t[]>(std::max(size, TextBlock)));
+    if (m_textUsed + size > TextBlock) { // a text longer than a block gets one of its own
+        m_texts.push_back(std::make_unique_for_overwrite<char[]>(std::max(size, TextBlock)));
         m_textUsed = 0;
     }
-    // The block number in the high half of data, the offset in the low half.
-    cell = {Type::Text, quint32(size), qint64((m_texts.size() - 1) << 32 | m_textUsed)};
-    std::memcpy(m_texts.back().get() + m_textUsed, text.utf16(), size * sizeof(char16_t));
-    m_textUsed += size;
+    const size_t offset = m_textUsed;
+    append(Type::Text, qint64(m_texts.size() - 1) << BlockShift | qint64(offset) << OffsetShift | qint64(size));
+    std::memcpy(m_texts.back().get() + offset, text, size);
+    m_textUsed = offset + size;
+}
+
+void PackedRows::appendDouble(double value)
+{
+    qint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    append(Type::Double, bits);
 }
 
 void PackedRows::append(const QVariant& value)
 {
-    if (m_count % CellBlock == 0)
-        m_cells.push_back(std::make_unique_for_overwrite<Cell[]>(CellBlock));
-    Cell& cell = m_cells.back()[m_count % CellBlock];
-    ++m_count;
-    cell = {Type::Null, 0, 0};
     if (value.isNull())
-        return;
+        return appendNull();
     const void* data = value.constData();
     switch (value.typeId()) {
     case QMetaType::Int:
-        cell = {Type::Int, 0, *static_cast<const int*>(data)};
-        break;
+        return append(Type::Int, *static_cast<const int*>(data));
     case QMetaType::LongLong:
-        cell = {Type::LongLong, 0, *static_cast<const qlonglong*>(data)};
-        break;
+        return appendInteger(*static_cast<const qlonglong*>(data));
     case QMetaType::Double:
-        cell.type = Type::Double;
-        std::memcpy(&cell.data, data, sizeof(double));
-        break;
+        return appendDouble(*static_cast<const double*>(data));
     case QMetaType::Bool:
-        cell = {Type::Bool, 0, *static_cast<const bool*>(data) ? 1 : 0};
-        break;
+        return append(Type::Bool, *static_cast<const bool*>(data) ? 1 : 0);
     case QMetaType::QDate:
-        cell = {Type::Date, 0, static_cast<const QDate*>(data)->toJulianDay()};
-        break;
-    case QMetaType::QString:
-        appendText(*static_cast<const QString*>(data), cell);
-        break;
+        return append(Type::Date, static_cast<const QDate*>(data)->toJulianDay());
+    case QMetaType::QString: {
+        const QByteArray text = static_cast<const QString*>(data)->toUtf8();
+        return appendUtf8(text.constData(), size_t(text.size()));
+    }
     default:
-        cell = {Type::Other, 0, qint64(m_other.size())};
+        append(Type::Other, qint64(m_other.size()));
         m_other.push_back(value);
     }
 }
@@ -59,31 +58,33 @@ void PackedRows::append(const QVariant& value)
 QVariant PackedRows::value(int row, int column) const
 {
     const size_t index = size_t(row) * size_t(m_width) + size_t(column);
-    const Cell& cell = m_cells[index / CellBlock][index % CellBlock];
-    switch (cell.type) {
+    const Cells& cells = *m_cells[index / CellBlock];
+    const qint64 data = cells.data[index % CellBlock];
+    switch (cells.type[index % CellBlock]) {
     case Type::Null:
         return {};
     case Type::Int:
-        return int(cell.data);
+        return int(data);
     case Type::LongLong:
-        return qlonglong(cell.data);
+        return qlonglong(data);
     case Type::Double: {
         double number;
-        std::memcpy(&number, &cell.data, sizeof number);
+        std::memcpy(&number, &data, sizeof number);
         return number;
     }
     case Type::Bool:
-        return cell.data != 0;
+        return data != 0;
     case Type::Date:
-        return QDate::fromJulianDay(cell.data);
+        return QDate::fromJulianDay(data);
     case Type::Text: {
-        if (cell.size == 0)
+        if (data == 0)
             return QStringLiteral("");
-        const char16_t* block = m_texts[size_t(cell.data >> 32)].get();
-        return QString(reinterpret_cast<const QChar*>(block + (cell.data & 0xFFFFFFFF)), qsizetype(cell.size));
+        const char* block = m_texts[size_t(data >> BlockShift)].get();
+        const qint64 offset = (data >> OffsetShift) & 0xFFFF;
+        return QString::fromUtf8(block + offset, data & qint64(MaxTextSize));
     }
     case Type::Other:
-        return m_other[size_t(cell.data)];
+        return m_other[size_t(data)];
     }
     return {};
 }

@@ -163,9 +163,11 @@ private slots:
         DbRecordset rs;
         OpenTable(rs, m_db, QStringLiteral("CLIENTI"));
         QStringList notes;
+        const QString pieces[] = {QStringLiteral("a"), QStringLiteral("è"), QStringLiteral("\U0001F697")};
         for (int i = 0; i < 300; ++i)
-            notes << QString(i * 97 % 400, QChar(u'a' + i % 26));
+            notes << (QChar(u'a' + i % 26) + pieces[i % 3]).repeated(i * 97 % 200);
         notes[150] = QString(70000, u'x') + u'!';
+        notes[151] = pieces[2].repeated(20000);
         for (const QString& note : std::as_const(notes)) {
             rs.AddNew();
             rs.Fields(u"Notee").setValue(note);
@@ -525,7 +527,9 @@ private slots:
             UnknownColumn,
             BadStatement,
             MissingValue,
-            NotADate
+            NotADate,
+            MarkWithoutValue,
+            ValueWithoutMark
         };
         const QList<std::tuple<const char*, int, int>> cases{
             {"write at EOF", WriteAtEof, DbCode::NoCurrentRow},
@@ -541,6 +545,8 @@ private slots:
             {"statement the server refuses", BadStatement, DbCode::StatementFailed},
             // Rules other than a unique key are never taken for a duplicate.
             {"NOT NULL column left empty", MissingValue, DbCode::NullNotAllowed},
+            {"a mark without its value", MarkWithoutValue, DbCode::StatementFailed},
+            {"a value without its mark", ValueWithoutMark, DbCode::StatementFailed},
         };
         for (DbBackend backend : TestDatabases::backends()) {
             for (const auto& [name, step, expected] : cases)
@@ -587,6 +593,15 @@ private slots:
             },
             [&] { m_db.exec(QStringLiteral("INSERT INTO VEICOLI (TARGA, VER_RIGA) VALUES ('N1', NULL)")); },
             [&] { m_db.exec(QStringLiteral("INSERT INTO AGENDA (DATA) VALUES ('2026-02-30')")); },
+            [&] {
+                OpenTable(rs, m_db, QString(), QStringLiteral("SELECT * FROM VEICOLI WHERE TARGA = ?"), {});
+                rs.RecordCount();
+            },
+            [&] {
+                OpenTable(rs, m_db, QString(), QStringLiteral("SELECT * FROM VEICOLI WHERE TARGA = ?"),
+                          {QStringLiteral("ZZ999ZZ"), QStringLiteral("in più")});
+                rs.RecordCount();
+            },
         };
         QCOMPARE(errorOf(steps[step]), expected);
     }
@@ -843,6 +858,75 @@ private slots:
         QCOMPARE(failure->number(), expected);
         QCOMPARE(failure->database(), file);
         QCOMPARE(connection.ErrorState(), 0); // reading still works
+    }
+
+    // Reading rows meets a fault of the file itself: the error has the fault's own number and
+    // names the file, and the connection stays usable.
+    void faultWhileReadingRows_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("expected");
+        TestDatabases::newRow(DbBackend::Sqlite, "locked by another program")
+            << QStringLiteral("locked") << DbCode::DatabaseBusy;
+        TestDatabases::newRow(DbBackend::Sqlite, "damaged pages of the table")
+            << QStringLiteral("damaged") << DbCode::DatabaseDamaged;
+    }
+    void faultWhileReadingRows()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, expected);
+        QTemporaryDir folder;
+        DbServer server;
+        server.host = folder.path();
+        createDatabase(server, QStringLiteral("D"), DatabaseKind::Dealer);
+        const QString file = folder.filePath(QStringLiteral("D.sqlite"));
+        // Without a write-ahead log, the other program's write lock keeps readers out.
+        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        auto restore = qScopeGuard([&] {
+            locker.close();
+            locker = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        });
+        locker.setDatabaseName(file);
+        QVERIFY(locker.open());
+        QSqlQuery lock(locker);
+        QVERIFY(lock.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+        lock.finish();
+        DbConnection connection = connectTo(server, QStringLiteral("D"));
+        {
+            DbTransaction transaction(connection);
+            for (int i = 0; i < 2000; ++i)
+                connection.exec(QStringLiteral("INSERT INTO VEICOLI (TARGA, DESCRIZIONE) VALUES (?, ?)"),
+                                {QStringLiteral("T%1").arg(i), QString(100, QChar(u'a' + i % 26))});
+            transaction.Commit();
+        }
+        if (fault == QLatin1String("locked")) {
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(lock.exec(QStringLiteral("UPDATE VEICOLI SET KM = 1")));
+        } else {
+            // The rows were added last: the end of the file holds the table's pages.
+            connection.CloseConnection();
+            QFile data(file);
+            QVERIFY(data.open(QIODevice::ReadWrite));
+            const qint64 size = data.size();
+            QVERIFY(data.seek(size / 2));
+            data.write(QByteArray(size - size / 2, 'x'));
+            data.close();
+            connection = connectTo(server, QStringLiteral("D"));
+        }
+
+        DbRecordset rs;
+        OpenTable(rs, connection, QStringLiteral("VEICOLI"), QStringLiteral("SELECT * FROM VEICOLI WHERE TARGA <> ?"),
+                  {QStringLiteral("T1")});
+        try {
+            rs.RecordCount();
+            QFAIL("the rows were read");
+        } catch (const DbError& error) {
+            QCOMPARE(error.number(), expected);
+            QCOMPARE(error.database(), file);
+        }
+        QCOMPARE(connection.ErrorState(), 0);
     }
 
     // The server ends the session (restarted, or the network dropped it): the use that finds the
