@@ -495,7 +495,11 @@ void DbConnection::run(QSqlQuery& query, const QString& statement, const QVarian
 
 void DbConnection::fail(const QSqlQuery& query, const QString& doing) const
 {
-    const QSqlError error = query.lastError();
+    fail(query.lastError(), doing);
+}
+
+void DbConnection::fail(const QSqlError& error, const QString& doing) const
+{
     const int code = d->map(error);
     if (code == DbCode::ConnectionFailed)
         d->noteLost(error.text());
@@ -559,7 +563,11 @@ void DbTransaction::Commit()
             throw m_connection.d->failure(DbCode::ConnectionFailed,
                                           QStringLiteral("the connection was closed during the transaction"),
                                           QStringLiteral("COMMIT"));
-        m_connection.exec(QStringLiteral("COMMIT"));
+        // Through the driver: PostgreSQL answers the COMMIT of a transaction that a failed
+        // statement aborted with ROLLBACK, which the driver reports as the failure it is.
+        QSqlDatabase db = m_connection.database();
+        if (!db.commit())
+            m_connection.fail(db.lastError(), QStringLiteral("COMMIT"));
     }
     m_done = true;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class QSqlError;
 class QSqlQuery;
 struct sqlite3;
 
@@ -59,6 +60,7 @@ public:
     void run(QSqlQuery& query, const QString& statement, const QVariantList& binds, const QString& doing) const;
     // Turns a driver error into the component's numbers, and notes a lost connection.
     [[noreturn]] void fail(const QSqlQuery& query, const QString& doing) const;
+    [[noreturn]] void fail(const QSqlError& error, const QString& doing) const;
     // The same for a failure met through SQLite's own handle (sqliteHandle()).
     [[noreturn]] void failNative(const QString& doing) const;
 

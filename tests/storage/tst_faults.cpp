@@ -254,6 +254,26 @@ private slots:
         QCOMPARE(m_proxy->connections(), 2);
         QVERIFY(vehicleKey(m_direct, QStringLiteral("ZZ999ZZ")).isValid());
     }
+
+    // PostgreSQL answers the COMMIT of a transaction that a failed statement aborted with
+    // ROLLBACK: nothing of it was stored, and the caller must hear so.
+    void abortedTransactionIsNotCommitted()
+    {
+        const QStringList before = contents(m_direct);
+        {
+            DbTransaction transaction(m_direct);
+            m_direct.exec(QStringLiteral("INSERT INTO VEICOLI (TARGA) VALUES (?)"), {QStringLiteral("BB111BB")});
+            QCOMPARE(errorOf([&] {
+                         m_direct.exec(QStringLiteral("INSERT INTO VEICOLI (TARGA) VALUES (?)"),
+                                       {QStringLiteral("AA000AA")});
+                     }),
+                     DbCode::DuplicateKey);
+            QCOMPARE(errorOf([&] { transaction.Commit(); }), DbCode::StatementFailed);
+        }
+        QCOMPARE(contents(m_direct), before);
+        QCOMPARE(m_direct.ErrorState(), 0);
+        m_direct.exec(QStringLiteral("INSERT INTO VEICOLI (TARGA) VALUES (?)"), {QStringLiteral("BB111BB")});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFaults)
