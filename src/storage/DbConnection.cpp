@@ -285,7 +285,11 @@ bool DbConnection::Impl::open()
         db.setUserName(target.user);
         db.setPassword(target.password);
         db.setDatabaseName(target.database);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // A server that went silent (a cable pulled, its host off) is found out within about a
+        // minute instead of TCP's own hours: keepalive probes while idle, and a bound on how
+        // long sent data may stay unacknowledged while waiting for an answer.
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives_idle=30;keepalives_interval=10;"
+                                            "keepalives_count=3;tcp_user_timeout=60000"));
         if (!db.open()) {
             error = failure(DbCode::ConnectionFailed, db.lastError().text());
             return false;
