@@ -3,6 +3,8 @@
 #include "storage/Amount.h"
 #include "storage/OpenTable.h"
 
+#include <QTcpServer>
+
 using namespace TestDatabases;
 
 namespace {
@@ -154,6 +156,26 @@ private slots:
         QCOMPARE(o.exitCode, 1);
         QVERIFY2(isOneLine(o.err), qPrintable(o.err));
         QVERIFY(!databaseExists(pg, admin.central()));
+    }
+
+    // The settings still say sqlite, yet the message is about the server being moved to.
+    void unreachableServerIsNamed()
+    {
+        const Admin admin(server(DbBackend::Sqlite));
+        ADMIN_OK(admin, {QStringLiteral("init")});
+        ADMIN_OK(admin, {QStringLiteral("create-dealer"), QStringLiteral("PROVA")});
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const DbServer closed{DbBackend::Postgres, QStringLiteral("127.0.0.1"), qint32(probe.serverPort()),
+                              QStringLiteral("veltris"), QStringLiteral("nessuna")};
+        probe.close();
+        nameServer(admin, closed);
+        const Outcome o = admin.run({QStringLiteral("migrate"), QStringLiteral("PROVA")});
+        QCOMPARE(o.exitCode, 1);
+        QVERIFY2(isOneLine(o.err), qPrintable(o.err));
+        QVERIFY2(o.err.contains(QStringLiteral("PostgreSQL server at 127.0.0.1:%1").arg(closed.port)),
+                 qPrintable(o.err));
+        QVERIFY2(!o.err.contains(QLatin1String("data_folder")), qPrintable(o.err));
     }
 };
 

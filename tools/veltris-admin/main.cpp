@@ -226,7 +226,10 @@ int run(const QStringList& arguments)
             report = ListUsers(settings);
         }
     } catch (const DbError& e) {
-        printError(DescribeFailure(settings, e));
+        AppSettings described = settings;
+        if (command == QLatin1String("migrate"))
+            described.server = settings.postgres; // its sources were found already: what fails is the server
+        printError(DescribeFailure(described, e));
         return Failure;
     }
     if (!report.isEmpty())
