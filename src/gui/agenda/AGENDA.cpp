@@ -123,13 +123,7 @@ AGENDA::AGENDA(QWidget* parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("AGENDA"));
     setWindowTitle(QStringLiteral("AGENDA APPUNTAMENTI"));
     setFixedSize(Place::Window);
-    Theme::paintBackground(this, Theme::WindowRed);
-    setFont(Theme::font(9.75));
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, Qt::white);
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Text, Qt::black);
-    setPalette(colours);
+    Theme::paintForm(this, Theme::WindowRed);
 
     Controls::newLabel(this, QStringLiteral("Data:"), QRect(Place::DataLabel, QSize()));
     Calendar1 = new QCalendarWidget(this);

@@ -126,13 +126,7 @@ FClienti::FClienti(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Customize
     setObjectName(QStringLiteral("FClienti"));
     setWindowTitle(QStringLiteral("CLIENTI"));
     setFixedSize(Place::Window);
-    Theme::paintBackground(this, Theme::WindowRed);
-    setFont(Theme::font(9.75));
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, Qt::white);
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Text, Qt::black);
-    setPalette(colours);
+    Theme::paintForm(this, Theme::WindowRed);
 
     auto rightLabel = [this](const QString& caption, const QRect& place) {
         QLabel* label = Controls::newLabel(this, caption, place);

@@ -63,13 +63,7 @@ Intest::Intest(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
     setObjectName(QStringLiteral("Intest"));
     setWindowTitle(QStringLiteral("INTESTAZIONE AZIENDA"));
     setFixedSize(Place::Window);
-    Theme::paintBackground(this, Theme::WindowRed);
-    setFont(Theme::font(9.75));
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, Qt::white);
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Text, Qt::black);
-    setPalette(colours);
+    Theme::paintForm(this, Theme::WindowRed);
 
     auto caption = [this](const char* text, const QRect& box) {
         Controls::newLabel(this, QLatin1String(text), QRect(box.left(), box.top() - Place::LabelRise, 0, 0));

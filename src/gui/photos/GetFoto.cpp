@@ -66,13 +66,7 @@ GetFoto::GetFoto(QWidget* parent)
     setObjectName(QStringLiteral("GetFoto"));
     setWindowTitle(QStringLiteral("GESTIONE FOTO"));
     setFixedSize(Place::Window);
-    Theme::paintBackground(this, Theme::WindowRed);
-    setFont(Theme::font(9.75));
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, Qt::white);
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Text, Qt::black);
-    setPalette(colours);
+    Theme::paintForm(this, Theme::WindowRed);
 
     for (int slot = 1; slot <= 8; ++slot) {
         const QPoint row(0, Place::FirstRowTop + (slot - 1) * Place::RowStep);

@@ -97,6 +97,17 @@ void paintBackground(QWidget* widget, const QColor& colour)
     widget->setAutoFillBackground(true);
 }
 
+void paintForm(QWidget* form, const QColor& background)
+{
+    paintBackground(form, background);
+    form->setFont(font(9.75));
+    QPalette colours = form->palette();
+    colours.setColor(QPalette::WindowText, Qt::white);
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Text, Qt::black);
+    form->setPalette(colours);
+}
+
 void paintButton(QAbstractButton* button, const QColor& colour)
 {
     QPalette palette = button->palette();

@@ -26,6 +26,9 @@ QFont font(qreal pointSize, bool bold = true, bool italic = false);
 
 // Fills the widget's background with the colour.
 void paintBackground(QWidget* widget, const QColor& colour);
+// The look of a form: the background colour, the 9.75 pt font, white captions and black text on
+// white boxes.
+void paintForm(QWidget* form, const QColor& background);
 // Gives the button a flat face in exactly that colour, whatever the application style.
 void paintButton(QAbstractButton* button, const QColor& colour);
 

@@ -130,13 +130,7 @@ Veicol::Veicol(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
     setObjectName(QStringLiteral("Veicol"));
     setWindowTitle(QStringLiteral("GESTIONE VEICOLI"));
     setFixedSize(Place::Window);
-    Theme::paintBackground(this, Theme::DarkRed);
-    setFont(Theme::font(9.75));
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, Qt::white);
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Text, Qt::black);
-    setPalette(colours);
+    Theme::paintForm(this, Theme::DarkRed);
 
     buildControls();
     wireCommands();
