@@ -1,0 +1,75 @@
+#include "core/shell/RowMerge.h"
+
+#include <QDate>
+#include <QtTest>
+
+using Values = ShownValues;
+
+class RowMergeTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Two workstations edit the same row; this one's save was refused and the row read again.
+    void merge_data()
+    {
+        QTest::addColumn<Values>("read");
+        QTest::addColumn<Values>("typed");
+        QTest::addColumn<Values>("stored");
+        QTest::addColumn<Values>("shown");
+        QTest::addColumn<QStringList>("conflicts");
+        QTest::addColumn<QStringList>("nextSave");
+
+        const Values read{{u"PREZZO"_qs, u"10.000"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, false}};
+        QTest::newRow("different boxes: both changes kept")
+            << read << Values{{u"PREZZO"_qs, u"10.000"_qs}, {u"KM"_qs, u"7000"_qs}, {u"NUOVO"_qs, false}}
+            << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, false}}
+            << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"7000"_qs}, {u"NUOVO"_qs, false}} << QStringList()
+            << QStringList{u"KM"_qs};
+        QTest::newRow("same box, different values: typed kept and named")
+            << read << Values{{u"PREZZO"_qs, u"11.000"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, false}}
+            << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, true}}
+            << Values{{u"PREZZO"_qs, u"11.000"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, true}}
+            << QStringList{u"PREZZO"_qs} << QStringList{u"PREZZO"_qs};
+        QTest::newRow("same box, same value: no conflict, nothing left to write")
+            << read << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, false}}
+            << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, false}}
+            << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, false}} << QStringList()
+            << QStringList();
+        QTest::newRow("nothing typed: the stored row is shown")
+            << read << read << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"6000"_qs}, {u"NUOVO"_qs, true}}
+            << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"6000"_qs}, {u"NUOVO"_qs, true}} << QStringList()
+            << QStringList();
+        const Values dated{{u"DTim"_qs, QDate(2016, 3, 9)}, {u"ACCESSORI"_qs, QVariantList{1, 4}}};
+        QTest::newRow("a date the other side cleared, a list this side changed")
+            << dated << Values{{u"DTim"_qs, QDate(2016, 3, 9)}, {u"ACCESSORI"_qs, QVariantList{1, 4, 7}}}
+            << Values{{u"ACCESSORI"_qs, QVariantList{1, 4}}} << Values{{u"ACCESSORI"_qs, QVariantList{1, 4, 7}}}
+            << QStringList() << QStringList{u"ACCESSORI"_qs};
+    }
+
+    void merge()
+    {
+        QFETCH(Values, read);
+        QFETCH(Values, typed);
+        QFETCH(Values, stored);
+        QFETCH(Values, shown);
+        QFETCH(QStringList, conflicts);
+        QFETCH(QStringList, nextSave);
+
+        const MergedRow merged = MergeStoredRow(read, typed, stored);
+        QCOMPARE(merged.shown, shown);
+        QCOMPARE(merged.conflicts, conflicts);
+        // The window now holds the stored row as read: the next save writes only the user's changes.
+        QCOMPARE(ChangedValues(stored, merged.shown), nextSave);
+    }
+
+    void messageNamesTheConflicts()
+    {
+        QVERIFY(!RowMergedMessage({}).contains(u"entrambe"_qs));
+        const QString message = RowMergedMessage({u"PREZZO"_qs, u"KM"_qs});
+        QVERIFY(message.contains(u"PREZZO, KM"_qs));
+        QVERIFY(message.contains(u"SALVA"_qs));
+    }
+};
+
+QTEST_GUILESS_MAIN(RowMergeTest)
+#include "tst_rowmerge.moc"
