@@ -354,7 +354,6 @@ int main(int argc, char** argv)
     for (const auto& [column, value] : kHeader)
         header.Fields(QString::fromLatin1(column)).setValue(QString::fromUtf8(value));
     header.Update();
-    OpenTable(s.CompanyHeader, fixture.db, QStringLiteral("intesta"));
     InstallPdfViewer(&fixture.viewer);
 
     const int status = RunBenchmarks(argc, argv,

@@ -1,10 +1,12 @@
 #include "../shell/SessionFixture.h"
+#include "core/shell/RowMerge.h"
 #include "gui/agenda/AGENDA.h"
 #include "gui/shell/FormMenu.h"
 #include "gui/ui/Theme.h"
 
 #include <QCalendarWidget>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -154,7 +156,6 @@ private slots:
         QCOMPARE(form.MSF1->model()->index(0, 0).data().toString(), QStringLiteral("2"));
         QCOMPARE(form.MSF1->model()->index(0, 1).data().toString(), QStringLiteral("11/03/2026"));
         QCOMPARE(shown(form), (Appointment{Today, {}, {}, {}}));
-        QVERIFY(Session().Agenda.Eof());
     }
 
     // The navigation buttons and the double click show a row; after a refill "<" and ">"
@@ -188,9 +189,8 @@ private slots:
                            QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
         QCOMPARE(describe({shown(form)}), describe({byDate[1]}));
 
-        // After a refill (a save) no row is current, and ">" shows the last one.
+        // After a refill (a save) no row of the grid is current, and ">" shows the last one.
         QTest::mouseClick(form.Command3, Qt::LeftButton);
-        QVERIFY(Session().Agenda.Eof());
         QTest::mouseClick(form.Command7, Qt::LeftButton);
         QCOMPARE(describe({shown(form)}), describe({byDate[2]}));
     }
@@ -309,6 +309,60 @@ private slots:
         QCOMPARE(describe(stored()), describe(before));
     }
 
+    // Another workstation changed the appointment shown. "SALVA" is refused once: the window
+    // shows the stored row with what was typed here and names a box both changed; the next
+    // "SALVA" stores what was typed here and keeps the other change, with no need to reopen.
+    void refusedSaveThenSave_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<QString>("otherColumn"); // what the other workstation changes
+        QTest::addColumn<QString>("conflict");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "the name there, the reason here") << QStringLiteral("NOME") << QString();
+            TestDatabases::newRow(b, "the reason on both") << QStringLiteral("MOTIVO") << QStringLiteral("MOTIVO");
+        }
+    }
+    void refusedSaveThenSave()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(QString, otherColumn);
+        QFETCH(QString, conflict);
+        openSession(backend, m_three);
+        RecordingSeam seam;
+        AGENDA form;
+        form.show();
+        doubleClickRow(form, 0); // BIANCHI, key 2
+        DbRecordset other;
+        OpenTable(other, connectTo(m_server, m_name), QStringLiteral("AGENDA"),
+                  QStringLiteral("SELECT * FROM AGENDA WHERE ID = ?"), {2});
+        other.Fields(otherColumn).setValue(QStringLiteral("DI LA'"));
+        other.Update();
+
+        form.Text12->clear();
+        QTest::keyClicks(form.Text12, QStringLiteral("Firma"));
+        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QCOMPARE(seam.messages,
+                 QStringList{RowMergedMessage(conflict.isEmpty() ? QStringList() : QStringList{conflict})});
+        QCOMPARE(form.Text12->toPlainText(), QStringLiteral("Firma"));
+        QCOMPARE(form.Text2->toPlainText(), otherColumn == QLatin1String("NOME") ? u"DI LA'"_qs : u"BIANCHI"_qs);
+
+        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 1);
+        const Appointment saved{{2026, 3, 11},
+                                QStringLiteral("10:30"),
+                                otherColumn == QLatin1String("NOME") ? u"DI LA'"_qs : u"BIANCHI"_qs,
+                                QStringLiteral("Firma")};
+        QCOMPARE(describe({stored()[1]}), describe({saved}));
+        QCOMPARE(describe({gridRows(form)[0]}), describe({saved}));
+
+        // The window goes on as usual: a row shown by the navigation saves at once.
+        QTest::mouseClick(form.Command5, Qt::LeftButton);
+        form.Text1->setPlainText(QStringLiteral("11:00"));
+        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(stored()[1].time, QStringLiteral("11:00"));
+    }
+
     // A "SALVA" that failed can be pressed again: the new row is still pending.
     void saveAgainAfterFailure()
     {
@@ -342,6 +396,12 @@ private slots:
         QTest::mouseClick(menu.Command4, Qt::LeftButton);
         QCOMPARE(menu.findChildren<AGENDA*>().size(), 1);
         QCOMPARE(agenda->Text2->toPlainText(), QStringLiteral("non ricaricato"));
+        // What the agenda stores shows in the main window's list at once.
+        QTest::mouseClick(agenda->Command1, Qt::LeftButton);
+        type(*agenda, {{2026, 3, 20}, QStringLiteral("17:00"), QStringLiteral("GIALLI"), QStringLiteral("Consegna")});
+        QTest::mouseClick(agenda->Command3, Qt::LeftButton);
+        QCOMPARE(menu.List1->count(), 4);
+        QCOMPARE(menu.List1->item(0)->text(), QStringLiteral("ven 20/03/2026 => GIALLI => Consegna"));
         QTest::mouseClick(agenda->Command4, Qt::LeftButton); // FINE
         QTRY_VERIFY(menu.findChildren<AGENDA*>().isEmpty());
         QTest::mouseClick(menu.Command4, Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "../shell/SessionFixture.h"
 #include "core/printing/PdfViewer.h"
 #include "core/printing/PrintLayer.h"
+#include "core/shell/RowMerge.h"
 #include "gui/clients/FClienti.h"
 #include "gui/clients/WindowPrinter.h"
 #include "gui/ui/Controls.h"
@@ -140,7 +141,6 @@ private:
         Session().BaseFontName = QStringLiteral("Times New Roman");
         Session().BaseFontSize = 8;
         Session().Today = QDate(2026, 3, 9);
-        OpenTable(Session().CompanyHeader, m_db, QStringLiteral("intesta"));
     }
 
     void narrowProvinceColumn(DbBackend backend)
@@ -253,7 +253,7 @@ private slots:
         QFETCH(DbBackend, backend);
         openSession(backend, m_three);
         FClienti form;
-        QCOMPARE(shownClient(form), QStringLiteral(" ")); // empty boxes, the first client current
+        QCOMPARE(shownClient(form), QStringLiteral(" ")); // empty boxes, no client shown
 
         const auto click = [&form](int index) { QTest::mouseClick(form.Command11[size_t(index)], Qt::LeftButton); };
         click(3);
@@ -511,9 +511,22 @@ private slots:
 
         QCOMPARE(seam.messages.size(), 1);
         const QString message = seam.messages.first();
+        QCOMPARE(shown(form, 13), QStringLiteral("333 9876543"));
+        if (cause == QLatin1String("changed")) {
+            // The stored row shows, with the phone typed here; saved again, only the phone is
+            // written and the other workstation's fax stays.
+            QCOMPARE(message, RowMergedMessage({}));
+            QCOMPARE(shown(form, 6), QStringLiteral("06 999"));
+            QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(1), QStringLiteral("06 1234567"));
+            QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+            QCOMPARE(seam.messages.size(), 1);
+            QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(1), QStringLiteral("333 9876543"));
+            QCOMPARE(stored(m_db, QStringLiteral("Fax")).at(1), QStringLiteral("06 999"));
+            QCOMPARE(stored(m_db).size(), 3);
+            return;
+        }
         QVERIFY2(message.startsWith(QStringLiteral("IL CLIENTE NON E' STATO SALVATO: ")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("I dati inseriti sono ancora nella scheda")), qPrintable(message));
-        QCOMPARE(shown(form, 13), QStringLiteral("333 9876543"));
         if (cause == QLatin1String("connection")) {
             QVERIFY(message.contains(QStringLiteral("IL COLLEGAMENTO AL DATABASE NON E' DISPONIBILE")));
             return;
@@ -528,24 +541,120 @@ private slots:
             QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(1), QStringLiteral("333 9876543"));
             return;
         }
-        QVERIFY(message.contains(QStringLiteral("MODIFICATI O ELIMINATI DA UN'ALTRA POSTAZIONE")));
-        if (cause == QLatin1String("changed")) {
-            QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(1), QStringLiteral("06 1234567"));
-            // Told, the user saves again: the typed texts replace the other workstation's.
-            QTest::mouseClick(form.XPButton1, Qt::LeftButton);
-            QCOMPARE(seam.messages.size(), 1);
-            QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(1), QStringLiteral("333 9876543"));
-            QCOMPARE(stored(m_db).size(), 3);
-        } else {
-            // The client is gone; saving again stores it anew rather than over another client.
-            QTest::mouseClick(form.XPButton1, Qt::LeftButton);
-            QCOMPARE(seam.messages.size(), 1);
-            QCOMPARE(stored(m_db), (QStringList{QStringLiteral("BIANCHI LUCA"), QStringLiteral("ROSSI MARIO"),
-                                                QStringLiteral("VERDI ANNA")}));
-            QCOMPARE(stored(m_db, QStringLiteral("Telefono")),
-                     (QStringList{QStringLiteral("06 1234567"), QStringLiteral("333 9876543"),
-                                  QStringLiteral("06 1234567")}));
+        QVERIFY2(message.contains(QStringLiteral("ELIMINATO DA UN'ALTRA POSTAZIONE")), qPrintable(message));
+        // The client is gone; saving again stores it anew rather than over another client.
+        QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(stored(m_db), (QStringList{QStringLiteral("BIANCHI LUCA"), QStringLiteral("ROSSI MARIO"),
+                                            QStringLiteral("VERDI ANNA")}));
+        QCOMPARE(
+            stored(m_db, QStringLiteral("Telefono")),
+            (QStringList{QStringLiteral("06 1234567"), QStringLiteral("333 9876543"), QStringLiteral("06 1234567")}));
+    }
+
+    // With empty boxes (on opening) or after a search that found nothing, no client is shown:
+    // ELIMINA and STAMPA PRIVACY say so and touch nobody; SALVA adds a new client, which is the
+    // one shown from then on.
+    void noClientShown_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<bool>("searched");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "opened fresh") << false;
+            TestDatabases::newRow(b, "after a search that found nothing") << true;
         }
+    }
+    void noClientShown()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(bool, searched);
+        QList<Row> clients = m_three;
+        clients[0][QStringLiteral("Indirizzo")] = QStringLiteral("Via Roma 1");
+        openSession(backend, clients);
+        RecordingSeam seam;
+        RecordingViewer viewer;
+        FClienti form;
+        if (searched)
+            searchFor(form, QStringLiteral("NESSUNO"));
+
+        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
+        QCOMPARE(viewer.opened, QStringList());
+        QCOMPARE(seam.messages.size(), 2);
+        QVERIFY2(seam.messages[0].startsWith(QStringLiteral("NESSUN CLIENTE SELEZIONATO")),
+                 qPrintable(seam.messages[0]));
+        QVERIFY2(seam.messages[1].startsWith(QStringLiteral("NESSUN CLIENTE SELEZIONATO")),
+                 qPrintable(seam.messages[1]));
+        QCOMPARE(seam.captions, QList<QStringList>(2, QStringList(4, QString())));
+        QCOMPARE(stored(m_db).size(), 3);
+
+        // A "new" client typed into the boxes is added; the first client keeps its address.
+        typeInto(form, 8, QStringLiteral("AUTO NERI"));
+        typeInto(form, 16, QStringLiteral("NERI"));
+        typeInto(form, 11, QStringLiteral("12345678903"));
+        QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+        QCOMPARE(stored(m_db), (QStringList{QStringLiteral("BIANCHI LUCA"), QStringLiteral("NERI "),
+                                            QStringLiteral("ROSSI MARIO"), QStringLiteral("VERDI ANNA")}));
+        QCOMPARE(stored(m_db, QStringLiteral("Indirizzo")).at(0), QStringLiteral("Via Roma 1"));
+        QCOMPARE(stored(m_db, QStringLiteral("Cognome")).count(QStringLiteral("BIANCHI")), 1);
+
+        // From now on the new client is the one shown: a change goes into it, it prints.
+        typeInto(form, 13, QStringLiteral("06 555"));
+        QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+        QCOMPARE(stored(m_db).size(), 4);
+        QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(1), QStringLiteral("06 555"));
+        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QCOMPARE(viewer.opened.size(), 1);
+        QCOMPARE(seam.messages.size(), 2);
+        // And the navigation knows it.
+        QTest::mouseClick(form.Command11[2], Qt::LeftButton);
+        QCOMPARE(shownClient(form), QStringLiteral("BIANCHI LUCA"));
+    }
+
+    // Two workstations show the same client. The second save is refused: the register shows
+    // the stored client with what was typed there and names a box both changed; saved again,
+    // it writes only what was typed there, so both changes stay.
+    void twoWorkstations_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<int>("otherBox"); // what the first workstation changes
+        QTest::addColumn<QString>("conflict");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "the phone there, the address here") << 13 << QString();
+            TestDatabases::newRow(b, "the address on both") << 17 << QStringLiteral("INDIRIZZO");
+        }
+    }
+    void twoWorkstations()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(int, otherBox);
+        QFETCH(QString, conflict);
+        openSession(backend, m_three);
+        RecordingSeam seam;
+        FClienti here;
+        searchFor(here, QStringLiteral("ROSSI"));
+        Session().Connection = connectTo(TestDatabases::server(backend), m_name);
+        FClienti there;
+        searchFor(there, QStringLiteral("ROSSI"));
+
+        typeInto(there, otherBox, QStringLiteral("DI LA'"));
+        QTest::mouseClick(there.XPButton1, Qt::LeftButton);
+        typeInto(here, 17, QStringLiteral("Via Po 2"));
+        QTest::mouseClick(here.XPButton1, Qt::LeftButton);
+
+        QCOMPARE(seam.messages,
+                 QStringList{RowMergedMessage(conflict.isEmpty() ? QStringList() : QStringList{conflict})});
+        QCOMPARE(shown(here, 17), QStringLiteral("Via Po 2"));
+        QCOMPARE(shown(here, 13), otherBox == 13 ? QStringLiteral("DI LA'") : QStringLiteral("06 1234567"));
+        QCOMPARE(stored(m_db, QStringLiteral("Indirizzo")).at(1),
+                 otherBox == 17 ? QStringLiteral("DI LA'") : QString());
+
+        QTest::mouseClick(here.XPButton1, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(stored(m_db, QStringLiteral("Indirizzo")).at(1), QStringLiteral("Via Po 2"));
+        QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(1),
+                 otherBox == 13 ? QStringLiteral("DI LA'") : QStringLiteral("06 1234567"));
+        QCOMPARE(stored(m_db).size(), 3);
     }
 
     void deleteRefused_data() { addBackendRows("changed on another workstation"); }
@@ -567,7 +676,14 @@ private slots:
         QVERIFY2(seam.messages[1].startsWith(QStringLiteral("IL CLIENTE NON E' STATO ELIMINATO: ")),
                  qPrintable(seam.messages[1]));
         QCOMPARE(shownClient(form), QStringLiteral("ROSSI MARIO"));
+        QCOMPARE(shown(form, 6), QStringLiteral("06 999")); // read again
         QCOMPARE(stored(m_db).size(), 3);
+
+        // Seen as it is now, it can be deleted.
+        QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 3);
+        QCOMPARE(stored(m_db), (QStringList{QStringLiteral("BIANCHI LUCA"), QStringLiteral("VERDI ANNA")}));
+        QCOMPARE(shownClient(form), QStringLiteral("VERDI ANNA"));
     }
 
     // "STAMPA" hands the window to the printer; the picture fills one page.

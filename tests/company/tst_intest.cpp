@@ -1,10 +1,9 @@
 #include "../shell/SessionFixture.h"
-#include "core/company/CompanyHeader.h"
 #include "core/printing/DocumentFolder.h"
+#include "core/shell/RowMerge.h"
 #include "core/shell/Startup.h"
 #include "gui/company/Intest.h"
 #include "gui/ui/Theme.h"
-#include "storage/Attempt.h"
 
 #include <QImage>
 #include <QLabel>
@@ -109,7 +108,6 @@ private:
             m_db.exec(QStringLiteral("ALTER TABLE \"intesta\" ALTER COLUMN tel TYPE varchar(5)"));
             return;
         }
-        Session().CompanyHeader = DbRecordset(); // its open read would lock the table
         QSqlQuery create = m_db.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'intesta'"));
         QVERIFY(create.next());
         QString statement = create.value(0).toString();
@@ -123,7 +121,6 @@ private:
         m_db.exec(QStringLiteral("DROP TABLE \"intesta\""));
         m_db.exec(QStringLiteral("ALTER TABLE \"intesta_5\" RENAME TO \"intesta\""));
         rebuild.Commit();
-        OpenTable(Session().CompanyHeader, m_db, QStringLiteral("intesta"));
     }
 
     // The session on a fresh dealer database whose header holds row (no row when empty).
@@ -135,7 +132,6 @@ private:
         if (!row.isEmpty())
             writeRow(m_db, row);
         Session().Connection = m_db;
-        OpenTable(Session().CompanyHeader, m_db, QStringLiteral("intesta"));
     }
 
 private slots:
@@ -370,6 +366,7 @@ private slots:
         form.show();
         typeInto(form, QStringLiteral("txtFields(1)"), QStringLiteral("AUTO BIANCHI"));
         typeInto(form, QStringLiteral("Text1"), QStringLiteral("0612345678"));
+        typeInto(form, QStringLiteral("Text12"), QStringLiteral("/dopo"));
         QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
 
         QCOMPARE(seam.messages.value(seam.messages.size() - 1), SizeAlert);
@@ -378,50 +375,72 @@ private slots:
         QCOMPARE(form.Text1->text(), QStringLiteral("0612345678"));
         QCOMPARE(form.txtFields[1]->text(), QStringLiteral("AUTO BIANCHI"));
         QCOMPARE(storedRow(m_db).value(QStringLiteral("Intesta")), QStringLiteral("AUTO ROSSI"));
+        // The documents keep going into the folder the stored header names.
+        QCOMPARE(Session().ArchivePath, QStringLiteral("/prima/"));
+
+        // Shortened, it saves, and the folder follows.
+        typeInto(form, QStringLiteral("Text1"), QStringLiteral("06123"));
+        QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(storedRow(m_db).value(QStringLiteral("Tel")), QStringLiteral("06123"));
+        QCOMPARE(Session().ArchivePath, QStringLiteral("/dopo") + QDir::separator());
     }
 
-    // Another workstation saved the header after this form loaded it: the save is refused,
-    // and the user is told instead of the form closing as if it had saved.
-    void changedMeanwhile_data()
+    // Two workstations have the form open on the same header. The second save is refused: the
+    // form shows the stored row with what was typed here, names a box both changed, and leaves
+    // the archive folder alone; saved again, it stores only what was typed here.
+    void twoWorkstations_data()
     {
         TestDatabases::addBackendColumn();
-        for (DbBackend b : TestDatabases::backends())
-            TestDatabases::newRow(b, "other workstation");
+        QTest::addColumn<QString>("otherBox"); // the box the first workstation changes
+        QTest::addColumn<QString>("conflict"); // in the message
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "different boxes") << QStringLiteral("Text1") << QString();
+            TestDatabases::newRow(b, "the same box")
+                << QStringLiteral("txtFields(1)") << QStringLiteral("INTESTAZIONE");
+        }
     }
-    void changedMeanwhile()
+    void twoWorkstations()
     {
         QFETCH(DbBackend, backend);
-        openSession(backend, {{QStringLiteral("Intesta"), QStringLiteral("AUTO ROSSI")}});
+        QFETCH(QString, otherBox);
+        QFETCH(QString, conflict);
+        openSession(backend, {{QStringLiteral("Intesta"), QStringLiteral("AUTO ROSSI")},
+                              {QStringLiteral("Tel"), QStringLiteral("06 111")},
+                              {QStringLiteral("Piva"), QStringLiteral("12345678903")},
+                              {QStringLiteral("ArcPath"), QStringLiteral("/prima")}});
+        Session().ArchivePath = QStringLiteral("/prima/");
         RecordingSeam seam;
-        Intest form;
-        form.show();
-        QCOMPARE(Session().CompanyHeader.RecordCount(), 1);
-        writeRow(connectTo(TestDatabases::server(backend), m_name),
-                 {{QStringLiteral("Intesta"), QStringLiteral("AUTO VERDI")}});
-        typeInto(form, QStringLiteral("txtFields(1)"), QStringLiteral("AUTO BIANCHI"));
-        QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
+        Intest here;
+        Session().Connection = connectTo(TestDatabases::server(backend), m_name);
+        Intest there;
+        there.show();
+        typeInto(there, otherBox, QStringLiteral("DI LA'"));
+        QTest::mouseClick(there.cmdUpdate, Qt::LeftButton);
+        QVERIFY(!there.isVisible());
 
-        QVERIFY(!seam.messages.isEmpty());
-        QVERIFY2(seam.messages.last().contains(QStringLiteral("NON E' STATA SALVATA")),
-                 qPrintable(seam.messages.last()));
-        QVERIFY(seam.messages.last().contains(QStringLiteral("UN'ALTRA POSTAZIONE")));
-        QVERIFY(form.isVisible());
-        QCOMPARE(form.txtFields[1]->text(), QStringLiteral("AUTO BIANCHI"));
-        QCOMPARE(storedRow(m_db).value(QStringLiteral("Intesta")), QStringLiteral("AUTO VERDI"));
-        // The refused texts do not linger in the shared row that the other windows read.
-        QCOMPARE(Session().CompanyHeader.Fields(u"Intesta").Value().toString(), QStringLiteral("AUTO ROSSI"));
+        here.show();
+        typeInto(here, QStringLiteral("txtFields(1)"), QStringLiteral("AUTO BIANCHI"));
+        typeInto(here, QStringLiteral("Text12"), QStringLiteral("/dopo"));
+        seam.messages.clear();
+        QTest::mouseClick(here.cmdUpdate, Qt::LeftButton);
 
-        // As the message advises: closed and opened again, the form shows the other
-        // workstation's row, and a save of it goes through.
-        QTest::mouseClick(form.Command9, Qt::LeftButton);
-        Intest reopened;
-        reopened.show();
-        QCOMPARE(reopened.txtFields[1]->text(), QStringLiteral("AUTO VERDI"));
-        typeInto(reopened, QStringLiteral("txtFields(1)"), QStringLiteral("AUTO BIANCHI"));
-        QTest::mouseClick(reopened.cmdUpdate, Qt::LeftButton);
-        QVERIFY(!reopened.isVisible());
-        QCOMPARE(storedRow(m_db).value(QStringLiteral("Intesta")), QStringLiteral("AUTO BIANCHI"));
-        QCOMPARE(Session().CompanyHeader.Fields(u"Intesta").Value().toString(), QStringLiteral("AUTO BIANCHI"));
+        QVERIFY(here.isVisible());
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(seam.messages.first(), RowMergedMessage(conflict.isEmpty() ? QStringList() : QStringList{conflict}));
+        QCOMPARE(Session().ArchivePath, QStringLiteral("/prima/"));
+        QCOMPARE(here.txtFields[1]->text(), QStringLiteral("AUTO BIANCHI"));
+        QCOMPARE(here.Text1->text(), otherBox == QLatin1String("Text1") ? QStringLiteral("DI LA'") : u"06 111"_qs);
+        QCOMPARE(storedRow(m_db).value(QStringLiteral("ArcPath")), QStringLiteral("/prima"));
+
+        seam.messages.clear();
+        QTest::mouseClick(here.cmdUpdate, Qt::LeftButton);
+        QVERIFY2(!here.isVisible(), qPrintable(seam.messages.join(u'|')));
+        const Row row = storedRow(m_db);
+        QCOMPARE(row.value(QStringLiteral("Intesta")), QStringLiteral("AUTO BIANCHI"));
+        QCOMPARE(row.value(QStringLiteral("Tel")), otherBox == QLatin1String("Text1") ? u"DI LA'"_qs : u"06 111"_qs);
+        QCOMPARE(row.value(QStringLiteral("ArcPath")), QStringLiteral("/dopo"));
+        QCOMPARE(Session().ArchivePath, QStringLiteral("/dopo") + QDir::separator());
     }
 
     // Another program holds the write lock of the SQLite file: the save says so instead of
@@ -449,43 +468,6 @@ private slots:
         QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
         QVERIFY2(!form.isVisible(), qPrintable(seam.messages.join(u'|')));
         QCOMPARE(storedRow(m_db).value(QStringLiteral("Intesta")), QStringLiteral("AUTO BIANCHI"));
-    }
-
-    // Below the form: a text too long for the program's own column limit stops the save at
-    // that column, before ArchivePath and before anything reaches the database.
-    void saveStopsAtTooLongColumn()
-    {
-        openSession(TestDatabases::backends().first(), {});
-        Session().ArchivePath = QStringLiteral("/prima/");
-        HeaderTexts texts{{QStringLiteral("Intesta"), QStringLiteral("AUTO ROSSI")},
-                          {QStringLiteral("Privacy"), QString(101, u'p')},
-                          {QStringLiteral("ArcPath"), QStringLiteral("/dopo")}};
-        DbRecordset& header = Session().CompanyHeader;
-        const HeaderSaveResult result = SaveCompanyHeader(header, texts);
-
-        QCOMPARE(result.kind, HeaderSaveResult::TooLong);
-        QCOMPARE(result.error->number(), DbCode::ValueTooLong);
-        QCOMPARE(Session().ArchivePath, QStringLiteral("/prima/"));
-        QCOMPARE(storedRow(m_db), (Row{{QStringLiteral("rows"), QStringLiteral("0")}}));
-        // Nothing of the refused save stays pending in the shared row, which others read.
-        QString pending;
-        attempt([&] { pending = header.Fields(u"Intesta").Value().toString(); });
-        QCOMPARE(pending, QString());
-    }
-
-    // A step that keeps failing with "no current row" or "nothing to update" is tried again a
-    // bounded number of times; the save then reports the row as not stored.
-    void persistentFailureEndsSave()
-    {
-        openSession(TestDatabases::backends().first(), {});
-        DbRecordset keyless; // no key read, so no row can be added to it
-        OpenTable(keyless, m_db, QStringLiteral("intesta"), QStringLiteral("SELECT Intesta FROM intesta"),
-                  QVariantList());
-        const HeaderSaveResult result = SaveCompanyHeader(keyless, {{QStringLiteral("Intesta"), QStringLiteral("X")}});
-
-        QCOMPARE(result.kind, HeaderSaveResult::NotSaved);
-        QCOMPARE(result.error->number(), DbCode::NothingToUpdate);
-        QCOMPARE(storedRow(m_db), (Row{{QStringLiteral("rows"), QStringLiteral("0")}}));
     }
 };
 

@@ -101,9 +101,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_archive;
     RecordingViewer m_viewer;
     DbConnection m_db;
+    QVariant m_client;
 
     // A dealer database whose company header holds row (Null where a column is missing), and
-    // with clients in CLIENTI; Session().Clients stands on the first of them.
+    // with clients in CLIENTI; m_client is the key of the last of them.
     void openSession(const Row& header, const QList<Row>& clients = {})
     {
         m_db = TestDatabases::freshDealer(DbBackend::Sqlite);
@@ -119,10 +120,9 @@ private:
             rs.AddNew();
             for (auto it = client.begin(); it != client.end(); ++it)
                 rs.Fields(it.key()).setValue(it.value());
+            m_client = rs.Fields(u"ID_RIGA").Value();
             rs.Update();
         }
-        OpenTable(Session().CompanyHeader, m_db, QStringLiteral("intesta"));
-        OpenTable(Session().Clients, m_db, QStringLiteral("CLIENTI"), QStringLiteral("Cognome, Nome"));
     }
 
     QString printSheet(const VehicleSheetValues& vehicle)
@@ -486,11 +486,11 @@ private slots:
         QVERIFY(Near(site->xMin, 1) && Near(mail->xMax, 20));
     }
 
-    // A company header that cannot be read leaves its lines out; the rest of the sheet is drawn.
+    // A company header that is missing leaves its lines out; the rest of the sheet is drawn.
     void sheetWithoutHeader()
     {
         openSession(kCompany);
-        Session().CompanyHeader = DbRecordset();
+        m_db.exec(QStringLiteral("DELETE FROM intesta"));
         const QString pdf = printSheet(Panda());
         QVERIFY(!pdf.isEmpty());
         QVERIFY(BlockLines(pdf).isEmpty());
@@ -506,13 +506,15 @@ private slots:
     }
 
     // The header lines, the titles, all 61 body lines at their place and within the sheet, the
-    // date and the signature block of a company.
+    // date and the signature block of the company whose key is given (not the first client).
     void privacyForm()
     {
-        openSession(kCompany, {{{QStringLiteral("RagioneSociale"), QStringLiteral(" AUTO BIANCHI SNC ")},
+        openSession(kCompany, {{{QStringLiteral("RagioneSociale"), QStringLiteral("AUTO ALBERTI SPA")},
+                                {QStringLiteral("Cognome"), QStringLiteral("ALBERTI")}},
+                               {{QStringLiteral("RagioneSociale"), QStringLiteral(" AUTO BIANCHI SNC ")},
                                 {QStringLiteral("Cognome"), QStringLiteral("BIANCHI")},
                                 {QStringLiteral("Nome"), QStringLiteral("LUCA")}}});
-        QCOMPARE(PrintPrivacyConsent(), PrivacyOutcome::Printed);
+        QCOMPARE(PrintPrivacyConsent(m_client), PrivacyOutcome::Printed);
         QCOMPARE(m_viewer.opened.size(), 1);
         const QString pdf = m_viewer.opened.first();
         const QList<Line> lines = ReadLines(pdf);
@@ -662,7 +664,7 @@ private slots:
         QFETCH(QString, companyLine);
         QFETCH(QString, personLine);
         openSession({{QStringLiteral("Intesta"), QStringLiteral("AUTO ROSSI SRL")}}, {client});
-        QCOMPARE(PrintPrivacyConsent(), PrivacyOutcome::Printed);
+        QCOMPARE(PrintPrivacyConsent(m_client), PrivacyOutcome::Printed);
         const QList<Line> lines = ReadLines(m_viewer.opened.value(0));
         const auto at = [&](double x, double y) {
             for (const Line& line : lines)
@@ -681,10 +683,11 @@ private slots:
     void privacyNotMade()
     {
         openSession(kCompany, {{{QStringLiteral("Nome"), QStringLiteral("LUCA")}}});
-        QCOMPARE(PrintPrivacyConsent(), PrivacyOutcome::NoName);
+        QCOMPARE(PrintPrivacyConsent(m_client), PrivacyOutcome::NoName);
+        QCOMPARE(PrintPrivacyConsent(m_client.toInt() + 1), PrivacyOutcome::NoClient);
         openSession(kCompany, {{{QStringLiteral("Cognome"), QStringLiteral("BIANCHI")}}});
         Session().ArchivePath = m_archive->filePath(QStringLiteral("missing/"));
-        QCOMPARE(PrintPrivacyConsent(), PrivacyOutcome::NotMade);
+        QCOMPARE(PrintPrivacyConsent(m_client), PrivacyOutcome::NotMade);
         QVERIFY(m_viewer.opened.isEmpty());
         QCOMPARE(QDir(m_archive->path()).entryList(QDir::Files), QStringList());
     }

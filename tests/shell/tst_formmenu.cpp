@@ -1,5 +1,7 @@
 #include "SessionFixture.h"
 #include "core/printing/DocumentFolder.h"
+#include "core/printing/PdfViewer.h"
+#include "core/printing/PrintLayer.h"
 #include "core/shell/Startup.h"
 #include "gui/company/Intest.h"
 #include "gui/shell/FormMenu.h"
@@ -40,6 +42,15 @@ QStringList listLines(const QListWidget* list)
         lines << list->item(i)->text();
     return lines;
 }
+
+class RecordingViewer final : public PdfViewer {
+public:
+    RecordingViewer() { InstallPdfViewer(this); }
+    ~RecordingViewer() override { InstallPdfViewer(nullptr); }
+    Q_DISABLE_COPY_MOVE(RecordingViewer)
+    void Open(const QString& path) override { opened << path; }
+    QStringList opened;
+};
 
 QString personalDocumentFolder()
 {
@@ -206,8 +217,9 @@ private slots:
         QCOMPARE(stored.RecordCount(), save ? 1 : 0);
     }
 
-    // Enter on the focused "F I N E" as soon as the window shows ends the program, removing
-    // the temporary documents of the archive folder and nothing else.
+    // Enter on the focused "F I N E" ends the program, removing the documents it wrote in
+    // this session and nothing else: the archive folder may be any folder, with the user's own
+    // files, whatever their names.
     void finishCleansUp_data()
     {
         TestDatabases::addBackendColumn();
@@ -219,33 +231,39 @@ private slots:
         QFETCH(DbBackend, backend);
         QTemporaryDir archive;
         const QDir folder(archive.path());
-        const QStringList removed{QStringLiteral("~1A2B3C.pdf"), QStringLiteral("~x.pdf")};
-        const QStringList kept{QStringLiteral("offerta.pdf"), QStringLiteral("a~b.pdf"),
-                               QStringLiteral("~nota.txt"),   QStringLiteral("~x.pdf.bak"),
-                               QStringLiteral("LOGO.BMP"),    QStringLiteral("~cartella.pdf/~dentro.pdf"),
+        const QStringList kept{QStringLiteral("~contratto_firmato.pdf"), QStringLiteral("~1A2B3C.pdf"),
+                               QStringLiteral("offerta.pdf"), QStringLiteral("LOGO.BMP"),
                                QStringLiteral("sotto/~y.pdf")};
-        QVERIFY(folder.mkpath(QStringLiteral("~cartella.pdf")) && folder.mkpath(QStringLiteral("sotto")));
-        for (const QString& name : removed + kept) {
+        QVERIFY(folder.mkpath(QStringLiteral("sotto")));
+        for (const QString& name : kept) {
             QFile file(folder.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         const AppSettings s = Fixture::freshSettings(backend);
         Fixture::addCompanyHeader(s.server, s.guestDatabase, archive.path());
         RecordingSeam seam;
+        RecordingViewer viewer;
         FormMenu menu(s);
         ModalScript script({enterAsGuest});
         QVERIFY(menu.Load());
+        for (int i = 0; i < 2; ++i) {
+            OpenPrintDocument(QString(), QString(), QString(), QString());
+            NewPrintPage();
+            PrintPageFooter(QString(), QString());
+            ClosePrintDocument();
+        }
+        const QStringList printed = viewer.opened;
+        QCOMPARE(printed.size(), 2);
         menu.show();
         QVERIFY(QTest::qWaitForWindowActive(&menu));
         QCOMPARE(QApplication::focusWidget(), menu.Command12);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
-        for (const QString& name : removed)
-            QVERIFY2(!folder.exists(name), qPrintable(name));
+        for (const QString& path : printed)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
         for (const QString& name : kept)
             QVERIFY2(QFileInfo(folder.filePath(name)).isFile(), qPrintable(name));
-        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("~cartella.pdf"))).isDir());
         QVERIFY(Session().Connection.ErrorState() != 0);
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/shell/CommonRoutines.h"
 #include "storage/Attempt.h"
+#include "storage/OpenTable.h"
 
 namespace {
 
@@ -11,38 +12,10 @@ constexpr ClientField kFields[] = {
     {"Nome", 2},           {"Fax", 6},      {"EMail", 19},         {"Notee", 9},
 };
 
+const QString kTable = QStringLiteral("CLIENTI");
+const QString kKey = QString::fromLatin1(Schema::HiddenKeyColumn);
 const QString kPostalCode = QStringLiteral("Cap");
 constexpr int kPostalCodeDigits = 5;
-
-// What a failing save step leads to, by error number; every other number stops the save.
-enum class OnError { AddRowAndRetry, Stop };
-struct ErrorRule {
-    int number;
-    OnError action;
-};
-constexpr ErrorRule kSaveRules[] = {
-    {DbCode::NoCurrentRow, OnError::AddRowAndRetry},
-};
-
-OnError ruleFor(const DbError& error)
-{
-    for (const ErrorRule& rule : kSaveRules)
-        if (rule.number == error.number())
-            return rule.action;
-    return OnError::Stop;
-}
-
-// Runs one save step; a missing current row is answered with a new row and one more try.
-template <typename Step> std::optional<DbError> saveStep(DbRecordset& clients, Step step)
-{
-    std::optional<DbError> error = attempt(step);
-    if (error && ruleFor(*error) == OnError::AddRowAndRetry) {
-        if (const auto added = attempt([&] { clients.AddNew(); }))
-            return added;
-        error = attempt(step);
-    }
-    return error;
-}
 
 QVariant storedValue(const QString& column, const QString& text)
 {
@@ -52,20 +25,23 @@ QVariant storedValue(const QString& column, const QString& text)
     return TextOf(text);
 }
 
-// After a save refused because another workstation changed or deleted the row: the row as it
-// is now becomes current, or none when it is gone, so that the next save does not fail again.
-void readRowAgain(DbRecordset& clients)
+ShownValues readClient(DbRecordset& row)
 {
-    const auto key = [&clients] { return clients.Fields(QString::fromLatin1(Schema::HiddenKeyColumn)).Value(); };
-    std::optional<QVariant> current;
-    attempt([&] { current = key(); });
-    attempt([&] { clients.CancelUpdate(); });
-    attempt([&] {
-        clients.Requery();
-        clients.MoveFirst();
-        while (!clients.Eof() && (!current || key() != *current))
-            clients.MoveNext();
-    });
+    ShownValues shown;
+    for (const ClientField& field : kFields) {
+        const QString column = QLatin1String(field.column);
+        attempt([&] { shown.insert(ClientBox(field), ClientText(column, row.Fields(column).Value())); });
+    }
+    return shown;
+}
+
+void writeClient(DbRecordset& row, const QString& box, const QVariant& shown)
+{
+    for (const ClientField& field : kFields)
+        if (ClientBox(field) == box) {
+            const QString column = QLatin1String(field.column);
+            row.Fields(column).setValue(storedValue(column, shown.toString()));
+        }
 }
 
 } // namespace
@@ -73,6 +49,11 @@ void readRowAgain(DbRecordset& clients)
 std::span<const ClientField> ClientFields()
 {
     return kFields;
+}
+
+QString ClientBox(const ClientField& field)
+{
+    return QStringLiteral("txtFields(%1)").arg(field.box);
 }
 
 QString ClientText(const QString& column, const QVariant& value)
@@ -87,53 +68,37 @@ QString ClientText(const QString& column, const QVariant& value)
     return TextOf(value);
 }
 
-ClientTexts ReadClient(DbRecordset& clients)
+ShownRow::Binding ClientBinding()
 {
-    ClientTexts texts;
-    bool atEnd = true;
-    attempt([&] { atEnd = clients.Eof(); });
-    if (atEnd)
-        return texts;
-    for (const ClientField& field : kFields) {
-        const QString column = QLatin1String(field.column);
-        attempt([&] { texts.insert(column, ClientText(column, clients.Fields(column).Value())); });
-    }
-    return texts;
+    return {kTable, kKey, readClient, writeClient};
 }
 
-bool FindClient(DbRecordset& clients, const QString& surname)
+void OpenClientList(DbRecordset& list, const DbConnection& connection)
+{
+    OpenTable(list, connection, QString(),
+              QStringLiteral("SELECT %1, Cognome FROM %2 ORDER BY Cognome, Nome")
+                  .arg(kKey, Schema::tableReference(connection.backend(), kTable)),
+              {});
+}
+
+QVariant ClientKeyAt(DbRecordset& list, int row)
+{
+    return list.valueAt(row, list.columnIndex(kKey));
+}
+
+int ClientRowOf(DbRecordset& list, const QVariant& key)
+{
+    return RowOfKey(list, kKey, key);
+}
+
+std::optional<int> FindClient(DbRecordset& list, const QString& surname)
 {
     if (TextOf(surname).isEmpty())
-        return false;
-    bool found = false;
-    attempt([&] {
-        if (clients.RecordCount() <= 0)
-            return;
-        clients.MoveFirst();
-        while (!clients.Eof()) {
-            // A row whose surname cannot be read ends the search there.
-            if (clients.Fields(u"Cognome").Value().toString() == surname) {
-                found = true;
-                return;
-            }
-            clients.MoveNext();
-        }
-    });
-    return found;
-}
-
-ClientSaveResult SaveClient(DbRecordset& clients, const ClientTexts& texts)
-{
-    for (const ClientField& field : kFields) {
-        const QString column = QLatin1String(field.column);
-        const QVariant value = storedValue(column, texts.value(column));
-        if (const auto error = saveStep(clients, [&] { clients.Fields(column).setValue(value); }))
-            return {false, column, error};
-    }
-    if (const auto error = saveStep(clients, [&] { clients.Update(); })) {
-        if (error->number() == DbCode::RowChanged)
-            readRowAgain(clients);
-        return {false, QString(), error};
-    }
-    return {true, QString(), std::nullopt};
+        return std::nullopt;
+    const int column = list.columnIndex(u"Cognome");
+    const int rows = list.rowCount();
+    for (int row = 0; row < rows; ++row)
+        if (list.valueAt(row, column).toString() == surname)
+            return row;
+    return std::nullopt;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "storage/DbError.h"
+#include "core/shell/ShownRow.h"
 #include "storage/DbRecordset.h"
 
-#include <QHash>
 #include <QString>
 #include <optional>
 #include <span>
@@ -14,31 +13,25 @@ struct ClientField {
     int box;
 };
 
-// The fourteen columns, in the order a save writes them.
+// The fourteen columns, in the order a new client writes them.
 std::span<const ClientField> ClientFields();
-
-// Texts by column name.
-using ClientTexts = QHash<QString, QString>;
+// The name of the box that shows a column: "txtFields(16)" for the surname.
+QString ClientBox(const ClientField& field);
 
 // The text a box shows for a value of column: TextOf, except that the postal code is shown
 // with its five digits ("00184") and as nothing when it holds no code.
 QString ClientText(const QString& column, const QVariant& value);
 
-// The texts of the current row of clients; a column that cannot be read is left out.
-ClientTexts ReadClient(DbRecordset& clients);
+// How the register shows a client (texts by box) and writes a box back: trimmed, the postal
+// code as the number its column holds.
+ShownRow::Binding ClientBinding();
 
-// Makes the first client whose Cognome equals surname exactly (case and spaces count) the
-// current row; false, with no current row, when there is none. A blank surname or an empty
-// recordset does nothing and gives false.
-bool FindClient(DbRecordset& clients, const QString& surname);
-
-struct ClientSaveResult {
-    bool saved = false;
-    QString column;               // the column whose value was refused, if that was the cause
-    std::optional<DbError> error; // why the row was not stored
-};
-
-// Writes the texts into the current row (a new row when there is none) and stores it. A value
-// the database refuses stops the save before anything is stored; a row changed meanwhile on
-// another workstation is read again, so that a second save stores the texts over it.
-ClientSaveResult SaveClient(DbRecordset& clients, const ClientTexts& texts);
+// The clients in surname order, as the register walks them: their key and surname only.
+void OpenClientList(DbRecordset& list, const DbConnection& connection);
+// The key of the client in row (from 0) of the list. Throws DbError.
+QVariant ClientKeyAt(DbRecordset& list, int row);
+// The row of the client with key in the list; -1 when it is not there. Throws DbError.
+int ClientRowOf(DbRecordset& list, const QVariant& key);
+// The row of the first client whose Cognome equals surname exactly (case and spaces count);
+// nothing for a blank surname or when no client has it. Throws DbError.
+std::optional<int> FindClient(DbRecordset& list, const QString& surname);

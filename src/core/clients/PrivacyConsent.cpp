@@ -1,9 +1,11 @@
 #include "core/clients/PrivacyConsent.h"
 
+#include "core/company/CompanyHeader.h"
 #include "core/printing/DocumentStep.h"
 #include "core/printing/PrintLayer.h"
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/SessionState.h"
+#include "core/shell/ShownRow.h"
 
 #include <QLocale>
 
@@ -136,32 +138,33 @@ void print(const TextLine& line)
     DocumentStep([&] { PrintTextLeft(line.x, line.y, line.text, 0, line.size, line.bold); });
 }
 
-// The text of a column of the current row; a column without a value is empty.
-QString columnText(DbRecordset& rs, const char16_t* column)
-{
-    return rs.Fields(column).Value().toString();
-}
-
 } // namespace
 
-PrivacyOutcome PrintPrivacyConsent()
+PrivacyOutcome PrintPrivacyConsent(const QVariant& clientKey)
 {
     SessionState& s = Session();
+    DbRecordset client;
+    bool stored = false;
+    DocumentStep([&] {
+        OpenRowByKey(client, s.Connection, QStringLiteral("CLIENTI"), QLatin1String(Schema::HiddenKeyColumn),
+                     clientKey);
+        stored = !client.Eof();
+    });
+    if (!stored)
+        return PrivacyOutcome::NoClient;
     QString company;
     QString surname;
     QString name;
-    DocumentStep([&] { company = TextOf(s.Clients.Fields(u"RagioneSociale")); });
-    DocumentStep([&] { surname = TextOf(s.Clients.Fields(u"Cognome")); });
-    DocumentStep([&] { name = TextOf(s.Clients.Fields(u"Nome")); });
+    DocumentStep([&] { company = TextOf(client.Fields(u"RagioneSociale")); });
+    DocumentStep([&] { surname = TextOf(client.Fields(u"Cognome")); });
+    DocumentStep([&] { name = TextOf(client.Fields(u"Nome")); });
     if (company.isEmpty() && surname.isEmpty())
         return PrivacyOutcome::NoName;
 
-    DbRecordset& header = s.CompanyHeader;
-    DocumentStep([&] { header.MoveFirst(); });
+    // A column without a value prints as an empty text.
+    const HeaderValues header = ReadCompanyHeader();
     const auto field = [&header](const char16_t* column) {
-        QString text;
-        DocumentStep([&] { text = columnText(header, column); });
-        return text;
+        return header.value(QString::fromUtf16(column)).toString();
     };
 
     DocumentStep([] { OpenPrintDocument(QString(), QString(), QString(), QString()); });

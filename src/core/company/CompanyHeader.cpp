@@ -1,8 +1,8 @@
 #include "core/company/CompanyHeader.h"
 
 #include "core/shell/SessionState.h"
-#include "core/shell/Startup.h"
 #include "storage/Attempt.h"
+#include "storage/OpenTable.h"
 
 namespace {
 
@@ -34,28 +34,8 @@ constexpr HeaderField kFields[] = {
     {"ArcPath", "Text12", 0, StoredAs::Trimmed},
 };
 
-// What a failing save step leads to, by error number; any other number goes on with the
-// next step, except for the final Update, whose failure means the row was not stored.
-enum class OnError { AddRowAndRetry, Retry, StopWithSizeAlert, GoOn };
-struct ErrorRule {
-    int number;
-    OnError action;
-};
-constexpr ErrorRule kSaveRules[] = {
-    {DbCode::NoCurrentRow, OnError::AddRowAndRetry},
-    {DbCode::NothingToUpdate, OnError::Retry},
-    {DbCode::ValueTooLong, OnError::StopWithSizeAlert},
-};
-// A step that keeps failing with 3020 or 3021 is tried once more, not for ever.
-constexpr int kRetries = 1;
-
-OnError ruleFor(const DbError& error)
-{
-    for (const ErrorRule& rule : kSaveRules)
-        if (rule.number == error.number())
-            return rule.action;
-    return OnError::GoOn;
-}
+const QString kTable = QStringLiteral("intesta");
+const QString kKey = QString::fromLatin1(Schema::HiddenKeyColumn);
 
 QString storedText(StoredAs stored, const QString& text)
 {
@@ -70,27 +50,28 @@ QString storedText(StoredAs stored, const QString& text)
     return text;
 }
 
-// Runs one save step under the rules; the error it ends with, if any.
-template <typename Step> std::optional<DbError> saveStep(DbRecordset& header, Step step)
+// The table normally holds one row; should it hold more, every reader takes the same one.
+void openHeader(DbRecordset& header, const DbConnection& connection)
 {
-    for (int tries = 0;; ++tries) {
-        std::optional<DbError> error = attempt(step);
-        if (!error)
-            return error;
-        const OnError action = ruleFor(*error);
-        if (tries == kRetries || (action != OnError::AddRowAndRetry && action != OnError::Retry))
-            return error;
-        if (action == OnError::AddRowAndRetry)
-            attempt([&] { header.AddNew(); });
-    }
+    OpenTable(header, connection, kTable, kKey);
 }
 
-// A save that did not store the row leaves nothing pending in the shared recordset, which the
-// main window and the documents read: the texts stay in the form for another try.
-HeaderSaveResult notStored(DbRecordset& header, HeaderSaveResult::Kind kind, const DbError& error)
+ShownValues readHeader(DbRecordset& header)
 {
-    attempt([&] { header.CancelUpdate(); });
-    return {kind, error};
+    ShownValues shown;
+    for (const HeaderField& field : kFields)
+        attempt([&] {
+            shown.insert(QLatin1String(field.control),
+                         header.Fields(QString::fromLatin1(field.column)).Value().toString());
+        });
+    return shown;
+}
+
+void writeHeader(DbRecordset& header, const QString& box, const QVariant& shown)
+{
+    for (const HeaderField& field : kFields)
+        if (box == QLatin1String(field.control))
+            header.Fields(QString::fromLatin1(field.column)).setValue(storedText(field.stored, shown.toString()));
 }
 
 } // namespace
@@ -100,38 +81,32 @@ std::span<const HeaderField> CompanyHeaderFields()
     return kFields;
 }
 
-HeaderTexts LoadCompanyHeader(DbRecordset& header)
+HeaderValues ReadCompanyHeader()
 {
-    // The row as stored now, also when another workstation has changed it meanwhile.
-    attempt([&] { header.Requery(); });
-    HeaderTexts texts;
+    HeaderValues values;
+    DbRecordset header;
+    bool empty = true;
+    if (attempt([&] {
+            openHeader(header, Session().Connection);
+            empty = header.Eof();
+        }) ||
+        empty)
+        return values;
     for (const HeaderField& field : kFields) {
         const QString column = QLatin1String(field.column);
-        const auto error = attempt([&] {
-            const QVariant value = header.Fields(column).Value();
-            if (!value.isNull())
-                texts.insert(column, value.toString());
-        });
-        if (error && error->number() == DbCode::NoCurrentRow)
-            attempt([&] { header.AddNew(); });
+        attempt([&] { values.insert(column, header.Fields(column).Value()); });
     }
-    return texts;
+    return values;
 }
 
-HeaderSaveResult SaveCompanyHeader(DbRecordset& header, const HeaderTexts& texts)
+QVariant CompanyHeaderKey(const DbConnection& connection)
 {
-    for (const HeaderField& field : kFields) {
-        const QString column = QLatin1String(field.column);
-        const QString value = storedText(field.stored, texts.value(column));
-        const auto error = saveStep(header, [&] { header.Fields(column).setValue(value); });
-        if (error && ruleFor(*error) == OnError::StopWithSizeAlert)
-            return notStored(header, HeaderSaveResult::TooLong, *error);
-    }
-    Session().ArchivePath = ArchiveFolder(texts.value(QStringLiteral("ArcPath")));
-    const auto error = saveStep(header, [&] { header.Update(); });
-    if (!error)
-        return {HeaderSaveResult::Saved, std::nullopt};
-    return notStored(
-        header, ruleFor(*error) == OnError::StopWithSizeAlert ? HeaderSaveResult::TooLong : HeaderSaveResult::NotSaved,
-        *error);
+    DbRecordset header;
+    openHeader(header, connection);
+    return header.Eof() ? QVariant() : header.Fields(kKey).Value();
+}
+
+ShownRow::Binding CompanyHeaderBinding()
+{
+    return {kTable, kKey, readHeader, writeHeader};
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "storage/DbError.h"
-#include "storage/DbRecordset.h"
+#include "core/shell/ShownRow.h"
 
 #include <QHash>
 #include <QString>
-#include <optional>
 #include <span>
 
 // How a save writes a box's text into its column.
@@ -23,24 +21,21 @@ struct HeaderField {
     StoredAs stored;
 };
 
-// Every column, in the order a save writes them.
+// Every column of the header with the box that shows it.
 std::span<const HeaderField> CompanyHeaderFields();
 
-// Texts by column name.
-using HeaderTexts = QHash<QString, QString>;
+// Values by column name.
+using HeaderValues = QHash<QString, QVariant>;
 
-// The texts of the current row, read anew from the database (a pending edit is dropped), as
-// stored; a column without a value is left out. When the recordset has no current row a new
-// row is begun, which the form then edits.
-HeaderTexts LoadCompanyHeader(DbRecordset& header);
+// The company header as stored (the first row of intesta), read through a recordset of its own
+// on the session's connection: each column's value by its name as CompanyHeaderFields() spells
+// it. Empty when the table has no row or cannot be read; a column that cannot be read is left
+// out.
+HeaderValues ReadCompanyHeader();
 
-struct HeaderSaveResult {
-    enum Kind { Saved, TooLong, NotSaved };
-    Kind kind;
-    std::optional<DbError> error; // why the row was not stored
-};
+// The key of the header row; Null when the table has none. Throws DbError.
+QVariant CompanyHeaderKey(const DbConnection& connection);
 
-// Writes every column into the current row of header, sets the session's ArchivePath from
-// ArcPath and stores the row. A text too long for its column stops the save at that column.
-// When the row is not stored, what was written into it is dropped again.
-HeaderSaveResult SaveCompanyHeader(DbRecordset& header, const HeaderTexts& texts);
+// How the form shows the header (each box's text as stored, a column without a value as an
+// empty box) and writes a box back (typed, blank-to-space or trimmed).
+ShownRow::Binding CompanyHeaderBinding();

@@ -5,6 +5,7 @@
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/SessionState.h"
 
+#include <QFile>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,7 @@ void SetupPdfWriter(const QString& title, const QString& paperCode, double margi
     if (fileName.isEmpty()) {
         PrepareDocumentFolder(Session().ArchivePath);
         fileName = writer.InitTemporaryFile(Session().ArchivePath, now);
+        state.temporaryFiles << fileName;
     } else
         writer.InitFile(fileName, now);
 
@@ -260,4 +262,12 @@ void ClosePrintDocument()
     });
     Writer().Close();
     CurrentPdfViewer().Open(state.fileName);
+}
+
+void RemoveTemporaryDocuments()
+{
+    PrintState& state = Printing();
+    for (const QString& file : std::as_const(state.temporaryFiles))
+        QFile::remove(file);
+    state.temporaryFiles.clear();
 }

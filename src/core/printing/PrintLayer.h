@@ -19,6 +19,9 @@ struct PrintState final {
     double pageHeight = 29.6;          // cm: 29.6 portrait, 20.9 landscape
     QRgb accentColour = qRgb(160, 0, 0);
     QRgb boxColour = qRgb(239, 239, 239);
+    // The temporary documents written in this session, so that the exit removes these and no
+    // other file of the archive folder, which may be any folder.
+    QStringList temporaryFiles;
 };
 
 // The print state of the process.
@@ -62,3 +65,5 @@ void PrintImage(const QString& imageFile, double x1, double y1, double x2, doubl
 void PrintPageFooter(const QString& leftText, const QString& rightText);
 // Writes and closes the file, hands it to the PDF viewer and forgets the document.
 void ClosePrintDocument();
+// Removes the temporary documents written in this session.
+void RemoveTemporaryDocuments();

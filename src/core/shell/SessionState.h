@@ -18,9 +18,6 @@ struct SessionState final {
     QString BaseFontName;
     float BaseFontSize = 0;
 
-    DbRecordset CompanyHeader;
-    DbRecordset Agenda;
-    DbRecordset Clients;
     DbRecordset Vehicles;
     DbRecordset Brands;
     DbRecordset Models;

@@ -1,6 +1,8 @@
 #include "core/shell/Startup.h"
 
+#include "core/company/CompanyHeader.h"
 #include "core/printing/DocumentFolder.h"
+#include "core/printing/PrintLayer.h"
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/PasswordHash.h"
 #include "core/shell/SessionState.h"
@@ -42,6 +44,23 @@ bool databaseUnusable(const std::optional<DbError>& error)
     default:
         return false;
     }
+}
+
+struct RowCount {
+    qint32 rows = -1;
+    std::optional<DbError> failure;
+};
+
+// The rows of the company header table, counted through a recordset of its own.
+RowCount companyHeaderRows()
+{
+    RowCount count;
+    count.failure = attempt([&] {
+        DbRecordset header;
+        OpenTable(header, Session().Connection, QStringLiteral("intesta"));
+        count.rows = header.RecordCount();
+    });
+    return count;
 }
 
 QString AgendaLine(DbRecordset& agenda)
@@ -125,8 +144,7 @@ OpenResult ConnectDealerDatabase(const AppSettings& settings)
     // these first reads; any other failure of them is skipped.
     if (auto failed = QueryVehicles(); databaseUnusable(failed))
         return {failed};
-    if (auto failed = attempt([&] { OpenTable(s.CompanyHeader, s.Connection, QStringLiteral("intesta")); });
-        databaseUnusable(failed))
+    if (auto failed = companyHeaderRows().failure; databaseUnusable(failed))
         return {failed};
     return {};
 }
@@ -143,9 +161,7 @@ std::optional<DbError> QueryVehicles()
 
 bool CompanyHeaderMissing()
 {
-    qint32 rows = -1;
-    attempt([&] { rows = Session().CompanyHeader.RecordCount(); });
-    return rows == 0;
+    return companyHeaderRows().rows == 0;
 }
 
 QString ArchiveFolder(const QString& folderText)
@@ -156,16 +172,19 @@ QString ArchiveFolder(const QString& folderText)
 
 QString ArchiveFolderOfHeader()
 {
-    QString folder;
-    attempt([&] { folder = TextOf(Session().CompanyHeader.Fields(u"ArcPath")); });
-    return ArchiveFolder(folder);
+    return ArchiveFolder(TextOf(ReadCompanyHeader().value(QStringLiteral("ArcPath"))));
 }
 
-QStringList AgendaLines(DbRecordset& agenda)
+QStringList AgendaLines()
 {
     QStringList lines;
+    DbRecordset agenda;
     qint32 rows = 0;
-    if (attempt([&] { rows = agenda.RecordCount(); }) || rows <= 0)
+    if (attempt([&] {
+            OpenTable(agenda, Session().Connection, QStringLiteral("AGENDA"));
+            rows = agenda.RecordCount();
+        }) ||
+        rows <= 0)
         return lines;
     attempt([&] { agenda.MoveLast(); });
     for (;;) {
@@ -184,13 +203,5 @@ void ExitSession()
     SessionState& s = Session();
     s.Connection.CloseConnection();
     s.Connection = DbConnection(s.Connection.backend());
-    RemoveTemporaryDocuments(s.ArchivePath);
-}
-
-void RemoveTemporaryDocuments(const QString& folder)
-{
-    QDir archive(folder);
-    const QStringList documents = archive.entryList({QStringLiteral("~*.pdf")}, QDir::Files | QDir::CaseSensitive);
-    for (const QString& name : documents)
-        archive.remove(name);
+    RemoveTemporaryDocuments();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/shell/Settings.h"
-#include "storage/DbRecordset.h"
+#include "storage/DbError.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,7 +37,7 @@ bool IsGuestName(const QString& text, const AppSettings& settings);
 void GuestLogin(const AppSettings& settings);
 
 // Replaces the session's connection with one to DatabaseName, runs the vehicle list once and
-// opens CompanyHeader. Fails when the dealer database cannot be reached or read.
+// counts the company header. Fails when the dealer database cannot be reached or read.
 OpenResult ConnectDealerDatabase(const AppSettings& settings);
 std::optional<DbError> QueryVehicles();
 
@@ -46,15 +46,14 @@ bool CompanyHeaderMissing();
 // The archive folder for a folder text: the text trimmed, or the user's own document folder
 // when that is empty, followed by the folder separator.
 QString ArchiveFolder(const QString& folderText);
-// ArchiveFolder of ArcPath in the current row of CompanyHeader (empty when it cannot be read).
+// ArchiveFolder of ArcPath in the stored company header (empty when it cannot be read).
 QString ArchiveFolderOfHeader();
 
-// "ddd dd/MM/yyyy => Nome => Motivo" for every row of the agenda, last row first. A row whose
-// line cannot be built is left out; a recordset that stops answering ends the list.
-QStringList AgendaLines(DbRecordset& agenda);
+// "ddd dd/MM/yyyy => Nome => Motivo" for every row of AGENDA in the server's order, last row
+// first, read through a recordset of its own. A row whose line cannot be built is left out; a
+// recordset that stops answering ends the list.
+QStringList AgendaLines();
 
-// Closes the connection and removes the temporary documents "~*.pdf" of the archive folder;
-// every step is attempted and a failing one skipped.
+// Closes the connection and removes the documents the program wrote in this session; every
+// step is attempted and a failing one skipped.
 void ExitSession();
-// Removes the files "~*.pdf" of folder, and nothing else.
-void RemoveTemporaryDocuments(const QString& folder);

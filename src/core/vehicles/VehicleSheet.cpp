@@ -1,5 +1,6 @@
 #include "core/vehicles/VehicleSheet.h"
 
+#include "core/company/CompanyHeader.h"
 #include "core/printing/DocumentStep.h"
 #include "core/printing/PrintLayer.h"
 #include "core/shell/CommonRoutines.h"
@@ -55,13 +56,16 @@ QString yesNo(bool ticked)
     return ticked ? QStringLiteral("SI") : QStringLiteral("NO");
 }
 
-// The text of a column of the company header's current row, "" for one without a value;
-// nothing when it cannot be read.
-std::optional<QString> headerText(const char16_t* column)
+// The text of a column of the company header as stored, "" for one without a value; nothing
+// when it cannot be read.
+auto storedHeaderText()
 {
-    std::optional<QString> text;
-    DocumentStep([&] { text = Session().CompanyHeader.Fields(column).Value().toString(); });
-    return text;
+    return [header = ReadCompanyHeader()](const char16_t* column) -> std::optional<QString> {
+        const auto value = header.constFind(QString::fromUtf16(column));
+        if (value == header.constEnd())
+            return std::nullopt;
+        return value->toString();
+    };
 }
 
 void printBox(const FieldBox& box, double offset)
@@ -126,6 +130,7 @@ QString RatingStars(const QString& text)
 void PrintCompanyHeader(double& y)
 {
     const SessionState& s = Session();
+    const auto headerText = storedHeaderText();
     DocumentStep([] { NewPrintPage(); });
     const QString logo = s.ArchivePath + QStringLiteral("LOGO.BMP");
     if (FileExists(logo))
@@ -237,7 +242,8 @@ bool PrintVehicleSheet(const VehicleSheetValues& vehicle)
         DocumentStep([&] { PrintTextLeft(1, noteY, QString::fromUtf8(note), 0, 6, true); });
         noteY += 0.3;
     }
-    DocumentStep(
-        [] { PrintPageFooter(headerText(u"Sito").value_or(QString()), headerText(u"Mail").value_or(QString())); });
+    DocumentStep([headerText = storedHeaderText()] {
+        PrintPageFooter(headerText(u"Sito").value_or(QString()), headerText(u"Mail").value_or(QString()));
+    });
     return DocumentStep([] { ClosePrintDocument(); });
 }

@@ -37,8 +37,8 @@ struct VehicleSheetValues {
 // of it.
 bool PrintVehicleSheet(const VehicleSheetValues& vehicle);
 
-// Begins the page and draws the logo and the company block of the current row of
-// Session().CompanyHeader (not moved); y becomes 4, where the document's own part begins.
+// Begins the page and draws the logo and the company block of the company header as stored;
+// y becomes 4, where the document's own part begins.
 void PrintCompanyHeader(double& y);
 
 // The sheet's number formats, in the regional (Italian) separators: "###,###" for the

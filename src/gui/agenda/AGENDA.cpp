@@ -2,6 +2,7 @@
 
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
+#include "core/shell/TableChanges.h"
 #include "gui/shell/AskBox.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/Theme.h"
@@ -56,31 +57,64 @@ QString shownText(const QVariant& value)
 }
 
 // Short enough for the alert: what was not done and why; the boxes keep what was typed.
-QString notDoneMessage(const QString& what, const DbError& error)
+QString notDoneMessage(const QString& what, const QString& cause)
 {
-    const QString cause = error.number() == DbCode::NoCurrentRow || error.number() == DbCode::NothingToUpdate
-                              ? QStringLiteral("NESSUN APPUNTAMENTO E' SELEZIONATO")
-                              : FailureCause(error);
     return QStringLiteral("L'APPUNTAMENTO NON E' STATO %1: %2.").arg(what, cause);
+}
+
+const QString kNothingSelected = QStringLiteral("NESSUN APPUNTAMENTO E' SELEZIONATO");
+const QString kAgenda = QStringLiteral("AGENDA");
+const QString kKey = QStringLiteral("ID");
+
+// The boxes of an appointment, the column each shows and how a message names it.
+struct AppointmentBox {
+    const char* name;
+    const char16_t* column;
+    const char* caption;
+};
+constexpr AppointmentBox kBoxes[] = {
+    {"Calendar1", u"DATA", "DATA"},
+    {"Text1", u"ORARIO", "ORARIO"},
+    {"Text2", u"NOME", "NOME"},
+    {"Text12", u"MOTIVO", "MOTIVO"},
+};
+constexpr char kCalendar[] = "Calendar1";
+
+// The calendar shows the date itself (Null for none), the boxes their text.
+ShownValues readAppointment(DbRecordset& row)
+{
+    ShownValues shown;
+    for (const AppointmentBox& box : kBoxes)
+        attempt([&] {
+            const QVariant value = row.Fields(box.column).Value();
+            shown.insert(QLatin1String(box.name), qstrcmp(box.name, kCalendar) == 0 ? value : shownText(value));
+        });
+    return shown;
+}
+
+void writeAppointment(DbRecordset& row, const QString& name, const QVariant& shown)
+{
+    for (const AppointmentBox& box : kBoxes)
+        if (name == QLatin1String(box.name))
+            row.Fields(box.column).setValue(shown);
 }
 
 } // namespace
 
-// The rows of Session().Agenda as they were at the last refill; cells are read from the
-// recordset when the view draws them.
+// The rows of the agenda as they were at the last refill; cells are read from the recordset
+// when the view draws them.
 class AgendaGridModel final : public QAbstractTableModel {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    AgendaGridModel(DbRecordset& rows, QObject* parent) : QAbstractTableModel(parent), m_agenda(rows) {}
 
     void refill()
     {
         beginResetModel();
-        DbRecordset& agenda = Session().Agenda;
         m_rows = 0;
         attempt([&] {
             for (size_t i = 0; i < Place::Grid.size(); ++i)
-                m_columns[i] = agenda.columnIndex(Place::Grid[i].column);
-            m_rows = agenda.rowCount();
+                m_columns[i] = m_agenda.columnIndex(Place::Grid[i].column);
+            m_rows = m_agenda.rowCount();
         });
         endResetModel();
     }
@@ -96,7 +130,7 @@ public:
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
         QVariant value;
-        if (attempt([&] { value = Session().Agenda.valueAt(index.row(), m_columns[size_t(index.column())]); }))
+        if (attempt([&] { value = m_agenda.valueAt(index.row(), m_columns[size_t(index.column())]); }))
             return QString();
         if (value.isNull())
             return QString();
@@ -114,11 +148,13 @@ public:
     }
 
 private:
+    DbRecordset& m_agenda;
     int m_rows = 0;
     std::array<int, Place::Grid.size()> m_columns{};
 };
 
-AGENDA::AGENDA(QWidget* parent) : QWidget(parent, Qt::Window)
+AGENDA::AGENDA(QWidget* parent)
+    : QWidget(parent, Qt::Window), m_appointment({kAgenda, kKey, readAppointment, writeAppointment})
 {
     setObjectName(QStringLiteral("AGENDA"));
     setWindowTitle(QStringLiteral("AGENDA APPUNTAMENTI"));
@@ -139,7 +175,7 @@ AGENDA::AGENDA(QWidget* parent) : QWidget(parent, Qt::Window)
     Text2 = textArea(QStringLiteral("Text2"), QStringLiteral("Nome:"), Place::Text2);
     Text12 = textArea(QStringLiteral("Text12"), QStringLiteral("Motivo:"), Place::Text12);
 
-    m_grid = new AgendaGridModel(this);
+    m_grid = new AgendaGridModel(m_rows, this);
     MSF1 = new QTableView(this);
     MSF1->setObjectName(QStringLiteral("MSF1"));
     MSF1->setGeometry(Place::MSF1);
@@ -165,145 +201,167 @@ AGENDA::AGENDA(QWidget* parent) : QWidget(parent, Qt::Window)
     Command2 = button("Command2", "ELIMINA", Place::CommandLefts[2], Place::CommandButton);
     Command4 = button("Command4", "FINE", Place::CommandLefts[3], Place::CommandButton);
 
-    connect(Command5, &QPushButton::clicked, this, &AGENDA::MoveToFirst);
-    connect(Command6, &QPushButton::clicked, this, &AGENDA::MoveBack);
-    connect(Command7, &QPushButton::clicked, this, &AGENDA::MoveForward);
-    connect(Command8, &QPushButton::clicked, this, &AGENDA::MoveToLast);
+    connect(Command5, &QPushButton::clicked, this, [this] { Move(Step::First); });
+    connect(Command6, &QPushButton::clicked, this, [this] { Move(Step::Previous); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Move(Step::Next); });
+    connect(Command8, &QPushButton::clicked, this, [this] { Move(Step::Last); });
     connect(Command1, &QPushButton::clicked, this, &AGENDA::NewAppointment);
     connect(Command3, &QPushButton::clicked, this, &AGENDA::SaveAppointment);
     connect(Command2, &QPushButton::clicked, this, &AGENDA::DeleteAppointment);
     connect(Command4, &QPushButton::clicked, this, &QWidget::close);
     connect(MSF1, &QTableView::doubleClicked, this, &AGENDA::GridDoubleClicked);
+    connect(&Changes(), &TableChanges::changed, this, [this](const QString& table) {
+        if (table == kAgenda)
+            RefreshAgendaGrid();
+    });
 
-    SessionState& s = Session();
-    Calendar1->setSelectedDate(s.Today);
-    attempt([&] { OpenTable(s.Agenda, s.Connection, QStringLiteral("AGENDA"), QStringLiteral("DATA")); });
+    Calendar1->setSelectedDate(Session().Today);
     FillAgendaGrid();
     Theme::centreOnScreen(this);
 }
 
 void AGENDA::FillAgendaGrid()
 {
+    attempt([&] { OpenTable(m_rows, Session().Connection, kAgenda, QStringLiteral("DATA")); });
     m_grid->refill();
-    // No row is current afterwards: the cursor stands past the last row.
-    DbRecordset& agenda = Session().Agenda;
-    attempt([&] { agenda.MoveLast(); });
-    attempt([&] { agenda.MoveNext(); });
+    m_position = m_grid->rowCount();
 }
 
-void AGENDA::ShowAppointment()
+void AGENDA::RefreshAgendaGrid()
 {
-    DbRecordset& agenda = Session().Agenda;
+    QVariant key;
+    attempt([&] { key = m_rows.valueAt(m_position, m_rows.columnIndex(kKey)); });
+    FillAgendaGrid();
     attempt([&] {
-        const QVariant date = agenda.Fields(u"DATA").Value();
-        if (!date.isNull()) // a row without a date leaves the calendar where it is
-            Calendar1->setSelectedDate(date.toDate());
+        if (const int row = RowOfKey(m_rows, kKey, key); row >= 0)
+            m_position = row;
     });
-    attempt([&] { Text1->setPlainText(shownText(agenda.Fields(u"ORARIO").Value())); });
-    attempt([&] { Text2->setPlainText(shownText(agenda.Fields(u"NOME").Value())); });
-    attempt([&] { Text12->setPlainText(shownText(agenda.Fields(u"MOTIVO").Value())); });
 }
 
-void AGENDA::FindAppointment(const QString& number)
+void AGENDA::ShowAppointment(int row)
 {
-    DbRecordset& agenda = Session().Agenda;
-    if (attempt([&] { agenda.MoveFirst(); }))
-        return;
-    for (;;) {
-        bool past = true;
-        if (attempt([&] { past = agenda.Eof(); }) || past)
-            return;
-        bool found = false;
-        attempt([&] { found = agenda.Fields(u"ID").Value().toString() == number; });
-        if (found) {
-            ShowAppointment();
-            return;
-        }
-        if (attempt([&] { agenda.MoveNext(); }))
-            return;
-    }
+    m_adding = false;
+    if (const auto error =
+            attempt([&] { m_appointment.open(Session().Connection, m_rows.valueAt(row, m_rows.columnIndex(kKey))); }))
+        AskBox(QStringLiteral("IMPOSSIBILE LEGGERE L'APPUNTAMENTO: %1.").arg(FailureCause(*error)), QString(),
+               QString(), QString(), QString());
+    ShowValues(m_appointment.read());
+}
+
+void AGENDA::ShowValues(const ShownValues& values)
+{
+    const QVariant date = values.value(QLatin1String(kCalendar));
+    if (!date.isNull()) // a row without a date leaves the calendar where it is
+        Calendar1->setSelectedDate(date.toDate());
+    Text1->setPlainText(values.value(QStringLiteral("Text1")).toString());
+    Text2->setPlainText(values.value(QStringLiteral("Text2")).toString());
+    Text12->setPlainText(values.value(QStringLiteral("Text12")).toString());
+}
+
+ShownValues AGENDA::TypedValues() const
+{
+    return {{QLatin1String(kCalendar), Calendar1->selectedDate()},
+            {QStringLiteral("Text1"), Text1->toPlainText()},
+            {QStringLiteral("Text2"), Text2->toPlainText()},
+            {QStringLiteral("Text12"), Text12->toPlainText()}};
 }
 
 void AGENDA::GridDoubleClicked(const QModelIndex& index)
 {
-    const QString date = m_grid->index(index.row(), 1).data().toString().trimmed();
-    if (date.isEmpty())
+    // A row without a date is not opened.
+    if (m_grid->index(index.row(), 1).data().toString().trimmed().isEmpty())
         return;
-    FindAppointment(m_grid->index(index.row(), 0).data().toString().trimmed());
+    m_position = index.row();
+    ShowAppointment(m_position);
 }
 
-void AGENDA::MoveToFirst()
+void AGENDA::Move(Step step)
 {
-    attempt([] { Session().Agenda.MoveFirst(); });
-    ShowAppointment();
-}
-
-void AGENDA::MoveBack()
-{
-    DbRecordset& agenda = Session().Agenda;
-    attempt([&] { agenda.MovePrevious(); });
-    attempt([&] {
-        if (agenda.Bof())
-            agenda.MoveFirst();
-    });
-    ShowAppointment();
-}
-
-void AGENDA::MoveForward()
-{
-    DbRecordset& agenda = Session().Agenda;
-    attempt([&] { agenda.MoveNext(); });
-    attempt([&] {
-        if (agenda.Eof())
-            agenda.MoveLast();
-    });
-    ShowAppointment();
-}
-
-void AGENDA::MoveToLast()
-{
-    attempt([] { Session().Agenda.MoveLast(); });
-    ShowAppointment();
+    const int rows = m_grid->rowCount();
+    if (rows == 0)
+        return;
+    m_position = StepTo(m_position, rows, step);
+    ShowAppointment(m_position);
 }
 
 void AGENDA::NewAppointment()
 {
+    // The calendar and the boxes keep what they show: "SALVA" stores it as a new row.
     Calendar1->setFocus();
-    if (const auto error = attempt([] { Session().Agenda.AddNew(); }))
-        AskBox(QStringLiteral("IMPOSSIBILE INIZIARE UN NUOVO APPUNTAMENTO: %1.").arg(FailureCause(*error)), QString(),
-               QString(), QString(), QString());
+    m_appointment.clear();
+    m_adding = true;
 }
 
 void AGENDA::SaveAppointment()
 {
-    DbRecordset& agenda = Session().Agenda;
-    const auto error = attempt([&] {
-        agenda.Fields(u"DATA").setValue(Calendar1->selectedDate());
-        agenda.Fields(u"ORARIO").setValue(Text1->toPlainText());
-        agenda.Fields(u"NOME").setValue(Text2->toPlainText());
-        agenda.Fields(u"MOTIVO").setValue(Text12->toPlainText());
-        agenda.Update();
-    });
-    if (error) {
-        // The row stays as it is, pending or current, so that "SALVA" can be pressed again.
-        AskBox(notDoneMessage(QStringLiteral("SALVATO"), *error), QString(), QString(), QString(), QString());
+    if (!m_appointment.isShown() && !m_adding) {
+        AskBox(notDoneMessage(QStringLiteral("SALVATO"), kNothingSelected), QString(), QString(), QString(), QString());
         return;
     }
-    FillAgendaGrid();
+    const ShownRow::Outcome outcome = m_appointment.save(Session().Connection, TypedValues());
+    switch (outcome.kind) {
+    case ShownRow::Outcome::Done:
+        m_adding = false;
+        Changes().announce(kAgenda, m_appointment.key());
+        // After a save no row of the grid is current; the boxes keep showing the appointment.
+        m_position = m_grid->rowCount();
+        return;
+    case ShownRow::Outcome::Merged: {
+        ShowValues(outcome.merged.shown);
+        QStringList captions;
+        for (const QString& name : outcome.merged.conflicts)
+            for (const AppointmentBox& box : kBoxes)
+                if (name == QLatin1String(box.name))
+                    captions << QLatin1String(box.caption);
+        AskBox(RowMergedMessage(captions), QString(), QString(), QString(), QString());
+        return;
+    }
+    case ShownRow::Outcome::Gone:
+        // What the boxes show is stored anew by the next "SALVA".
+        m_adding = true;
+        RefreshAgendaGrid();
+        AskBox(notDoneMessage(QStringLiteral("SALVATO"), QStringLiteral("E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE")) +
+                   QStringLiteral("\rI dati inseriti sono ancora nella scheda: premere SALVA per registrarli come "
+                                  "nuovo appuntamento."),
+               QString(), QString(), QString(), QString());
+        return;
+    case ShownRow::Outcome::Refused:
+        AskBox(notDoneMessage(QStringLiteral("SALVATO"), FailureCause(*outcome.error)), QString(), QString(), QString(),
+               QString());
+        return;
+    }
 }
 
 void AGENDA::DeleteAppointment()
 {
+    if (!m_appointment.isShown()) {
+        AskBox(notDoneMessage(QStringLiteral("ELIMINATO"), kNothingSelected), QString(), QString(), QString(),
+               QString());
+        return;
+    }
     if (AskBox(QStringLiteral("SEI SICURO"), QStringLiteral("ELIMINO RECORD"), QStringLiteral("ANNULLA"), QString(),
                QString()) != 1)
         return;
-    if (const auto error = attempt([] { Session().Agenda.Delete(); })) {
-        AskBox(notDoneMessage(QStringLiteral("ELIMINATO"), *error), QString(), QString(), QString(), QString());
+    const QVariant key = m_appointment.key();
+    const ShownRow::Outcome outcome = m_appointment.remove(TypedValues());
+    switch (outcome.kind) {
+    case ShownRow::Outcome::Done:
+        Calendar1->setSelectedDate(Session().Today);
+        Text1->setPlainText(QStringLiteral("00:00:00"));
+        Text2->setPlainText(QString());
+        Text12->setPlainText(QString());
+        Changes().announce(kAgenda, key);
+        m_position = m_grid->rowCount();
         return;
+    case ShownRow::Outcome::Merged:
+        ShowValues(outcome.merged.shown);
+        break;
+    case ShownRow::Outcome::Gone:
+        RefreshAgendaGrid();
+        break;
+    case ShownRow::Outcome::Refused:
+        break;
     }
-    Calendar1->setSelectedDate(Session().Today);
-    Text1->setPlainText(QStringLiteral("00:00:00"));
-    Text2->setPlainText(QString());
-    Text12->setPlainText(QString());
-    FillAgendaGrid();
+    AskBox(notDoneMessage(QStringLiteral("ELIMINATO"), FailureCause(*outcome.error)), QString(), QString(), QString(),
+           QString());
 }

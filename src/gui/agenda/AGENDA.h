@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/ShownRow.h"
+
 #include <QWidget>
 
 class QCalendarWidget;
@@ -9,10 +11,11 @@ class QPushButton;
 class QTableView;
 class AgendaGridModel;
 
-// The appointment book: every appointment of Session().Agenda in a grid ordered by date, the
-// calendar and three boxes for the appointment being edited, and the commands to add, store,
-// delete and move through the rows. The current row of Session().Agenda is the appointment
-// being edited.
+// The appointment book: every appointment in a grid ordered by date, the calendar and three
+// boxes for the appointment being edited, and the commands to add, store, delete and move
+// through the rows. The grid reads a recordset of the window's own; the appointment being
+// edited is the one the boxes show, found by its key. The grid is read again whenever AGENDA
+// changes.
 class AGENDA final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AGENDA)
@@ -35,17 +38,22 @@ public:
     QPushButton* Command8; // >>
 
 private:
+    // Reads the rows again; afterwards no row of the grid is current.
     void FillAgendaGrid();
-    void ShowAppointment();
-    void FindAppointment(const QString& number);
+    // Reads the rows again after a change of AGENDA, keeping the grid's place.
+    void RefreshAgendaGrid();
+    void ShowAppointment(int row);
+    void ShowValues(const ShownValues& values);
+    ShownValues TypedValues() const;
     void GridDoubleClicked(const QModelIndex& index);
-    void MoveToFirst();
-    void MoveBack();
-    void MoveForward();
-    void MoveToLast();
+    void Move(Step step);
     void NewAppointment();
     void SaveAppointment();
     void DeleteAppointment();
 
+    DbRecordset m_rows;
+    int m_position = 0; // in m_rows; its row count stands for past the last row
+    ShownRow m_appointment;
+    bool m_adding = false; // "NUOVO" was pressed: "SALVA" adds what the boxes show
     AgendaGridModel* m_grid;
 };

@@ -2,8 +2,10 @@
 
 #include "core/clients/ClientRegister.h"
 #include "core/clients/PrivacyConsent.h"
+#include "core/shell/CommonRoutines.h"
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
+#include "core/shell/TableChanges.h"
 #include "gui/clients/CheckTaxNumber.h"
 #include "gui/clients/WindowPrinter.h"
 #include "gui/shell/AskBox.h"
@@ -11,7 +13,6 @@
 #include "gui/ui/KeyConventions.h"
 #include "gui/ui/Theme.h"
 #include "storage/Attempt.h"
-#include "storage/OpenTable.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,24 +95,32 @@ constexpr int kCompanyName = 8;
 constexpr int kNotes = 9;
 constexpr int kVatNumber = 11;
 
-const char* boxName(int index)
+const QString kClients = QStringLiteral("CLIENTI");
+
+// How a message names a box: "TELEFONO" for txtFields(13).
+QString captionOf(const QString& box)
 {
-    for (const BoxPlace& box : Place::Boxes)
-        if (box.index == index)
-            return box.name;
-    return "";
+    for (const BoxPlace& place : Place::Boxes)
+        if (box == QStringLiteral("txtFields(%1)").arg(place.index))
+            return QString::fromUtf8(place.name);
+    return box;
 }
 
-QString notSavedMessage(const ClientSaveResult& result)
+QString notSavedMessage(const ShownRow::Outcome& outcome)
 {
-    QString message = QStringLiteral("IL CLIENTE NON E' STATO SALVATO: ") + FailureCause(*result.error);
-    for (const ClientField& field : ClientFields())
-        if (result.column == QLatin1String(field.column))
-            message += QStringLiteral(" (") + QString::fromUtf8(boxName(field.box)) + u')';
-    if (result.error->number() == DbCode::RowChanged)
-        return message + QStringLiteral(".\rI dati inseriti sono ancora nella scheda: premere SALVA per "
-                                        "registrarli al posto di quelli attuali.");
+    QString message = QStringLiteral("IL CLIENTE NON E' STATO SALVATO: ") + FailureCause(*outcome.error);
+    if (!outcome.box.isEmpty())
+        message += QStringLiteral(" (") + captionOf(outcome.box) + u')';
     return message + QStringLiteral(".\rI dati inseriti sono ancora nella scheda.");
+}
+
+// With no client shown there is nothing to delete or print: the boxes may hold a new client
+// being typed, or what a search that found nothing left there.
+QString noClientMessage(const QString& what)
+{
+    return QStringLiteral(
+               "NESSUN CLIENTE SELEZIONATO %1.\rScegliere il cliente con RICERCA o con i pulsanti << < > >>.")
+        .arg(what);
 }
 
 void tell(const QString& message)
@@ -121,7 +130,8 @@ void tell(const QString& message)
 
 } // namespace
 
-FClienti::FClienti(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+FClienti::FClienti(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_client(ClientBinding())
 {
     setObjectName(QStringLiteral("FClienti"));
     setWindowTitle(QStringLiteral("CLIENTI"));
@@ -193,9 +203,12 @@ FClienti::FClienti(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Customize
     connect(Command1, &QPushButton::clicked, this, &FClienti::PrintWindow);
     connect(Command3, &QPushButton::clicked, this, &FClienti::PrintPrivacy);
     connect(CmdClose, &QPushButton::clicked, this, [this] { done(Accepted); });
+    connect(&Changes(), &TableChanges::changed, this, [this](const QString& table) {
+        if (table == kClients)
+            RefreshClients();
+    });
 
     OpenClients();
-    FindClient();
     Text7->setFocus();
     Theme::centreOnScreen(this);
 }
@@ -219,8 +232,19 @@ bool FClienti::eventFilter(QObject* watched, QEvent* event)
 
 void FClienti::OpenClients()
 {
-    SessionState& s = Session();
-    attempt([&] { OpenTable(s.Clients, s.Connection, QStringLiteral("CLIENTI"), QStringLiteral("Cognome, Nome")); });
+    attempt([&] { OpenClientList(m_list, Session().Connection); });
+}
+
+void FClienti::RefreshClients()
+{
+    int rows = 0;
+    attempt([&] {
+        m_list.Requery();
+        rows = m_list.rowCount();
+        if (const int row = ClientRowOf(m_list, m_client.key()); row >= 0)
+            m_position = row;
+    });
+    m_position = std::min(m_position, rows);
 }
 
 void FClienti::ClearClient()
@@ -230,55 +254,67 @@ void FClienti::ClearClient()
             Controls::setTextOf(box, QString());
 }
 
-void FClienti::ShowClient()
+void FClienti::ShowClient(int row)
 {
     ClearClient();
-    const ClientTexts texts = ReadClient(Session().Clients);
+    m_client.clear();
+    if (row < 0)
+        return;
+    if (const auto error = attempt([&] { m_client.open(Session().Connection, ClientKeyAt(m_list, row)); }))
+        tell(QStringLiteral("IMPOSSIBILE LEGGERE I CLIENTI: ") + FailureCause(*error) + u'.');
+    ShowValues(m_client.read());
+}
+
+void FClienti::ShowValues(const ShownValues& values)
+{
     for (const ClientField& field : ClientFields())
-        Controls::setTextOf(txtFields[size_t(field.box)], texts.value(QLatin1String(field.column)));
+        Controls::setTextOf(txtFields[size_t(field.box)], values.value(ClientBox(field)).toString());
+}
+
+ShownValues FClienti::TypedValues() const
+{
+    ShownValues typed;
+    for (const ClientField& field : ClientFields())
+        typed.insert(ClientBox(field), Controls::textOf(txtFields[size_t(field.box)]));
+    return typed;
 }
 
 void FClienti::FindClient()
 {
-    // A search that finds nothing leaves the boxes as they are, with no client current.
-    if (::FindClient(Session().Clients, Text7->text()))
-        ShowClient();
+    int rows = 0;
+    std::optional<int> found;
+    attempt([&] {
+        rows = m_list.rowCount();
+        found = ::FindClient(m_list, Text7->text());
+    });
+    if (TextOf(Text7->text()).isEmpty() || rows <= 0)
+        return;
+    if (found) {
+        m_position = *found;
+        ShowClient(*found);
+        return;
+    }
+    // The boxes keep what they show, but no client is current: "SALVA" adds them as a new one.
+    m_position = rows;
+    m_client.clear();
 }
 
 void FClienti::Navigate(int index)
 {
-    DbRecordset& clients = Session().Clients;
-    const auto error = attempt([&] {
-        if (clients.RecordCount() <= 0)
-            return;
-        switch (index) {
-        case 0:
-            clients.MoveFirst();
-            break;
-        case 2:
-            clients.MovePrevious();
-            if (clients.Bof())
-                clients.MoveFirst();
-            break;
-        case 3:
-            clients.MoveNext();
-            if (clients.Eof())
-                clients.MoveLast();
-            break;
-        case 4:
-            clients.MoveLast();
-            break;
-        }
-    });
-    if (error && error->number() != DbCode::NoCurrentRow)
+    // By the button's index; there is no Command11(1).
+    static constexpr Step Steps[] = {Step::First, Step::First, Step::Previous, Step::Next, Step::Last};
+    int rows = 0;
+    if (const auto error = attempt([&] { rows = m_list.rowCount(); }))
         tell(QStringLiteral("IMPOSSIBILE LEGGERE I CLIENTI: ") + FailureCause(*error) + u'.');
-    ShowClient();
+    if (rows > 0)
+        m_position = StepTo(m_position, rows, Steps[index]);
+    ShowClient(rows > 0 ? m_position : -1);
 }
 
 void FClienti::NewClient()
 {
     ClearClient();
-    attempt([] { Session().Clients.AddNew(); });
+    m_client.clear();
     txtFields[kCompanyName]->setFocus();
 }
 
@@ -287,32 +323,60 @@ void FClienti::SaveClient()
     // It may warn; the save goes on whatever the answer.
     CheckTaxNumber(Controls::textOf(txtFields[kVatNumber]));
 
-    ClientTexts texts;
-    for (const ClientField& field : ClientFields())
-        texts.insert(QLatin1String(field.column), Controls::textOf(txtFields[size_t(field.box)]));
-    const ClientSaveResult result = ::SaveClient(Session().Clients, texts);
-    if (!result.saved)
-        tell(notSavedMessage(result));
+    const ShownRow::Outcome outcome = m_client.save(Session().Connection, TypedValues());
+    switch (outcome.kind) {
+    case ShownRow::Outcome::Done:
+        Changes().announce(kClients, m_client.key());
+        return;
+    case ShownRow::Outcome::Merged: {
+        ShowValues(outcome.merged.shown);
+        QStringList captions;
+        for (const QString& box : outcome.merged.conflicts)
+            captions << captionOf(box);
+        tell(RowMergedMessage(captions));
+        return;
+    }
+    case ShownRow::Outcome::Gone:
+        RefreshClients();
+        tell(QStringLiteral("IL CLIENTE NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\rI dati "
+                            "inseriti sono ancora nella scheda: premere SALVA per registrarli come nuovo cliente."));
+        return;
+    case ShownRow::Outcome::Refused:
+        tell(notSavedMessage(outcome));
+        return;
+    }
 }
 
 void FClienti::DeleteClient()
 {
+    if (!m_client.isShown()) {
+        tell(noClientMessage(QStringLiteral("DA ELIMINARE")));
+        return;
+    }
     if (AskBox(QStringLiteral("Elimino il cliente ?"), QStringLiteral("SI"), QStringLiteral("NO"), QString(),
                QString()) == 2)
         return;
-    DbRecordset& clients = Session().Clients;
-    // With no client current there is nothing to delete, and the register shows where it stands.
-    const auto error = attempt([&] { clients.Delete(); });
-    if (error && error->number() != DbCode::NoCurrentRow) {
-        tell(QStringLiteral("IL CLIENTE NON E' STATO ELIMINATO: ") + FailureCause(*error) + u'.');
+    const QVariant key = m_client.key();
+    const ShownRow::Outcome outcome = m_client.remove(TypedValues());
+    switch (outcome.kind) {
+    case ShownRow::Outcome::Done: {
+        // The client that followed the deleted one takes its place, or the last one.
+        Changes().announce(kClients, key);
+        int rows = 0;
+        attempt([&] { rows = m_list.rowCount(); });
+        ShowClient(std::min(m_position, rows - 1));
         return;
     }
-    attempt([&] { clients.MoveNext(); });
-    attempt([&] {
-        if (clients.Eof())
-            clients.MoveLast();
-    });
-    ShowClient();
+    case ShownRow::Outcome::Merged:
+        ShowValues(outcome.merged.shown);
+        break;
+    case ShownRow::Outcome::Gone:
+        RefreshClients();
+        break;
+    case ShownRow::Outcome::Refused:
+        break;
+    }
+    tell(QStringLiteral("IL CLIENTE NON E' STATO ELIMINATO: ") + FailureCause(*outcome.error) + u'.');
 }
 
 void FClienti::PrintWindow()
@@ -322,8 +386,16 @@ void FClienti::PrintWindow()
 
 void FClienti::PrintPrivacy()
 {
-    switch (PrintPrivacyConsent()) {
+    const QString noClient = noClientMessage(QStringLiteral("PER IL MODULO PRIVACY"));
+    if (!m_client.isShown()) {
+        tell(noClient);
+        return;
+    }
+    switch (PrintPrivacyConsent(m_client.key())) {
     case PrivacyOutcome::Printed:
+        return;
+    case PrivacyOutcome::NoClient:
+        tell(noClient);
         return;
     case PrivacyOutcome::NoName:
         tell(QStringLiteral("IL MODULO PRIVACY NON PUO' ESSERE STAMPATO: MANCANO LA DITTA E IL COGNOME DEL "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/ShownRow.h"
+
 #include <QDialog>
 
 #include <array>
@@ -7,8 +9,10 @@
 class QLineEdit;
 class QPushButton;
 
-// The client register: one client at a time from the shared recordset Session().Clients, in
-// surname order; finds, adds, changes, deletes and prints clients. Only "FINE" closes it.
+// The client register: one client at a time, in surname order; finds, adds, changes, deletes
+// and prints clients. It walks a list of its own and acts only on the client its boxes show,
+// found by key: with none shown (empty boxes on opening, after "NUOVO" or a search that found
+// nothing) "SALVA" adds one. Only "FINE" closes it.
 class FClienti final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FClienti)
@@ -37,8 +41,14 @@ protected:
 
 private:
     void OpenClients();
+    // Reads the list again after a change of CLIENTI, here or elsewhere, keeping its place on
+    // the client shown.
+    void RefreshClients();
     void ClearClient();
-    void ShowClient();
+    // Shows the client in row of the list; none when there is no such client.
+    void ShowClient(int row);
+    void ShowValues(const ShownValues& values);
+    ShownValues TypedValues() const;
     void FindClient();
     void Navigate(int index);
     void NewClient();
@@ -46,4 +56,8 @@ private:
     void DeleteClient();
     void PrintWindow();
     void PrintPrivacy();
+
+    DbRecordset m_list;
+    int m_position = 0; // in m_list; its row count stands for past the last client
+    ShownRow m_client;
 };

@@ -3,6 +3,8 @@
 #include "core/company/CompanyHeader.h"
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
+#include "core/shell/Startup.h"
+#include "core/shell/TableChanges.h"
 #include "gui/clients/CheckTaxNumber.h"
 #include "gui/shell/AskBox.h"
 #include "gui/ui/Controls.h"
@@ -40,13 +42,12 @@ int limitOf(const char* control)
     return 0;
 }
 
-// The message for a save whose row did not reach the database; the form stays open.
+// The message for a save refused before the row reached the database; the form stays open.
 QString notSavedMessage(const DbError& error)
 {
     switch (error.number()) {
-    case DbCode::RowChanged:
-        return QStringLiteral("L'INTESTAZIONE NON E' STATA SALVATA: E' STATA MODIFICATA DA UN'ALTRA POSTAZIONE.\r"
-                              "Chiudere la scheda e riaprirla per vedere i dati attuali.");
+    case DbCode::ValueTooLong:
+        return QStringLiteral("Errore nella dimensione del campo: Sintetizzare o inserire il campo");
     case DbCode::ConnectionFailed:
         return QStringLiteral("L'INTESTAZIONE NON E' STATA SALVATA: IL COLLEGAMENTO AL DATABASE NON E' "
                               "DISPONIBILE.\rI dati inseriti sono ancora nella scheda.");
@@ -58,7 +59,8 @@ QString notSavedMessage(const DbError& error)
 
 } // namespace
 
-Intest::Intest(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+Intest::Intest(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_header(CompanyHeaderBinding())
 {
     setObjectName(QStringLiteral("Intest"));
     setWindowTitle(QStringLiteral("INTESTAZIONE AZIENDA"));
@@ -68,22 +70,31 @@ Intest::Intest(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
     auto caption = [this](const char* text, const QRect& box) {
         Controls::newLabel(this, QLatin1String(text), QRect(box.left(), box.top() - Place::LabelRise, 0, 0));
     };
-    // Boxes are made in focus order. Enter moves on from every one-line box; a box without a
-    // caption of its own shares the one over its neighbour.
-    auto line = [&](const char* name, const QRect& place, const char* label = nullptr) {
-        QLineEdit* box = Controls::newTextBox(this, QLatin1String(name), place, limitOf(name));
-        installEnterAsTab(box);
-        box->installEventFilter(this);
+    // A message names a box by its caption; a box without a caption of its own by the one over
+    // its neighbour.
+    QString shared;
+    auto name = [&](const char* box, const char* label) {
+        if (label)
+            shared = QString::fromLatin1(label).chopped(1).toUpper();
+        m_captions.insert(QLatin1String(box), shared);
+    };
+    // Boxes are made in focus order. Enter moves on from every one-line box.
+    auto line = [&](const char* box, const QRect& place, const char* label = nullptr) {
+        QLineEdit* control = Controls::newTextBox(this, QLatin1String(box), place, limitOf(box));
+        installEnterAsTab(control);
+        control->installEventFilter(this);
         if (label)
             caption(label, place);
-        return box;
+        name(box, label);
+        return control;
     };
-    auto lines = [&](const char* name, const QRect& place, const char* label, bool enterAsTab) {
-        QPlainTextEdit* box = Controls::newTextArea(this, QLatin1String(name), place, limitOf(name));
+    auto lines = [&](const char* box, const QRect& place, const char* label, bool enterAsTab) {
+        QPlainTextEdit* control = Controls::newTextArea(this, QLatin1String(box), place, limitOf(box));
         if (enterAsTab)
-            installEnterAsTab(box);
+            installEnterAsTab(control);
         caption(label, place);
-        return box;
+        name(box, label);
+        return control;
     };
     txtFields[1] = line("txtFields(1)", {3, 23, 358, 24}, "Intestazione:");
     txtFields[8] = line("txtFields(8)", {3, 71, 358, 24}, "Titolare:");
@@ -130,12 +141,7 @@ Intest::Intest(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
     setTabOrder(focusOrder.back(), cmdUpdate);
     setTabOrder(cmdUpdate, Command9);
     connect(cmdUpdate, &QPushButton::clicked, this, &Intest::SaveCompanyHeader);
-    connect(Command9, &QPushButton::clicked, this, [this] {
-        // Whatever the form began in the shared row (a new row, or columns of a refused save)
-        // is dropped: the other windows read the row as stored.
-        attempt([] { Session().CompanyHeader.CancelUpdate(); });
-        done(Rejected);
-    });
+    connect(Command9, &QPushButton::clicked, this, [this] { done(Rejected); });
 
     LoadCompanyHeader();
     txtFields[1]->setFocus();
@@ -189,14 +195,17 @@ bool Intest::eventFilter(QObject* watched, QEvent* event)
 
 void Intest::LoadCompanyHeader()
 {
-    const HeaderTexts texts = ::LoadCompanyHeader(Session().CompanyHeader);
-    for (const HeaderField& field : CompanyHeaderFields()) {
-        const auto text = texts.constFind(QLatin1String(field.column));
-        if (text != texts.constEnd())
-            Controls::setTextOf(boxOf(field), *text);
-    }
+    const DbConnection& connection = Session().Connection;
+    attempt([&] { m_header.open(connection, CompanyHeaderKey(connection)); });
+    ShowValues(m_header.read());
     // No picture when the file is missing or unreadable: the box stays empty.
     Image4->setPixmap(QPixmap(Session().ArchivePath + QStringLiteral("LOGO.BMP")));
+}
+
+void Intest::ShowValues(const ShownValues& values)
+{
+    for (const HeaderField& field : CompanyHeaderFields())
+        Controls::setTextOf(boxOf(field), values.value(QLatin1String(field.control)).toString());
 }
 
 void Intest::SaveCompanyHeader()
@@ -204,20 +213,32 @@ void Intest::SaveCompanyHeader()
     // It may warn; the save goes on whatever the answer.
     CheckTaxNumber(txtFields[6]->text());
 
-    HeaderTexts texts;
+    ShownValues typed;
     for (const HeaderField& field : CompanyHeaderFields())
-        texts.insert(QLatin1String(field.column), Controls::textOf(boxOf(field)));
-    const HeaderSaveResult result = ::SaveCompanyHeader(Session().CompanyHeader, texts);
-    switch (result.kind) {
-    case HeaderSaveResult::Saved:
+        typed.insert(QLatin1String(field.control), Controls::textOf(boxOf(field)));
+    const ShownRow::Outcome outcome = m_header.save(Session().Connection, typed);
+    switch (outcome.kind) {
+    case ShownRow::Outcome::Done:
+        // The documents go into the new folder only once the header that names it is stored.
+        Session().ArchivePath = ArchiveFolder(Text12->toPlainText());
+        Changes().announce(QStringLiteral("intesta"), m_header.key());
         done(Accepted);
         return;
-    case HeaderSaveResult::TooLong:
-        AskBox(QStringLiteral("Errore nella dimensione del campo: Sintetizzare o inserire il campo"), QString(),
-               QString(), QString(), QString());
+    case ShownRow::Outcome::Merged: {
+        ShowValues(outcome.merged.shown);
+        QStringList captions;
+        for (const QString& box : outcome.merged.conflicts)
+            captions << m_captions.value(box);
+        AskBox(RowMergedMessage(captions), QString(), QString(), QString(), QString());
         return;
-    case HeaderSaveResult::NotSaved:
-        AskBox(notSavedMessage(*result.error), QString(), QString(), QString(), QString());
+    }
+    case ShownRow::Outcome::Gone:
+        AskBox(QStringLiteral("L'INTESTAZIONE NON E' STATA SALVATA: E' STATA ELIMINATA DA UN'ALTRA POSTAZIONE.\r"
+                              "I dati inseriti sono ancora nella scheda: premere SALVA per registrarli."),
+               QString(), QString(), QString(), QString());
+        return;
+    case ShownRow::Outcome::Refused:
+        AskBox(notSavedMessage(*outcome.error), QString(), QString(), QString(), QString());
         return;
     }
 }

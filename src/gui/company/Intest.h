@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/shell/ShownRow.h"
+
 #include <QDialog>
+#include <QHash>
 
 #include <array>
 
@@ -10,9 +13,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// The company header form: shows and edits the current row of Session().CompanyHeader, read
-// anew on opening. "SALVA" stores it and closes; "FINE" closes without storing and drops
-// what the form began in the row.
+// The company header form: shows and edits the header row, read by its key on opening (a new
+// row when the table has none). "SALVA" stores what the user changed and closes; "FINE" closes
+// without storing.
 class Intest final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Intest)
@@ -55,5 +58,9 @@ private:
     std::array<QWidget*, 23> boxes() const;
     QWidget* boxOf(const HeaderField& field) const;
     void LoadCompanyHeader();
+    void ShowValues(const ShownValues& values);
     void SaveCompanyHeader();
+
+    ShownRow m_header;
+    QHash<QString, QString> m_captions; // how a message names each box
 };

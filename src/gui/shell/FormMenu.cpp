@@ -3,6 +3,7 @@
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
 #include "core/shell/Startup.h"
+#include "core/shell/TableChanges.h"
 #include "gui/agenda/AGENDA.h"
 #include "gui/clients/FClienti.h"
 #include "gui/company/Intest.h"
@@ -14,8 +15,6 @@
 #include "gui/ui/Pictures.h"
 #include "gui/ui/Theme.h"
 #include "gui/vehicles/Veicol.h"
-#include "storage/Attempt.h"
-#include "storage/OpenTable.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -141,6 +140,11 @@ FormMenu::FormMenu(AppSettings settings, QWidget* parent) : QWidget(parent), m_s
     for (const auto& [button, index] : modeless)
         connect(button, &QPushButton::clicked, this, [this, index] { ShowLookupEditor(index); });
     connect(Command12, &QPushButton::clicked, this, &FormMenu::Exit);
+    // The list shows the appointments as they are, also after the agenda has changed them.
+    connect(&Changes(), &TableChanges::changed, this, [this](const QString& table) {
+        if (table == QLatin1String("AGENDA"))
+            FillAgendaList();
+    });
 
     Theme::centreOnScreen(this);
 }
@@ -209,7 +213,6 @@ void FormMenu::FillMainWindow()
         companyHeader.exec();
     }
     s.ArchivePath = ArchiveFolderOfHeader();
-    attempt([&] { OpenTable(s.Agenda, s.Connection, QStringLiteral("AGENDA")); });
     FillAgendaList();
 }
 
@@ -228,7 +231,7 @@ void FormMenu::ShowDate(const QString& date)
 void FormMenu::FillAgendaList()
 {
     List1->clear();
-    List1->addItems(AgendaLines(Session().Agenda));
+    List1->addItems(AgendaLines());
 }
 
 void FormMenu::ShowCompanyHeader()
