@@ -43,15 +43,6 @@ QStringList listLines(const QListWidget* list)
     return lines;
 }
 
-class RecordingViewer final : public PdfViewer {
-public:
-    RecordingViewer() { InstallPdfViewer(this); }
-    ~RecordingViewer() override { InstallPdfViewer(nullptr); }
-    Q_DISABLE_COPY_MOVE(RecordingViewer)
-    void Open(const QString& path) override { opened << path; }
-    QStringList opened;
-};
-
 QString personalDocumentFolder()
 {
     return DefaultDocumentFolder();
@@ -242,7 +233,10 @@ private slots:
         const AppSettings s = Fixture::freshSettings(backend);
         Fixture::addCompanyHeader(s.server, s.guestDatabase, archive.path());
         RecordingSeam seam;
-        RecordingViewer viewer;
+        struct : PdfViewer {
+            void Open(const QString&) override {}
+        } noViewer;
+        InstallPdfViewer(&noViewer);
         FormMenu menu(s);
         ModalScript script({enterAsGuest});
         QVERIFY(menu.Load());
@@ -252,8 +246,11 @@ private slots:
             PrintPageFooter(QString(), QString());
             ClosePrintDocument();
         }
-        const QStringList printed = viewer.opened;
+        InstallPdfViewer(nullptr);
+        const QStringList printed = Printing().temporaryFiles;
         QCOMPARE(printed.size(), 2);
+        for (const QString& path : printed)
+            QVERIFY2(QFileInfo(path).isFile() && QFileInfo(path).dir() == folder, qPrintable(path));
         menu.show();
         QVERIFY(QTest::qWaitForWindowActive(&menu));
         QCOMPARE(QApplication::focusWidget(), menu.Command12);
