@@ -21,15 +21,6 @@ struct SessionState final {
     DbRecordset CompanyHeader;
     DbRecordset Agenda;
     DbRecordset Clients;
-    DbRecordset Vehicles;
-    DbRecordset Brands;
-    DbRecordset Models;
-    DbRecordset Types;
-    DbRecordset Categories;
-    DbRecordset Colours;
-    DbRecordset Fuels;
-    DbRecordset EquipmentCatalogue;
-    DbRecordset VehicleAccessories;
 };
 
 // The one SessionState of the process.
