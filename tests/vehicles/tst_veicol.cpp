@@ -1,4 +1,5 @@
 #include "../printing/PdfReadBack.h"
+#include "PgFaultProxy.h"
 #include "VehicleFixture.h"
 #include "core/printing/PdfViewer.h"
 #include "core/vehicles/Equipment.h"
@@ -1025,6 +1026,44 @@ private slots:
                        {m_panda, QStringLiteral("VERDE")}),
                  1);
         QCOMPARE(fitted(m_db, m_panda), (QList<int>{m_abs, m_clima, m_radio}));
+    }
+
+    // The line to the server goes dead before COMMIT: nothing is stored, the user is told and
+    // the form keeps the new vehicle; the next SALVA stores it once, with its equipment.
+    void failedCommitThenSave()
+    {
+        if (!TestDatabases::backends().contains(DbBackend::Postgres))
+            QSKIP("needs the PostgreSQL server named by VELTRIS_TEST_PG");
+        seed(DbBackend::Postgres);
+        const DbServer server = TestDatabases::server(DbBackend::Postgres);
+        PgFaultProxy proxy(server.host, quint16(server.port));
+        DbServer proxied = server;
+        proxied.host = QStringLiteral("127.0.0.1");
+        proxied.port = proxy.port();
+        Session().Connection = connectTo(proxied, m_name);
+        RecordingSeam seam;
+        Veicol form;
+        openForm(form);
+        QTest::mouseClick(form.CmdNew, Qt::LeftButton);
+        QTest::keyClicks(form.txtFields[1], QStringLiteral("NEW003"));
+        node(form, m_abs)->setCheckState(0, Qt::Checked);
+        proxy.arm(PgFaultProxy::Cut::BeforeCommit);
+        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QVERIFY(proxy.hasCut());
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages.first().startsWith(QStringLiteral("IL VEICOLO NON E' STATO SALVATO")),
+                 qPrintable(seam.messages.first()));
+        QCOMPARE(count(m_db, "VEICOLI", QStringLiteral("WHERE TARGA = ?"), {QStringLiteral("NEW003")}), 0);
+        QCOMPARE(text(form.txtFields[1]), QStringLiteral("NEW003"));
+
+        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 1);
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"),
+                  QStringLiteral("SELECT * FROM %1 WHERE TARGA = ?").arg(reference(m_db, "VEICOLI")),
+                  {QStringLiteral("NEW003")});
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(fitted(m_db, rs.Fields(u"ID_CNT").Value().toInt()), QList<int>{m_abs});
     }
 
     // The list holds every vehicle, beyond a 16-bit count.
