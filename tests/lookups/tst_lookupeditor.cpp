@@ -1,4 +1,5 @@
 #include "../vehicles/VehicleFixture.h"
+#include "core/shell/RowMerge.h"
 #include "gui/lookups/LookupEditor.h"
 #include "gui/shell/FormMenu.h"
 #include "gui/ui/Theme.h"
@@ -202,18 +203,95 @@ private slots:
         QCOMPARE(rows(LookupEditors::Marc), 2);
         QCOMPARE(editor.Text1->text(), QStringLiteral("MELA")); // the last row
         QVERIFY(listOf(editor).contains(QStringLiteral("ARANCIA")));
-        // Picking the deleted value finds no row: the screen stays as it was.
+        // Picking the deleted value finds no row: the screen stays as it was, and so does the
+        // row SALVA writes.
         pick(editor, QStringLiteral("ARANCIA"));
         QCOMPARE(editor.Text1->text(), QStringLiteral("MELA"));
-
-        // With no row current, SALVA stores nothing and says so; the typed text stays.
         editor.Text1->setText(QStringLiteral("PERA"));
         click(editor.XPButton2);
-        QCOMPARE(seam.messages.size(), 3);
-        QVERIFY2(seam.messages.last().startsWith(QStringLiteral("IL VALORE NON E' STATO SALVATO")),
-                 qPrintable(seam.messages.last()));
-        QCOMPARE(editor.Text1->text(), QStringLiteral("PERA"));
+        QCOMPARE(seam.messages.size(), 2);
         QCOMPARE(rows(LookupEditors::Marc), 2);
+        QCOMPARE(listOf(editor), (QStringList{QStringLiteral("BANANA"), QStringLiteral("PERA")}));
+
+        // A NUOVO row never stored is only dropped.
+        click(editor.XPButton1);
+        click(editor.CmdDelete);
+        QCOMPARE(rows(LookupEditors::Marc), 2);
+        QCOMPARE(editor.Text1->text(), QStringLiteral("PERA"));
+
+        // With an empty table no row is shown: ELIMINA says so, SALVA adds the text typed.
+        m_db.exec(QStringLiteral("DELETE FROM %1").arg(reference(m_db, "MARCHE")));
+        LookupEditor empty(LookupEditors::Marc);
+        seam.messages.clear();
+        click(empty.CmdDelete);
+        QCOMPARE(seam.messages, QStringList{QStringLiteral("NESSUN VALORE E' MOSTRATO: NON C'E' NULLA DA ELIMINARE.")});
+        empty.Text1->setText(QStringLiteral("KIWI"));
+        click(empty.XPButton2);
+        QCOMPARE(listOf(empty), QStringList{QStringLiteral("KIWI")});
+    }
+
+    // Another workstation renamed the row shown: SALVA is refused, the row is read again with
+    // the text typed here kept and the box named; saving again stores it.
+    void saveRefused_data() { deleteRow_data(); }
+    void saveRefused()
+    {
+        QFETCH(DbBackend, backend);
+        const QList<int> keys = seed(backend, LookupEditors::Marc);
+        RecordingSeam seam;
+        LookupEditor editor(LookupEditors::Marc);
+        QCOMPARE(editor.Text1->text(), QStringLiteral("ARANCIA"));
+        connectTo(TestDatabases::server(backend), m_name)
+            .exec(QStringLiteral("UPDATE %1 SET MARCA = ?, VER_RIGA = VER_RIGA + 1 WHERE ID_CNT = ?")
+                      .arg(reference(m_db, "MARCHE")),
+                  {QStringLiteral("ARANCE"), keys[1]});
+        editor.Text1->setText(QStringLiteral("ARANCIA ROSSA"));
+        click(editor.XPButton2);
+        QCOMPARE(seam.messages, QStringList{RowMergedMessage({QStringLiteral("MARCA")})});
+        QCOMPARE(editor.Text1->text(), QStringLiteral("ARANCIA ROSSA"));
+        QCOMPARE(editor.Label1->text(), QString::number(keys[1]));
+        QCOMPARE(stored(m_db, "MARCHE", keys[1], u"MARCA").toString(), QStringLiteral("ARANCE"));
+        click(editor.XPButton2);
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(stored(m_db, "MARCHE", keys[1], u"MARCA").toString(), QStringLiteral("ARANCIA ROSSA"));
+    }
+
+    // An editor hears of what other windows write to its table: its list follows, it stays on
+    // the row it shows and keeps the text typed; a row NUOVO began stays pending.
+    void otherWindowWrote()
+    {
+        const QList<int> keys = seed(TestDatabases::backends().first(), LookupEditors::CLR);
+        RecordingSeam seam;
+        LookupEditor shown(LookupEditors::CLR);
+        LookupEditor typing(LookupEditors::CLR);
+        LookupEditor adding(LookupEditors::CLR);
+        click(shown.XPButton4); // BANANA
+        click(typing.Command8); // MELA
+        typing.Text1->setText(QStringLiteral("MELA VERDE"));
+        click(adding.XPButton1);
+        adding.Text1->setText(QStringLiteral("FICO"));
+
+        LookupEditor other(LookupEditors::CLR);
+        click(other.XPButton1);
+        other.Text1->setText(QStringLiteral("CILIEGIA"));
+        click(other.XPButton2);
+        click(other.XPButton4); // BANANA, renamed
+        other.Text1->setText(QStringLiteral("BANANE"));
+        click(other.XPButton2);
+
+        const QStringList now{QStringLiteral("ARANCIA"), QStringLiteral("BANANE"), QStringLiteral("CILIEGIA"),
+                              QStringLiteral("MELA")};
+        for (LookupEditor* editor : {&shown, &typing, &adding})
+            QCOMPARE(listOf(*editor), now);
+        QCOMPARE(shown.Text1->text(), QStringLiteral("BANANE"));
+        QCOMPARE(shown.Label1->text(), QString::number(keys[2]));
+        QCOMPARE(typing.Text1->text(), QStringLiteral("MELA VERDE"));
+        QCOMPARE(typing.Label1->text(), QString::number(keys[0]));
+        click(typing.XPButton2);
+        QCOMPARE(stored(m_db, "COLORI", keys[0], u"COLORE").toString(), QStringLiteral("MELA VERDE"));
+        QCOMPARE(adding.Text1->text(), QStringLiteral("FICO"));
+        click(adding.XPButton2);
+        QCOMPARE(rows(LookupEditors::CLR), 5);
+        QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join(u'|')));
     }
 
     // A row another workstation deleted: ELIMINA tells that nothing was deleted here.

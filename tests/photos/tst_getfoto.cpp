@@ -61,7 +61,7 @@ private:
     qint64 m_vehicle = 0;
     NoProxy m_noProxy;
 
-    // A dealer database with two vehicles; the session's Vehicles stands on the first.
+    // A dealer database with two vehicles; m_vehicle is the first in plate order.
     void openSession(DbBackend backend, const Rows& photos, const Rows& otherVehiclePhotos = {})
     {
         Fixture::resetSession();
@@ -74,9 +74,9 @@ private:
         SessionState& s = Session();
         s.Connection = m_db;
         s.ArchivePath = m_folder.path() + u'/';
-        OpenTable(s.Vehicles, m_db, QStringLiteral("VEICOLI"), QStringLiteral("TARGA"));
-        s.Vehicles.MoveFirst();
-        m_vehicle = s.Vehicles.Fields(u"ID_CNT").Value().toLongLong();
+        DbRecordset vehicles;
+        OpenTable(vehicles, m_db, QStringLiteral("VEICOLI"), QStringLiteral("TARGA"));
+        m_vehicle = vehicles.Fields(u"ID_CNT").Value().toLongLong();
         for (const QStringList& row : photos)
             addPhoto(m_vehicle, row);
         for (const QStringList& row : otherVehiclePhotos)
@@ -145,7 +145,7 @@ private slots:
     {
         QFETCH(DbBackend, backend);
         openSession(backend, {}, {{QStringLiteral("/altro.jpg"), QStringLiteral("upload/foto/2-001.jpg")}});
-        GetFoto window;
+        GetFoto window(m_vehicle);
         QCOMPARE(window.windowTitle(), QStringLiteral("VEICOLO: ab123cd FIAT PANDA"));
         QCOMPARE(window.size(), QSize(850, 370));
         QCOMPARE(window.Image1->size(), QSize(415, 345));
@@ -176,7 +176,7 @@ private slots:
         openSession(backend, rows, other);
         RecordingSeam seam;
         {
-            GetFoto window;
+            GetFoto window(m_vehicle);
             QStringList expected;
             for (int i : {1, 3, 4, 5, 6, 7, 8, 9})
                 expected << QStringLiteral("/foto/%1.jpg|%2").arg(i).arg(i == 3 ? QString() : rows[i - 1][1]);
@@ -201,7 +201,7 @@ private slots:
         QVERIFY(seam.messages.isEmpty());
 
         // Reopened, the rows close up: slot 5's photo is now in slot 4, its link unchanged.
-        GetFoto again;
+        GetFoto again(m_vehicle);
         QCOMPARE(again.txtFile[4]->text(), QStringLiteral("  /nuove/auto.jpg"));
         QCOMPARE(again.Text[4]->text(), QStringLiteral("upload/foto/1-6.jpg"));
         QCOMPARE(again.txtFile[7]->text(), QString());
@@ -221,7 +221,7 @@ private slots:
                       : QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON FOTO WHEN NEW.LINK = 'RIFIUTA' "
                                        "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END"));
         RecordingSeam seam;
-        GetFoto window;
+        GetFoto window(m_vehicle);
         window.txtFile[3]->setText(QStringLiteral("/foto/3.jpg"));
         window.Text[3]->setText(QStringLiteral("RIFIUTA"));
         window.show();
@@ -244,7 +244,7 @@ private slots:
         const QString jpeg = picture(QStringLiteral("auto.jpg"), "JPEG");
         ScriptedDialog dialog;
         dialog.answers = {jpeg, QString()};
-        GetFoto window;
+        GetFoto window(m_vehicle);
         window.show();
 
         QTest::mouseClick(window.cmdBrowse[2], Qt::LeftButton);
@@ -274,7 +274,7 @@ private slots:
     void preview()
     {
         openSession(TestDatabases::backends().first(), {});
-        GetFoto window;
+        GetFoto window(m_vehicle);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         const QString notPicture = m_folder.filePath(QStringLiteral("nota.jpg"));
@@ -309,7 +309,7 @@ private slots:
         LoopbackServer failing(LoopbackServer::Answer, Error500);
         LoopbackServer taking(LoopbackServer::Answer, Ok);
         LoopbackServer silent(LoopbackServer::Silent);
-        GetFoto window;
+        GetFoto window(m_vehicle);
         window.show();
 
         QTest::mouseClick(window.Command[3], Qt::LeftButton);
@@ -345,7 +345,7 @@ private slots:
         openSession(TestDatabases::backends().first(), {});
         RecordingSeam seam;
         QWidget owner;
-        GetFoto::Open(&owner, QString());
+        GetFoto::Open(&owner, QString(), m_vehicle);
         QVERIFY(seam.messages.isEmpty());
 
         QString caption;
@@ -354,44 +354,52 @@ private slots:
             QVERIFY(dialog->isModal());
             dialog->done(0);
         }});
-        GetFoto::Open(&owner, QStringLiteral("ab123cd"));
+        GetFoto::Open(&owner, QStringLiteral("ab123cd"), m_vehicle);
         QCOMPARE(caption, QStringLiteral("AB123CD"));
         QVERIFY(script.done());
         QVERIFY(seam.messages.isEmpty());
 
-        Session().Vehicles.AddNew(); // a new vehicle, its key given but not stored
-        Session().Vehicles.Fields(u"TARGA").setValue(QStringLiteral("NUOVA"));
-        GetFoto::Open(&owner, QStringLiteral("NUOVA"));
-        QCOMPARE(seam.messages.size(), 1);
+        // A new vehicle has no key yet; a key no vehicle has any more is no vehicle either.
+        GetFoto::Open(&owner, QStringLiteral("NUOVA"), QVariant());
+        GetFoto::Open(&owner, QStringLiteral("ZZ999ZZ"), m_vehicle + 100);
+        QCOMPARE(seam.messages.size(), 2);
         QVERIFY2(seam.messages[0].contains(QStringLiteral("NON E' ANCORA STATO SALVATO")),
                  qPrintable(seam.messages[0]));
+        QCOMPARE(seam.messages[1], seam.messages[0]);
         QCOMPARE(seam.captions[0], QStringList(4, QString()));
     }
 
-    // "GESTIONE FOTO" of the vehicle form opens the window for the vehicle found there.
+    // "GESTIONE FOTO" of the vehicle form opens the window for the vehicle it shows, one after
+    // the other.
     void openedFromVehicleForm()
     {
         openSession(TestDatabases::backends().first(),
-                    {{QStringLiteral("/foto/1.jpg"), QStringLiteral("upload/foto/1-001.jpg")}});
+                    {{QStringLiteral("/foto/1.jpg"), QStringLiteral("upload/foto/1-001.jpg")}},
+                    {{QStringLiteral("/altro.jpg"), QStringLiteral("upload/foto/2-001.jpg")}});
         RecordingSeam seam;
         Veicol form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTest::keyClicks(form.Text4, QStringLiteral("ab123cd"));
-        QTest::keyClick(form.Text4, Qt::Key_Return);
-        QString caption;
-        QString firstPath;
-        ModalScript script({[&](QDialog* dialog) {
+        QStringList captions;
+        QStringList firstPaths;
+        const auto look = [&](QDialog* dialog) {
             auto* window = qobject_cast<GetFoto*>(dialog);
             QVERIFY(window);
-            caption = window->windowTitle();
-            firstPath = window->txtFile[1]->text();
+            captions << window->windowTitle();
+            firstPaths << window->txtFile[1]->text();
             window->done(0);
-        }});
-        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        };
+        ModalScript script({look, look});
+        for (const char* plate : {"ab123cd", "zz999zz"}) {
+            form.Text4->setFocus();
+            form.Text4->clear();
+            QTest::keyClicks(form.Text4, QLatin1String(plate));
+            QTest::keyClick(form.Text4, Qt::Key_Return);
+            QTest::mouseClick(form.Command2, Qt::LeftButton);
+        }
         QVERIFY2(script.done(), qPrintable(seam.messages.join(u'\n')));
-        QCOMPARE(caption, QStringLiteral("AB123CD"));
-        QCOMPARE(firstPath, QStringLiteral("/foto/1.jpg"));
+        QCOMPARE(captions, (QStringList{QStringLiteral("AB123CD"), QStringLiteral("ZZ999ZZ")}));
+        QCOMPARE(firstPaths, (QStringList{QStringLiteral("/foto/1.jpg"), QStringLiteral("/altro.jpg")}));
     }
 };
 

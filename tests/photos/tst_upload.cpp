@@ -92,21 +92,22 @@ private:
         return file.fileName();
     }
 
-    // The session's vehicle: the current row of Vehicles, key 1.
+    // The vehicle whose photos are sent: key 1.
     void openVehicle()
     {
         m_db = TestDatabases::freshDealer(DbBackend::Sqlite);
         SessionState& s = Session();
         s.Connection = m_db;
         s.ArchivePath = m_files.path() + u'/';
-        OpenTable(s.Vehicles, m_db, QStringLiteral("VEICOLI"));
-        s.Vehicles.AddNew();
-        s.Vehicles.Fields(u"TARGA").setValue(QStringLiteral("AB123CD"));
-        s.Vehicles.Update();
-        QCOMPARE(s.Vehicles.Fields(u"ID_CNT").Value().toInt(), 1);
+        DbRecordset vehicle;
+        OpenTable(vehicle, m_db, QStringLiteral("VEICOLI"));
+        vehicle.AddNew();
+        vehicle.Fields(u"TARGA").setValue(QStringLiteral("AB123CD"));
+        vehicle.Update();
+        QCOMPARE(vehicle.Fields(u"ID_CNT").Value().toInt(), 1);
     }
 
-    UploadResult upload(const QString& path, int slot) { return m_upload->UploadPhoto(path, slot); }
+    UploadResult upload(const QString& path, int slot) { return m_upload->UploadPhoto(1, path, slot); }
 
 private slots:
     void initTestCase()

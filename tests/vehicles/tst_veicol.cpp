@@ -1,8 +1,11 @@
+#include "../printing/PdfReadBack.h"
+#include "PgFaultProxy.h"
 #include "VehicleFixture.h"
 #include "core/printing/PdfViewer.h"
 #include "core/vehicles/Equipment.h"
 #include "gui/lookups/LookupEditor.h"
 #include "gui/ui/Controls.h"
+#include "gui/ui/DatePicker.h"
 #include "gui/ui/KeyConventions.h"
 #include "gui/ui/Theme.h"
 #include "gui/vehicles/VehicleList.h"
@@ -10,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -55,6 +57,13 @@ QTreeWidgetItem* node(Veicol& form, int id)
     return nullptr;
 }
 
+void pickFirst(LookupEditor& editor, const QString& text)
+{
+    const int index = editor.Combo1->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    emit editor.Combo1->activated(index);
+}
+
 class RecordingViewer final : public PdfViewer {
 public:
     RecordingViewer() { InstallPdfViewer(this); }
@@ -72,7 +81,7 @@ class VeicolTest final : public QObject {
 private:
     DbConnection m_db;
     QString m_name;
-    int m_fiat = 0, m_fiatLower = 0, m_rosso = 0, m_berlina = 0;
+    int m_fiat = 0, m_fiatLower = 0, m_alfa = 0, m_rosso = 0, m_bianco = 0, m_berlina = 0;
     int m_clima = 0, m_abs = 0, m_radio = 0;
     int m_panda = 0, m_giulietta = 0;
 
@@ -85,11 +94,11 @@ private:
         m_db = connectTo(TestDatabases::server(backend), m_name);
         Session().Connection = m_db;
         m_fiat = addCode(m_db, "MARCHE", u"MARCA", QStringLiteral("FIAT"));
-        addCode(m_db, "MARCHE", u"MARCA", QStringLiteral("ALFA ROMEO"));
+        m_alfa = addCode(m_db, "MARCHE", u"MARCA", QStringLiteral("ALFA ROMEO"));
         m_fiatLower = addCode(m_db, "MARCHE", u"MARCA", QStringLiteral("fiat"));
         addCode(m_db, "CATEGORIE", u"CATEGORIA", QStringLiteral("UTILITARIA"));
         m_rosso = addCode(m_db, "COLORI", u"COLORE", QStringLiteral("ROSSO"));
-        addCode(m_db, "COLORI", u"COLORE", QStringLiteral("BIANCO"));
+        m_bianco = addCode(m_db, "COLORI", u"COLORE", QStringLiteral("BIANCO"));
         m_berlina = addCode(m_db, "TIPI", u"TIPO", QStringLiteral("BERLINA"));
         addCode(m_db, "ALIMENTAZIONI", u"ALIMENTAZIONE", QStringLiteral("BENZINA"));
         addCode(m_db, "MODELLI", u"MODELLO", QStringLiteral("PANDA"));
@@ -170,8 +179,6 @@ private slots:
         QCOMPARE(form.March->currentText(), QString());
         QCOMPARE(form.TreeM->topLevelItem(0)->text(0), QStringLiteral("%1 = ABS").arg(m_abs, 3, 10, QLatin1Char('0')));
         QCOMPARE(form.TreeM->topLevelItemCount(), 3);
-        // No vehicle is current.
-        QVERIFY(Session().Vehicles.Eof());
 
         QStringList order;
         for (int i = 0; i < 43; ++i) {
@@ -262,7 +269,6 @@ private slots:
         openForm(form);
         ::search(form, QString());
         QVERIFY(seam.messages.isEmpty());
-        QVERIFY(Session().Vehicles.Eof());
     }
 
     void loadAndSave_data() { backends(); }
@@ -312,7 +318,6 @@ private slots:
         QCOMPARE(form.March->currentText(), QString());
         QCOMPARE(QApplication::focusWidget(), form.Text4);
         QVERIFY(static_cast<QLineEdit*>(form.txtFields[1])->isReadOnly());
-        QVERIFY(Session().Vehicles.Eof());
         // The bars keep the last ratings.
         QCOMPARE(form.PB1->value(), 7);
 
@@ -447,17 +452,28 @@ private slots:
         QCOMPARE(fitted(m_db, m_panda), (QList<int>{m_abs, m_radio}));
     }
 
+    // ELIMINA deletes the vehicle shown together with its equipment and photos; with no
+    // stored vehicle shown it says so.
     void deleteVehicle_data() { backends(); }
     void deleteVehicle()
     {
         QFETCH(DbBackend, backend);
         seed(backend);
+        for (int vehicle : {m_panda, m_giulietta})
+            addRow(m_db, QStringLiteral("FOTO"), {{u"ID_CNT", vehicle}, {u"photo", QStringLiteral("/foto/1.jpg")}});
+        fit(m_db, m_giulietta, m_clima);
         RecordingSeam seam;
         Veicol form;
         openForm(form);
-        // No vehicle is current after the opening: nothing is asked.
+        const QString nothingShown = QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA ELIMINARE.");
         QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
-        QVERIFY(seam.messages.isEmpty());
+        QCOMPARE(seam.messages, QStringList{nothingShown});
+        QTest::mouseClick(form.CmdNew, Qt::LeftButton);
+        QTest::keyClicks(form.txtFields[1], QStringLiteral("NUOVA"));
+        QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
+        QVERIFY2(seam.messages.last().startsWith(QStringLiteral("IL VEICOLO NON E' ANCORA STATO SALVATO")),
+                 qPrintable(seam.messages.last()));
+        seam.messages.clear();
 
         ::search(form, QStringLiteral("AB123CD"));
         seam.replies = {2};
@@ -470,18 +486,22 @@ private slots:
         QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
         QCOMPARE(count(m_db, "VEICOLI"), 3);
         QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"TARGA").toString(), QStringLiteral("<0 rows>"));
-        QCOMPARE(fitted(m_db, m_panda).size(), 2); // the equipment rows stay
+        QCOMPARE(fitted(m_db, m_panda), QList<int>());
+        QCOMPARE(count(m_db, "FOTO", QStringLiteral("WHERE ID_CNT = ?"), {m_panda}), 0);
+        // The other vehicles keep theirs.
+        QCOMPARE(fitted(m_db, m_giulietta), QList<int>{m_clima});
+        QCOMPARE(count(m_db, "FOTO", QStringLiteral("WHERE ID_CNT = ?"), {m_giulietta}), 1);
         QCOMPARE(text(form.txtFields[1]), QStringLiteral(" "));
         QCOMPARE(QApplication::focusWidget(), form.Text4);
         QCOMPARE(form.vehicleList()->rowCount(), 3);
 
-        // SALVA now has no vehicle to write into: it says so and keeps what was typed.
+        // Nothing is shown any more: ELIMINA says so, SALVA writes nothing and keeps what was typed.
         seam.messages.clear();
+        QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
+        QCOMPARE(seam.messages, QStringList{nothingShown});
         typeInto(form.txtFields[2], QStringLiteral("DATI NUOVI"));
         QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
-        QVERIFY2(seam.messages.first().startsWith(QStringLiteral("IL VEICOLO NON E' STATO SALVATO")),
-                 qPrintable(seam.messages.first()));
         QCOMPARE(text(form.txtFields[2]), QStringLiteral("DATI NUOVI"));
         QCOMPARE(count(m_db, "VEICOLI"), 3);
     }
@@ -541,42 +561,58 @@ private slots:
         QCOMPARE(fitted(m_db, id), newVehicle ? QList<int>{m_clima} : (QList<int>{m_abs, m_clima, m_radio}));
     }
 
-    // Another workstation saved the vehicle after it was loaded here: nothing is written, the
-    // user is told, and saving again stores the form over the row as it is now.
-    void changedMeanwhile_data() { backends(); }
-    void changedMeanwhile()
+    // Two workstations edit the same vehicle. The second save is refused, shows the row as
+    // stored with what was typed here, and names a box both changed; saving again writes only
+    // what was changed here, so the other workstation's change stays.
+    void twoWorkstations_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<bool>("sameBox");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "different boxes") << false;
+            TestDatabases::newRow(b, "same box") << true;
+        }
+    }
+    void twoWorkstations()
     {
         QFETCH(DbBackend, backend);
+        QFETCH(bool, sameBox);
         seed(backend);
         RecordingSeam seam;
-        Veicol form;
-        openForm(form);
-        ::search(form, QStringLiteral("AB123CD"));
-        {
-            DbConnection other = connectTo(TestDatabases::server(backend), m_name);
-            DbRecordset rs;
-            OpenTable(rs, other, QStringLiteral("VEICOLI"),
-                      QStringLiteral("SELECT * FROM %1 WHERE ID_CNT = ?").arg(reference(other, "VEICOLI")), {m_panda});
-            rs.Fields(u"PREZZO").setValue(amount(7000));
-            rs.Update();
-        }
-        typeInto(form.txtFields[0], QStringLiteral("50000"));
-        node(form, m_abs)->setCheckState(0, Qt::Unchecked);
-        QSignalSpy refills(form.vehicleList(), &QAbstractItemModel::modelReset);
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        Veicol here;
+        openForm(here);
+        ::search(here, QStringLiteral("AB123CD"));
+        Session().Connection = connectTo(TestDatabases::server(backend), m_name);
+        Veicol there;
+        openForm(there);
+        Session().Connection = m_db;
+        ::search(there, QStringLiteral("AB123CD"));
 
-        QCOMPARE(seam.messages.size(), 1);
-        QVERIFY2(seam.messages.first().contains(QStringLiteral("NON E' STATO SALVATO")), qPrintable(seam.messages[0]));
-        QVERIFY(seam.messages.first().contains(QStringLiteral("ALTRA POSTAZIONE")));
+        typeInto(there.Text9, QStringLiteral("7000"));
+        node(there, m_radio)->setCheckState(0, Qt::Unchecked);
+        QTest::mouseClick(there.CmdRefresh, Qt::LeftButton);
+        QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join(u'|')));
+
+        QWidget* box = sameBox ? static_cast<QWidget*>(here.Text9) : here.txtFields[0];
+        typeInto(box, sameBox ? QStringLiteral("7500") : QStringLiteral("50000"));
+        QSignalSpy refills(here.vehicleList(), &QAbstractItemModel::modelReset);
+        QTest::mouseClick(here.CmdRefresh, Qt::LeftButton);
+
+        QCOMPARE(seam.messages,
+                 QStringList{RowMergedMessage(sameBox ? QStringList{QStringLiteral("PREZZO")} : QStringList())});
         QCOMPARE(refills.count(), 0);
-        QCOMPARE(text(form.txtFields[0]), QStringLiteral("50000"));
+        QCOMPARE(here.Text9->text(), sameBox ? QStringLiteral("7500") : QStringLiteral("7000"));
+        QCOMPARE(text(here.txtFields[0]), sameBox ? QStringLiteral("45000") : QStringLiteral("50000"));
+        QCOMPARE(node(here, m_radio)->checkState(0), Qt::Unchecked);
         QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"KM").value<Amount>(), Amount{45000 * Amount::Scale});
-        QCOMPARE(fitted(m_db, m_panda), (QList<int>{m_abs, m_radio}));
 
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(here.CmdRefresh, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
-        QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"KM").value<Amount>(), Amount{50000 * Amount::Scale});
-        QCOMPARE(fitted(m_db, m_panda), QList<int>{m_radio});
+        QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"PREZZO").value<Amount>(),
+                 Amount{(sameBox ? 7500 : 7000) * Amount::Scale});
+        QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"KM").value<Amount>(),
+                 Amount{(sameBox ? 45000 : 50000) * Amount::Scale});
+        QCOMPARE(fitted(m_db, m_panda), QList<int>{m_abs});
     }
 
     void ratings()
@@ -646,8 +682,8 @@ private slots:
         addCode(m_db, "TIPI", u"TIPO", QStringLiteral("BERLINA"));
         Veicol form;
         openForm(form);
-        DbRecordset& types = Session().Types;
-        types.MoveFirst();
+        DbRecordset types;
+        OpenTable(types, m_db, QStringLiteral("TIPI"), QStringLiteral("TIPO"));
         const int first = types.Fields(u"ID_CNT").Value().toInt();
         ::search(form, QStringLiteral("AB123"));
         form.TipM->setEditText(QStringLiteral("BERLINA"));
@@ -764,7 +800,8 @@ private slots:
         }
     }
 
-    // An equipment row naming a catalogue entry deleted since ticks nothing; the next save drops it.
+    // An equipment row naming a catalogue entry deleted since ticks nothing; a save that changes
+    // the ticks drops it, one that leaves them as they were keeps the equipment rows.
     void deletedCatalogueEntry()
     {
         seed(TestDatabases::backends().first());
@@ -776,8 +813,13 @@ private slots:
         for (int i = 0; i < form.TreeM->topLevelItemCount(); ++i)
             ticked += form.TreeM->topLevelItem(i)->checkState(0) == Qt::Checked;
         QCOMPARE(ticked, 2);
+        typeInto(form.txtFields[0], QStringLiteral("46000"));
         QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
-        QCOMPARE(fitted(m_db, m_panda), (QList<int>{m_abs, m_radio}));
+        QCOMPARE(fitted(m_db, m_panda), (QList<int>{m_abs, m_radio, 777}));
+        ::search(form, QStringLiteral("AB123CD"));
+        node(form, m_radio)->setCheckState(0, Qt::Unchecked);
+        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QCOMPARE(fitted(m_db, m_panda), QList<int>{m_abs});
     }
 
     void equipmentNodeText()
@@ -787,7 +829,7 @@ private slots:
         QCOMPARE(EquipmentIdOfNode(QStringLiteral("1234 = GANCIO")), 1234);
     }
 
-    // STAMPA prints what the form shows, also before a save; without a plate it does nothing.
+    // STAMPA prints what the form shows, also before a save; with no vehicle shown it says so.
     void printSheet()
     {
         seed(TestDatabases::backends().first());
@@ -799,6 +841,7 @@ private slots:
         openForm(form);
         QTest::mouseClick(form.Command29, Qt::LeftButton);
         QVERIFY(viewer.opened.isEmpty());
+        QCOMPARE(seam.messages, QStringList{QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA STAMPARE.")});
 
         ::search(form, QStringLiteral("AB123CD"));
         typeInto(form.txtFields[2], QStringLiteral("PANDA NON SALVATA"));
@@ -806,7 +849,221 @@ private slots:
         QCOMPARE(viewer.opened.size(), 1);
         QVERIFY(viewer.opened.first().startsWith(archive.path()));
         QVERIFY(QFileInfo(viewer.opened.first()).size() > 0);
-        QVERIFY(seam.messages.isEmpty());
+        QCOMPARE(seam.messages.size(), 1);
+    }
+
+    // A vehicle without a stored date shows empty pickers, not the dates of the vehicle seen
+    // before; saving keeps the dates missing and the sheet prints none. NUOVO still carries the
+    // dates shown over, and typing into an empty picker gives it a date.
+    void missingDates_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<QVariant>("registration");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "Null") << QVariant();
+            TestDatabases::newRow(b, "not a date") << QVariant(QStringLiteral("NON NOTA"));
+        }
+    }
+    void missingDates()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(QVariant, registration);
+        seed(backend);
+        QTemporaryDir archive;
+        Session().ArchivePath = archive.path() + QDir::separator();
+        Session().BaseFontName = QStringLiteral("Times New Roman");
+        Session().BaseFontSize = 8;
+        const int undated = addRow(m_db, QStringLiteral("VEICOLI"),
+                                   {{u"TARGA", QStringLiteral("FG652NY")}, {u"IMMATRICOLAZIONE", registration}});
+        RecordingSeam seam;
+        RecordingViewer viewer;
+        Veicol form;
+        openForm(form);
+        ::search(form, QStringLiteral("AB123CD"));
+        QCOMPARE(form.DTim->value(), QDate(2019, 3, 15));
+
+        ::search(form, QStringLiteral("FG652NY"));
+        for (DatePicker* picker : {form.DTim, form.DTP1, form.DTP2}) {
+            QCOMPARE(picker->value(), QDate());
+            QCOMPARE(picker->text().trimmed(), QString());
+        }
+        typeInto(form.txtFields[0], QStringLiteral("1000"));
+        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join(u'|')));
+        QCOMPARE(stored(m_db, "VEICOLI", undated, u"KM").value<Amount>(), Amount{1000 * Amount::Scale});
+        QCOMPARE(stored(m_db, "VEICOLI", undated, u"IMMATRICOLAZIONE"), registration);
+        QVERIFY(stored(m_db, "VEICOLI", undated, u"DCARICO").isNull());
+        QVERIFY(stored(m_db, "VEICOLI", undated, u"DSCARICO").isNull());
+
+        ::search(form, QStringLiteral("FG652NY"));
+        QTest::mouseClick(form.Command29, Qt::LeftButton);
+        QCOMPARE(viewer.opened.size(), 1);
+        static const QRegularExpression date(QStringLiteral(R"(\d\d/\d\d/\d{4})"));
+        for (const PdfReadBack::Word& word : PdfReadBack::ReadWords(viewer.opened.first()))
+            QVERIFY2(!date.match(word.text).hasMatch(), qPrintable(word.text));
+        QVERIFY(PdfReadBack::FindWord(PdfReadBack::ReadWords(viewer.opened.first()), QStringLiteral("FG652NY")));
+
+        // A digit typed into the empty picker starts a date from today's.
+        form.DTP1->setFocus();
+        QTest::keyClicks(form.DTP1, QStringLiteral("05"));
+        QCOMPARE(form.DTP1->value(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 5));
+
+        // NUOVO keeps the dates shown; the new vehicle stores them.
+        ::search(form, QStringLiteral("AB123CD"));
+        QTest::mouseClick(form.CmdNew, Qt::LeftButton);
+        QCOMPARE(form.DTim->value(), QDate(2019, 3, 15));
+        QTest::keyClicks(form.txtFields[1], QStringLiteral("NEW002"));
+        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QCOMPARE(count(m_db, "VEICOLI", QStringLiteral("WHERE IMMATRICOLAZIONE = ?"), {QStringLiteral("15/03/2019")}),
+                 2);
+    }
+
+    // Plates are the same in any letter case: the plate box types capitals, and the plate check
+    // and the search find a plate whatever case it is given in.
+    void plateCase_data() { backends(); }
+    void plateCase()
+    {
+        QFETCH(DbBackend, backend);
+        seed(backend);
+        addRow(m_db, QStringLiteral("VEICOLI"), {{u"TARGA", QStringLiteral("1AB123")}});
+        RecordingSeam seam;
+        Veicol form;
+        openForm(form);
+        QTest::mouseClick(form.CmdNew, Qt::LeftButton);
+        QTest::keyClicks(form.txtFields[1], QStringLiteral("ab123cd"));
+        QCOMPARE(text(form.txtFields[1]), QStringLiteral("AB123CD"));
+        QTest::keyClick(form.txtFields[1], Qt::Key_Return);
+        QCOMPARE(seam.messages, QStringList{Duplicate});
+        // Pasted in small letters it is the same plate.
+        Controls::setTextOf(form.txtFields[1], QStringLiteral("ab123cd"));
+        QTest::keyClick(form.txtFields[1], Qt::Key_Return);
+        QCOMPARE(seam.messages, (QStringList{Duplicate, Duplicate}));
+
+        // The plate itself, not the first plate that contains it.
+        ::search(form, QStringLiteral("ab123"));
+        QCOMPARE(text(form.txtFields[5]), QString::number(m_giulietta));
+    }
+
+    // A code-table editor open beside the vehicle form acts on the row it shows, whatever the
+    // form reads meanwhile; the form hears of the editor's changes and shows them, keeping what
+    // was typed.
+    void editorBesideForm_data() { backends(); }
+    void editorBesideForm()
+    {
+        QFETCH(DbBackend, backend);
+        seed(backend);
+        RecordingSeam seam;
+        LookupEditor colours(LookupEditors::CLR);
+        colours.show();
+        QCOMPARE(colours.Text1->text(), QStringLiteral("BIANCO"));
+        QTest::mouseClick(colours.XPButton4, Qt::LeftButton);
+        QCOMPARE(colours.Text1->text(), QStringLiteral("ROSSO"));
+        const auto useVehicleForm = [&] {
+            Veicol form;
+            openForm(form);
+            ::search(form, QStringLiteral("AB123CD"));
+            QTest::mouseClick(form.CmdClose, Qt::LeftButton);
+        };
+        useVehicleForm();
+        Controls::setTextOf(colours.Text1, QStringLiteral("ROSSO CORSA"));
+        QTest::mouseClick(colours.XPButton2, Qt::LeftButton);
+        QCOMPARE(stored(m_db, "COLORI", m_rosso, u"COLORE").toString(), QStringLiteral("ROSSO CORSA"));
+        QCOMPARE(stored(m_db, "COLORI", m_bianco, u"COLORE").toString(), QStringLiteral("BIANCO"));
+
+        // NUOVO adds a row, however the form moved meanwhile.
+        QTest::mouseClick(colours.XPButton1, Qt::LeftButton);
+        useVehicleForm();
+        QTest::keyClicks(colours.Text1, QStringLiteral("VERDE"));
+        QTest::mouseClick(colours.XPButton2, Qt::LeftButton);
+        QCOMPARE(count(m_db, "COLORI"), 3);
+        QCOMPARE(stored(m_db, "COLORI", m_bianco, u"COLORE").toString(), QStringLiteral("BIANCO"));
+
+        // ELIMINA deletes the row shown.
+        QTest::mouseClick(colours.XPButton4, Qt::LeftButton);
+        QCOMPARE(colours.Text1->text(), QStringLiteral("ROSSO CORSA"));
+        useVehicleForm();
+        QTest::mouseClick(colours.CmdDelete, Qt::LeftButton);
+        QCOMPARE(stored(m_db, "COLORI", m_rosso, u"COLORE").toString(), QStringLiteral("<0 rows>"));
+        QCOMPARE(count(m_db, "COLORI"), 2);
+        QVERIFY2(seam.messages == QStringList{QStringLiteral("Il Codice potrebbe essere utilizzato")},
+                 qPrintable(seam.messages.join(u'|')));
+
+        // Both open: the form's lists follow the editors; what the form shows of its vehicle
+        // follows too, what was typed stays.
+        Veicol form;
+        openForm(form);
+        ::search(form, QStringLiteral("AB123CD"));
+        QCOMPARE(form.March->currentText(), QStringLiteral("FIAT"));
+        form.DcCLR->setEditText(QStringLiteral("VERDE"));
+        node(form, m_clima)->setCheckState(0, Qt::Checked);
+        LookupEditor brands(LookupEditors::Marc);
+        brands.show();
+        pickFirst(brands, QStringLiteral("FIAT"));
+        Controls::setTextOf(brands.Text1, QStringLiteral("FIAT AUTO"));
+        QTest::mouseClick(brands.XPButton2, Qt::LeftButton);
+        QCOMPARE(form.March->currentText(), QStringLiteral("FIAT AUTO"));
+        QVERIFY(form.March->findText(QStringLiteral("FIAT AUTO")) >= 0);
+        QCOMPARE(form.DcCLR->currentText(), QStringLiteral("VERDE"));
+        LookupEditor catalogue(LookupEditors::Accessor);
+        catalogue.show();
+        QTest::mouseClick(catalogue.XPButton1, Qt::LeftButton);
+        QTest::keyClicks(catalogue.Text1, QStringLiteral("ANTIFURTO"));
+        QTest::mouseClick(catalogue.XPButton2, Qt::LeftButton);
+        QCOMPARE(form.TreeM->topLevelItemCount(), 4);
+        QCOMPARE(form.TreeM->topLevelItem(0)->text(0).mid(6), QStringLiteral("ABS"));
+        QCOMPARE(form.TreeM->topLevelItem(1)->text(0).mid(6), QStringLiteral("ANTIFURTO"));
+        QCOMPARE(node(form, m_abs)->foreground(0).color(), QColor(192, 0, 0));
+        QCOMPARE(node(form, m_clima)->checkState(0), Qt::Checked);
+        QCOMPARE(node(form, m_radio)->checkState(0), Qt::Checked);
+
+        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"MARCA").toInt(), m_fiat);
+        QCOMPARE(count(m_db, "VEICOLI",
+                       QStringLiteral("WHERE ID_CNT = ? AND COLORE = (SELECT ID_CNT FROM %1 WHERE "
+                                      "COLORE = ?)")
+                           .arg(reference(m_db, "COLORI")),
+                       {m_panda, QStringLiteral("VERDE")}),
+                 1);
+        QCOMPARE(fitted(m_db, m_panda), (QList<int>{m_abs, m_clima, m_radio}));
+    }
+
+    // The line to the server goes dead before COMMIT: nothing is stored, the user is told and
+    // the form keeps the new vehicle; the next SALVA stores it once, with its equipment.
+    void failedCommitThenSave()
+    {
+        if (!TestDatabases::backends().contains(DbBackend::Postgres))
+            QSKIP("needs the PostgreSQL server named by VELTRIS_TEST_PG");
+        seed(DbBackend::Postgres);
+        const DbServer server = TestDatabases::server(DbBackend::Postgres);
+        PgFaultProxy proxy(server.host, quint16(server.port));
+        DbServer proxied = server;
+        proxied.host = QStringLiteral("127.0.0.1");
+        proxied.port = proxy.port();
+        Session().Connection = connectTo(proxied, m_name);
+        RecordingSeam seam;
+        Veicol form;
+        openForm(form);
+        QTest::mouseClick(form.CmdNew, Qt::LeftButton);
+        QTest::keyClicks(form.txtFields[1], QStringLiteral("NEW003"));
+        node(form, m_abs)->setCheckState(0, Qt::Checked);
+        proxy.arm(PgFaultProxy::Cut::BeforeCommit);
+        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QVERIFY(proxy.hasCut());
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages.first().startsWith(QStringLiteral("IL VEICOLO NON E' STATO SALVATO")),
+                 qPrintable(seam.messages.first()));
+        QCOMPARE(count(m_db, "VEICOLI", QStringLiteral("WHERE TARGA = ?"), {QStringLiteral("NEW003")}), 0);
+        QCOMPARE(text(form.txtFields[1]), QStringLiteral("NEW003"));
+
+        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 1);
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"),
+                  QStringLiteral("SELECT * FROM %1 WHERE TARGA = ?").arg(reference(m_db, "VEICOLI")),
+                  {QStringLiteral("NEW003")});
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(fitted(m_db, rs.Fields(u"ID_CNT").Value().toInt()), QList<int>{m_abs});
     }
 
     // The list holds every vehicle, beyond a 16-bit count.

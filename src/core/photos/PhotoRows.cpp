@@ -3,10 +3,9 @@
 #include "storage/Attempt.h"
 #include "storage/OpenTable.h"
 
-std::optional<qint64> StoredVehicleId(DbRecordset& vehicles, const DbConnection& connection)
+std::optional<qint64> StoredVehicleId(const DbConnection& connection, const QVariant& id)
 {
-    QVariant id;
-    if (attempt([&] { id = vehicles.Fields(u"ID_CNT").Value(); }) || id.isNull())
+    if (id.isNull())
         return std::nullopt;
     DbRecordset stored;
     qint32 rows = 0;
@@ -41,9 +40,8 @@ PhotoSlots LoadPhotos(const DbConnection& connection, qint64 vehicleId)
 void SavePhotos(const DbConnection& connection, qint64 vehicleId, const PhotoSlots& photos)
 {
     DbTransaction transaction(connection);
+    DeletePhotos(connection, vehicleId);
     DbRecordset rows;
-    OpenTable(rows, connection, QStringLiteral("FOTO"), QStringLiteral("DELETE FROM FOTO WHERE ID_CNT = ?"),
-              {vehicleId});
     OpenTable(rows, connection, QStringLiteral("FOTO"));
     for (const PhotoSlot& slot : photos) {
         if (slot.path.trimmed().isEmpty())
@@ -56,4 +54,11 @@ void SavePhotos(const DbConnection& connection, qint64 vehicleId, const PhotoSlo
     }
     rows.Close();
     transaction.Commit();
+}
+
+void DeletePhotos(const DbConnection& connection, qint64 vehicleId)
+{
+    DbRecordset rows;
+    OpenTable(rows, connection, QStringLiteral("FOTO"), QStringLiteral("DELETE FROM FOTO WHERE ID_CNT = ?"),
+              {vehicleId});
 }

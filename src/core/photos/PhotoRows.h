@@ -1,9 +1,9 @@
 #pragma once
 
 #include "storage/DbConnection.h"
-#include "storage/DbRecordset.h"
 
 #include <QString>
+#include <QVariant>
 #include <array>
 #include <optional>
 
@@ -15,9 +15,9 @@ struct PhotoSlot {
 };
 using PhotoSlots = std::array<PhotoSlot, 8>;
 
-// The ID_CNT of the current row of vehicles, when that row has been stored in VEICOLI; none
-// for a vehicle still being added, a deleted one, or no current row.
-std::optional<qint64> StoredVehicleId(DbRecordset& vehicles, const DbConnection& connection);
+// The vehicle's ID_CNT when a row of VEICOLI has it; none for a Null id (a vehicle still being
+// added) or a vehicle that is gone.
+std::optional<qint64> StoredVehicleId(const DbConnection& connection, const QVariant& id);
 
 // The vehicle's FOTO rows in the server's order fill the photos in turn; a row without a path
 // takes no slot, rows past the eighth slot are passed over. Throws DbError when the rows
@@ -27,3 +27,6 @@ PhotoSlots LoadPhotos(const DbConnection& connection, qint64 vehicleId);
 // Replaces the vehicle's FOTO rows with one row per slot whose path is not blank, in slot
 // order, in one transaction: on a failure (DbError thrown) the stored rows stay as they were.
 void SavePhotos(const DbConnection& connection, qint64 vehicleId, const PhotoSlots& photos);
+
+// Deletes the vehicle's FOTO rows, inside the caller's transaction when one is open.
+void DeletePhotos(const DbConnection& connection, qint64 vehicleId);

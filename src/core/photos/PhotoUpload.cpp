@@ -4,7 +4,6 @@
 #include "core/photos/GetProxy.h"
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/SessionState.h"
-#include "storage/Attempt.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -94,17 +93,12 @@ void PhotoUpload::status(const QString& text) const
         m_status(text);
 }
 
-UploadResult PhotoUpload::UploadPhoto(const QString& path, int slot)
+UploadResult PhotoUpload::UploadPhoto(qint64 vehicle, const QString& path, int slot)
 {
-    SessionState& s = Session();
-    QString vehicle; // digits only: the number in the photo name has no thousands separator
-    attempt([&] {
-        const QVariant id = s.Vehicles.Fields(u"ID_CNT").Value();
-        if (!id.isNull())
-            vehicle = QString::number(id.toLongLong());
-    });
-    const QString photoName =
-        vehicle + u'-' + QStringLiteral("%1").arg(slot, 3, 10, QLatin1Char('0')) + u'.' + ExtensionOf(path);
+    const SessionState& s = Session();
+    // Digits only: the number in the photo name has no thousands separator.
+    const QString photoName = QString::number(vehicle) + u'-' +
+                              QStringLiteral("%1").arg(slot, 3, 10, QLatin1Char('0')) + u'.' + ExtensionOf(path);
     const UploadResult notSent{UploadOutcome::FileMissing, QStringLiteral("upload/foto/") + photoName};
 
     // A photo that is no longer there is not sent as an empty file.

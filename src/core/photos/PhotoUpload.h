@@ -51,9 +51,9 @@ public:
     ~PhotoUpload();
     Q_DISABLE_COPY_MOVE(PhotoUpload)
 
-    // Uploads the file at path as photo slot (1-8) of the current vehicle of the session to
+    // Uploads the file at path as photo slot (1-8) of the vehicle whose ID_CNT is vehicle to
     // Session().UploadBaseUrl + "post_dump.php", through GetProxy()'s proxy.
-    UploadResult UploadPhoto(const QString& path, int slot);
+    UploadResult UploadPhoto(qint64 vehicle, const QString& path, int slot);
     // The request of one file to target; the file name is the one the server is given.
     UploadOutcome SendUpload(const CURL& target, const QString& fileName, const QByteArray& content);
 

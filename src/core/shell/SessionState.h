@@ -1,13 +1,12 @@
 #pragma once
 
 #include "storage/DbConnection.h"
-#include "storage/DbRecordset.h"
 
 #include <QDate>
 #include <QString>
 
-// The process-wide state every window reads: the connection, who is logged in, the
-// archive folder, and one shared recordset per table that several windows use.
+// The session's facts every window reads: the connection, who is logged in, the dealer's
+// database and archive folder. Windows keep their own recordsets; none is shared here.
 struct SessionState final {
     DbConnection Connection;
     QString DatabaseName;
@@ -17,16 +16,6 @@ struct SessionState final {
     QDate Today;
     QString BaseFontName;
     float BaseFontSize = 0;
-
-    DbRecordset Vehicles;
-    DbRecordset Brands;
-    DbRecordset Models;
-    DbRecordset Types;
-    DbRecordset Categories;
-    DbRecordset Colours;
-    DbRecordset Fuels;
-    DbRecordset EquipmentCatalogue;
-    DbRecordset VehicleAccessories;
 };
 
 // The one SessionState of the process.

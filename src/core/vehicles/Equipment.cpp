@@ -1,7 +1,6 @@
 #include "core/vehicles/Equipment.h"
 
 #include "core/shell/CommonRoutines.h"
-#include "core/shell/SessionState.h"
 #include "storage/OpenTable.h"
 
 namespace {
@@ -9,9 +8,9 @@ namespace {
 const QString Accessories = QStringLiteral("ACCESSORI");
 const QString Separator = QStringLiteral(" = ");
 
-QString accessoriesReference()
+QString accessoriesReference(const DbConnection& connection)
 {
-    return Schema::tableReference(Session().Connection.backend(), Accessories);
+    return Schema::tableReference(connection.backend(), Accessories);
 }
 
 } // namespace
@@ -27,11 +26,10 @@ int EquipmentIdOfNode(const QString& text)
     return QStringView(text).left(end < 0 ? 3 : end).trimmed().toInt();
 }
 
-QStringList EquipmentNodeTexts()
+QStringList EquipmentNodeTexts(const DbConnection& connection)
 {
-    SessionState& s = Session();
-    DbRecordset& catalogue = s.EquipmentCatalogue;
-    OpenTable(catalogue, s.Connection, QStringLiteral("EQUIPAG"), QStringLiteral("DESCRIZIONE"));
+    DbRecordset catalogue;
+    OpenTable(catalogue, connection, QStringLiteral("EQUIPAG"), QStringLiteral("DESCRIZIONE"));
     const int id = catalogue.columnIndex(u"ID");
     const int description = catalogue.columnIndex(u"DESCRIZIONE");
     QStringList texts;
@@ -40,12 +38,12 @@ QStringList EquipmentNodeTexts()
     return texts;
 }
 
-QList<int> LoadVehicleEquipment(const QVariant& vehicleId)
+QList<int> LoadVehicleEquipment(const DbConnection& connection, const QVariant& vehicleId)
 {
-    SessionState& s = Session();
-    DbRecordset& rows = s.VehicleAccessories;
-    OpenTable(rows, s.Connection, Accessories,
-              QStringLiteral("SELECT * FROM %1 WHERE ID_CNT = ? ORDER BY ID").arg(accessoriesReference()), {vehicleId});
+    DbRecordset rows;
+    OpenTable(rows, connection, Accessories,
+              QStringLiteral("SELECT * FROM %1 WHERE ID_CNT = ? ORDER BY ID").arg(accessoriesReference(connection)),
+              {vehicleId});
     QList<int> ids;
     const int column = rows.columnIndex(u"ID_EQUIPAG");
     for (int row = 0; row < rows.rowCount(); ++row)
@@ -53,20 +51,25 @@ QList<int> LoadVehicleEquipment(const QVariant& vehicleId)
     return ids;
 }
 
-void SaveVehicleEquipment(const QVariant& vehicleId, const QList<int>& equipmentIds)
+void SaveVehicleEquipment(const DbConnection& connection, const QVariant& vehicleId, const QList<int>& equipmentIds)
 {
     if (vehicleId.isNull())
         return;
-    SessionState& s = Session();
-    DbRecordset& rows = s.VehicleAccessories;
-    OpenTable(rows, s.Connection, Accessories,
-              QStringLiteral("DELETE FROM %1 WHERE ID_CNT = ?").arg(accessoriesReference()), {vehicleId});
+    DeleteVehicleEquipment(connection, vehicleId);
     // Opened only to add rows: the table is never read.
-    OpenTable(rows, s.Connection, Accessories);
+    DbRecordset rows;
+    OpenTable(rows, connection, Accessories);
     for (int id : equipmentIds) {
         rows.AddNew();
         rows.Fields(u"ID_CNT").setValue(vehicleId);
         rows.Fields(u"ID_EQUIPAG").setValue(id);
         rows.Update();
     }
+}
+
+void DeleteVehicleEquipment(const DbConnection& connection, const QVariant& vehicleId)
+{
+    DbRecordset rows;
+    OpenTable(rows, connection, Accessories,
+              QStringLiteral("DELETE FROM %1 WHERE ID_CNT = ?").arg(accessoriesReference(connection)), {vehicleId});
 }

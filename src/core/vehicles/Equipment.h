@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/DbConnection.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,13 +14,15 @@ QString EquipmentNodeText(const QVariant& id, const QVariant& description);
 // IDs up to 999).
 int EquipmentIdOfNode(const QString& text);
 
-// Reopens the shared catalogue ordered by description and returns one node text per entry.
-QStringList EquipmentNodeTexts();
+// One node text per catalogue entry, ordered by description.
+QStringList EquipmentNodeTexts(const DbConnection& connection);
 
-// The catalogue IDs fitted to the vehicle, in the order of its ACCESSORI rows; the shared
-// VehicleAccessories recordset then holds those rows.
-QList<int> LoadVehicleEquipment(const QVariant& vehicleId);
+// The catalogue IDs fitted to the vehicle, in the order of its ACCESSORI rows.
+QList<int> LoadVehicleEquipment(const DbConnection& connection, const QVariant& vehicleId);
 
 // Replaces the vehicle's ACCESSORI rows by one row per ID. A vehicle without a key has no rows
 // to replace. The caller runs it in the transaction that stores the vehicle row.
-void SaveVehicleEquipment(const QVariant& vehicleId, const QList<int>& equipmentIds);
+void SaveVehicleEquipment(const DbConnection& connection, const QVariant& vehicleId, const QList<int>& equipmentIds);
+
+// Deletes the vehicle's ACCESSORI rows.
+void DeleteVehicleEquipment(const DbConnection& connection, const QVariant& vehicleId);

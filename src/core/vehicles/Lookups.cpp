@@ -2,44 +2,45 @@
 
 #include "storage/OpenTable.h"
 
-QStringList FillLookupList(const LookupDef& lookup)
+LookupRows LookupRows::Read(const DbConnection& connection, const LookupDef& lookup)
 {
-    SessionState& s = Session();
-    DbRecordset& rows = s.*lookup.recordset;
+    const QString table = QString::fromLatin1(lookup.table);
     const QString column = QString::fromLatin1(lookup.column);
-    OpenTable(rows, s.Connection, QString::fromLatin1(lookup.table), column);
-    QStringList texts;
-    const int textColumn = rows.columnIndex(column);
+    DbRecordset rows;
+    OpenTable(rows, connection, table, column);
+    const int key = rows.columnIndex(QString::fromLatin1(Schema::findTable(table)->key));
+    const int text = rows.columnIndex(column);
+    LookupRows read;
     const int count = rows.rowCount();
-    texts.reserve(count);
-    for (int row = 0; row < count; ++row) {
-        const QVariant text = rows.valueAt(row, textColumn);
-        if (!text.isNull())
-            texts << text.toString();
-    }
+    read.m_rows.reserve(count);
+    for (int row = 0; row < count; ++row)
+        read.m_rows.append({rows.valueAt(row, key).toLongLong(), rows.valueAt(row, text)});
+    return read;
+}
+
+QStringList LookupRows::texts() const
+{
+    QStringList texts;
+    for (const Row& row : m_rows)
+        if (!row.text.isNull())
+            texts << row.text.toString();
     return texts;
 }
 
-std::optional<QString> LookupTextOf(const LookupDef& lookup, const QVariant& code)
+std::optional<QString> LookupRows::textOf(const QVariant& code) const
 {
-    DbRecordset& rows = Session().*lookup.recordset;
-    const QString key = QString::fromLatin1(Schema::findTable(QString::fromLatin1(lookup.table))->key);
-    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
-        const QVariant id = rows.Fields(key).Value();
-        if (!code.isNull() && !id.isNull() && id.toLongLong() == code.toLongLong())
-            return rows.Fields(QString::fromLatin1(lookup.column)).Value().toString();
-    }
+    if (code.isNull())
+        return std::nullopt;
+    for (const Row& row : m_rows)
+        if (row.code == code.toLongLong())
+            return row.text.toString();
     return std::nullopt;
 }
 
-std::optional<int> LookupCodeOf(const LookupDef& lookup, const QString& text)
+std::optional<int> LookupRows::codeOf(const QString& text) const
 {
-    DbRecordset& rows = Session().*lookup.recordset;
-    const QString key = QString::fromLatin1(Schema::findTable(QString::fromLatin1(lookup.table))->key);
-    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
-        const QVariant shown = rows.Fields(QString::fromLatin1(lookup.column)).Value();
-        if (!shown.isNull() && shown.toString() == text)
-            return rows.Fields(key).Value().toInt();
-    }
+    for (const Row& row : m_rows)
+        if (!row.text.isNull() && row.text.toString() == text)
+            return int(row.code);
     return std::nullopt;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/shell/SessionState.h"
+#include "storage/DbConnection.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -14,7 +15,6 @@ struct LookupDef {
     const char* combo; // the vehicle form's combo that shows it
     const char* table;
     const char* column;
-    DbRecordset SessionState::*recordset;
 };
 
 namespace Lookup {
@@ -24,22 +24,35 @@ enum Index { Brand, Category, Colour, Type, Fuel, Model, Count };
 // In the order loads and saves resolve them: MARCA, CATEGORIA, COLORE, TIPO, ALIMENTAZIONE,
 // MODELLO.
 inline constexpr std::array<LookupDef, Lookup::Count> Lookups{{
-    {"March", "MARCHE", "MARCA", &SessionState::Brands},
-    {"DGCat", "CATEGORIE", "CATEGORIA", &SessionState::Categories},
-    {"DcCLR", "COLORI", "COLORE", &SessionState::Colours},
-    {"TipM", "TIPI", "TIPO", &SessionState::Types},
-    {"DGAlim", "ALIMENTAZIONI", "ALIMENTAZIONE", &SessionState::Fuels},
-    {"DGMod", "MODELLI", "MODELLO", &SessionState::Models},
+    {"March", "MARCHE", "MARCA"},
+    {"DGCat", "CATEGORIE", "CATEGORIA"},
+    {"DcCLR", "COLORI", "COLORE"},
+    {"TipM", "TIPI", "TIPO"},
+    {"DGAlim", "ALIMENTAZIONI", "ALIMENTAZIONE"},
+    {"DGMod", "MODELLI", "MODELLO"},
 }};
 
-// Reopens the table's shared recordset ordered by its text and returns the texts for a list;
-// a row without a text gets no entry.
-QStringList FillLookupList(const LookupDef& lookup);
+// The codes and texts of one code table as a window read them, in list order (by text). The
+// window resolves codes and texts from these, never from a cursor another window moves.
+class LookupRows final {
+public:
+    // Reads the table ordered by its text; throws DbError when it cannot be read.
+    static LookupRows Read(const DbConnection& connection, const LookupDef& lookup);
 
-// The text of the first row, in list order, whose code is code; nothing for a Null code or no
-// match. Leaves the shared recordset on the row found, or past the last.
-std::optional<QString> LookupTextOf(const LookupDef& lookup, const QVariant& code);
+    // The texts for a list; a row without a text gets no entry.
+    QStringList texts() const;
+    // The text of the row whose code is code; nothing for a Null code or no match.
+    std::optional<QString> textOf(const QVariant& code) const;
+    // The code of the first row, in list order, whose text is exactly text (letter case and
+    // blanks count); nothing when no row has it.
+    std::optional<int> codeOf(const QString& text) const;
 
-// The code of the first row, in list order, whose text is exactly text (letter case and
-// blanks count); nothing when no row has it.
-std::optional<int> LookupCodeOf(const LookupDef& lookup, const QString& text);
+private:
+    struct Row {
+        qint64 code;
+        QVariant text;
+    };
+    QList<Row> m_rows;
+};
+
+using VehicleLookups = std::array<LookupRows, Lookup::Count>;

@@ -1,11 +1,12 @@
 #include "core/vehicles/VehicleRecord.h"
 
+#include "core/photos/PhotoRows.h"
 #include "core/shell/CommonRoutines.h"
-#include "core/shell/SessionState.h"
 #include "core/vehicles/Equipment.h"
-#include "core/vehicles/Lookups.h"
 #include "storage/Attempt.h"
 #include "storage/OpenTable.h"
+
+#include <QDate>
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr VehicleControl Flags[] = {
 constexpr VehicleControl Dates[] = {{"IMMATRICOLAZIONE", "DTim"}, {"DCARICO", "DTP1"}, {"DSCARICO", "DTP2"}};
 const QString RegistrationColumn = QStringLiteral("IMMATRICOLAZIONE");
 const QString DateText = QStringLiteral("dd/MM/yyyy");
+const QString Plate = QStringLiteral("txtFields(1)");
 
 QString shownText(const QVariant& value, FieldShown shown)
 {
@@ -43,18 +45,18 @@ QString shownText(const QVariant& value, FieldShown shown)
     return {};
 }
 
-// A stored registration is the text of a date; a picker takes it only when it reads as one.
-std::optional<QDate> dateOf(const QVariant& value)
+// A stored registration is the text of a date; anything that does not read as one is no date.
+QDate dateOf(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QDate)
-        return value.toDate().isValid() ? std::optional(value.toDate()) : std::nullopt;
+        return value.toDate().isValid() ? value.toDate() : QDate();
     const QString text = value.toString().trimmed();
     for (const QString& format : {DateText, QStringLiteral("d/M/yyyy"), QStringLiteral("yyyy-MM-dd")}) {
         const QDate date = QDate::fromString(text, format);
         if (date.isValid())
             return date;
     }
-    return std::nullopt;
+    return {};
 }
 
 QVariant storedValue(const QString& text, FieldStored stored)
@@ -64,21 +66,26 @@ QVariant storedValue(const QString& text, FieldStored stored)
     return TextOf(text);
 }
 
+QVariant storedDate(const QString& column, const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    if (column == RegistrationColumn)
+        return date.toString(DateText);
+    return date;
+}
+
 bool isDuplicate(const DbError& error)
 {
     return error.number() == DbCode::DuplicateKey || error.number() == DbCode::DuplicateKeyAlt;
 }
 
-// Writes one column of the current row. A recordset that is not open gets a new row and the
-// write is tried once more.
-void write(DbRecordset& vehicles, const QString& column, const QVariant& value)
+QList<int> equipmentOf(const ShownValues& values)
 {
-    if (auto failure = attempt([&] { vehicles.Fields(column).setValue(value); })) {
-        if (failure->number() != DbCode::NotOpen)
-            throw *failure;
-        vehicles.AddNew();
-        vehicles.Fields(column).setValue(value);
-    }
+    QList<int> ids;
+    for (const QVariant& id : values.value(QLatin1String(EquipmentBox)).toList())
+        ids << id.toInt();
+    return ids;
 }
 
 } // namespace
@@ -118,81 +125,101 @@ double LeadingNumber(const QString& text)
     return ok ? number : 0;
 }
 
-VehicleScreen ReadVehicle(DbRecordset& vehicles)
+ShownValues ReadVehicle(const DbConnection& connection, DbRecordset& vehicle, const VehicleLookups& lookups)
 {
-    VehicleScreen screen;
-    attempt([&] { screen.texts.insert(QStringLiteral("txtFields(5)"), TextOf(vehicles.Fields(u"ID_CNT").Value())); });
+    ShownValues shown;
+    const auto read = [&](const char* column) {
+        QVariant value;
+        attempt([&] { value = vehicle.Fields(QString::fromLatin1(column)).Value(); });
+        return value;
+    };
+    const QVariant id = read("ID_CNT");
+    shown.insert(QStringLiteral("txtFields(5)"), TextOf(id));
     for (const VehicleTextField& field : TextFields)
+        shown.insert(QString::fromLatin1(field.control), shownText(read(field.column), field.shown));
+    for (size_t i = 0; i < Lookups.size(); ++i)
+        shown.insert(QString::fromLatin1(Lookups[i].combo),
+                     lookups[i].textOf(read(Lookups[i].column)).value_or(QString()));
+    QVariantList equipment;
+    if (!id.isNull())
         attempt([&] {
-            screen.texts.insert(QString::fromLatin1(field.control),
-                                shownText(vehicles.Fields(QString::fromLatin1(field.column)).Value(), field.shown));
+            for (int entry : LoadVehicleEquipment(connection, id))
+                equipment << entry;
         });
-    for (const LookupDef& lookup : Lookups)
-        attempt([&] {
-            if (auto text = LookupTextOf(lookup, vehicles.Fields(QString::fromLatin1(lookup.column)).Value()))
-                screen.texts.insert(QString::fromLatin1(lookup.combo), *text);
-        });
-    attempt([&] { screen.equipment = LoadVehicleEquipment(vehicles.Fields(u"ID_CNT").Value()); });
-    for (const VehicleControl& flag : Flags)
-        attempt([&] {
-            const QVariant state = vehicles.Fields(QString::fromLatin1(flag.column)).Value();
-            screen.ticks.insert(QString::fromLatin1(flag.control), !state.isNull() && state.toInt() != 0);
-        });
+    shown.insert(QLatin1String(EquipmentBox), equipment);
+    for (const VehicleControl& flag : Flags) {
+        const QVariant state = read(flag.column);
+        shown.insert(QString::fromLatin1(flag.control), !state.isNull() && state.toInt() != 0);
+    }
     for (const VehicleControl& date : Dates)
-        attempt([&] {
-            if (auto value = dateOf(vehicles.Fields(QString::fromLatin1(date.column)).Value()))
-                screen.dates.insert(QString::fromLatin1(date.control), *value);
-        });
-    return screen;
+        shown.insert(QString::fromLatin1(date.control), dateOf(read(date.column)));
+    return shown;
 }
 
-VehicleSaveResult SaveVehicle(DbRecordset& vehicles, const VehicleScreen& screen)
+VehicleSaveResult SaveVehicle(const DbConnection& connection, DbRecordset& vehicle, const ShownValues& read,
+                              const ShownValues& shown, const VehicleLookups& lookups)
 {
-    if (screen.texts.value(QStringLiteral("txtFields(1)")).isEmpty())
+    if (TextOf(shown.value(Plate)).isEmpty())
         return {VehicleSaveResult::EmptyPlate, std::nullopt};
+    const bool adding = !vehicle.isOpen();
+    const QStringList changed = ChangedValues(read, shown);
+    if (!adding && changed.isEmpty())
+        return {VehicleSaveResult::Stored, std::nullopt};
+    const auto writes = [&](const char* control) { return adding || changed.contains(QLatin1String(control)); };
 
-    SessionState& s = Session();
     std::optional<DbError> failure = attempt([&] {
-        DbTransaction transaction(s.Connection);
-        for (const VehicleTextField& field : TextFields)
-            write(vehicles, QString::fromLatin1(field.column),
-                  storedValue(screen.texts.value(QString::fromLatin1(field.control)), field.stored));
-        // A text that names no row of its table leaves the stored code as it is.
-        for (const LookupDef& lookup : Lookups)
-            attempt([&] {
-                if (auto code = LookupCodeOf(lookup, screen.texts.value(QString::fromLatin1(lookup.combo))))
-                    write(vehicles, QString::fromLatin1(lookup.column), *code);
-            });
-        SaveVehicleEquipment(vehicles.Fields(u"ID_CNT").Value(), screen.equipment);
-        for (const VehicleControl& flag : Flags)
-            write(vehicles, QString::fromLatin1(flag.column),
-                  qint16(screen.ticks.value(QString::fromLatin1(flag.control)) ? 1 : 0));
-        for (const VehicleControl& date : Dates) {
-            const auto value = screen.dates.constFind(QString::fromLatin1(date.control));
-            if (value == screen.dates.constEnd())
-                continue;
-            if (RegistrationColumn == QString::fromLatin1(date.column))
-                write(vehicles, RegistrationColumn, value->toString(DateText));
-            else
-                write(vehicles, QString::fromLatin1(date.column), *value);
+        DbTransaction transaction(connection);
+        if (adding) {
+            // Opened only to add the row: the table is never read.
+            OpenTable(vehicle, connection, QStringLiteral("VEICOLI"));
+            vehicle.AddNew();
         }
-        vehicles.Update();
+        bool written = false;
+        const auto write = [&](const char* column, const QVariant& value) {
+            vehicle.Fields(QString::fromLatin1(column)).setValue(value);
+            written = true;
+        };
+        for (const VehicleTextField& field : TextFields)
+            if (writes(field.control))
+                write(field.column,
+                      storedValue(shown.value(QString::fromLatin1(field.control)).toString(), field.stored));
+        for (size_t i = 0; i < Lookups.size(); ++i)
+            if (writes(Lookups[i].combo))
+                if (auto code = lookups[i].codeOf(shown.value(QString::fromLatin1(Lookups[i].combo)).toString()))
+                    write(Lookups[i].column, *code);
+        if (writes(EquipmentBox))
+            SaveVehicleEquipment(connection, vehicle.Fields(u"ID_CNT").Value(), equipmentOf(shown));
+        for (const VehicleControl& flag : Flags)
+            if (writes(flag.control))
+                write(flag.column, qint16(shown.value(QString::fromLatin1(flag.control)).toBool() ? 1 : 0));
+        for (const VehicleControl& date : Dates)
+            if (writes(date.control))
+                write(date.column, storedDate(QString::fromLatin1(date.column),
+                                              shown.value(QString::fromLatin1(date.control)).toDate()));
+        // The row is written also when only the equipment changed, so that its row version tells
+        // another workstation that the vehicle changed.
+        if (!written)
+            vehicle.Fields(u"TARGA").setValue(vehicle.Fields(u"TARGA").Value());
+        vehicle.Update();
         transaction.Commit();
     });
     if (!failure)
         return {VehicleSaveResult::Stored, std::nullopt};
+    if (adding)
+        vehicle = DbRecordset();
+    else
+        attempt([&] { vehicle.CancelUpdate(); });
     if (isDuplicate(*failure))
         return {VehicleSaveResult::DuplicatePlate, failure};
-    if (failure->number() == DbCode::RowChanged) {
-        // Read the row as it is now, so that saving again stores the form over it.
-        attempt([&] {
-            const QVariant id = vehicles.Fields(u"ID_CNT").Value();
-            vehicles.CancelUpdate();
-            OpenTable(vehicles, s.Connection, QStringLiteral("VEICOLI"),
-                      QStringLiteral("SELECT ALL * FROM %1 WHERE ID_CNT = ?")
-                          .arg(Schema::tableReference(s.Connection.backend(), QStringLiteral("VEICOLI"))),
-                      {id});
-        });
-    }
     return {VehicleSaveResult::NotStored, failure};
+}
+
+void DeleteVehicle(const DbConnection& connection, DbRecordset& vehicle)
+{
+    const QVariant id = vehicle.Fields(u"ID_CNT").Value();
+    DbTransaction transaction(connection);
+    vehicle.Delete();
+    DeleteVehicleEquipment(connection, id);
+    DeletePhotos(connection, id.toLongLong());
+    transaction.Commit();
 }

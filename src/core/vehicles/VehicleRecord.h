@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/shell/RowMerge.h"
+#include "core/vehicles/Lookups.h"
 #include "storage/DbError.h"
 #include "storage/DbRecordset.h"
 
-#include <QDate>
-#include <QHash>
-#include <QList>
 #include <QString>
 #include <optional>
 #include <span>
@@ -40,36 +39,40 @@ std::span<const VehicleControl> VehicleFlags();
 // other two as dates.
 std::span<const VehicleControl> VehicleDates();
 
-// What the vehicle form shows, by control name: the texts of the boxes and combos, the check
-// boxes, the pickers and the ticked catalogue IDs. Reading a row leaves out what could not be
-// read or has nothing to show, so those controls keep what they show.
-struct VehicleScreen {
-    QHash<QString, QString> texts;
-    QHash<QString, bool> ticks;
-    QHash<QString, QDate> dates;
-    QList<int> equipment;
-};
+// What the vehicle form shows of a vehicle, by control name (ShownValues): the texts of the
+// boxes and combos (QString), the check boxes (bool), the pickers (QDate, a null date for an
+// empty picker) and, under EquipmentBox, the ticked catalogue IDs (a list of int).
+inline constexpr char EquipmentBox[] = "TreeM";
 
-// The current row of vehicles as the form shows it, with the six codes resolved to their texts
-// and the vehicle's equipment; each part that cannot be read is left out.
-VehicleScreen ReadVehicle(DbRecordset& vehicles);
+// The current row of vehicle as the form shows it: the six codes resolved to their texts in
+// lookups ("" for a code that names no row), the vehicle's equipment, and an empty value for
+// whatever the row does not hold or cannot be read (a registration that is not a date, too).
+ShownValues ReadVehicle(const DbConnection& connection, DbRecordset& vehicle, const VehicleLookups& lookups);
 
 struct VehicleSaveResult {
     enum Kind {
         Stored,
         EmptyPlate,     // nothing was written
         DuplicatePlate, // the plate is in the table already
-        NotStored,      // see error
+        NotStored,      // see error; DbCode::RowChanged when another workstation changed the row
     };
     Kind kind;
     std::optional<DbError> error;
 };
 
-// Writes the form into the current row of vehicles and stores it together with its equipment,
-// all or nothing. A refused save writes nothing and leaves the row being edited current, with
-// the form's values pending, so that a corrected save goes into the same row; a row another
-// workstation changed meanwhile is read again first.
-VehicleSaveResult SaveVehicle(DbRecordset& vehicles, const VehicleScreen& screen);
+// Stores what the form shows. A vehicle that is open is the row being edited: only the boxes
+// whose value differs from read are written, and the equipment rows are replaced only when the
+// ticks changed. When vehicle is not open the form shows a new vehicle: it is added with every
+// box, and vehicle then holds the stored row. All or nothing: a refused save writes nothing and
+// leaves vehicle as it was before (a new vehicle not open again), so that saving again writes
+// the same. A text that names no row of its code table leaves that code as stored; a blank
+// plate writes nothing.
+VehicleSaveResult SaveVehicle(const DbConnection& connection, DbRecordset& vehicle, const ShownValues& read,
+                              const ShownValues& shown, const VehicleLookups& lookups);
+
+// Deletes the current row of vehicle together with its equipment and photo rows, all or
+// nothing. Throws DbError (DbCode::RowChanged when another workstation changed or deleted it).
+void DeleteVehicle(const DbConnection& connection, DbRecordset& vehicle);
 
 // The number a text starts with, "." as the decimal point; 0 when it starts with none.
 double LeadingNumber(const QString& text);

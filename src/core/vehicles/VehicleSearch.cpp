@@ -1,21 +1,22 @@
 #include "core/vehicles/VehicleSearch.h"
 
 #include "core/shell/CommonRoutines.h"
-#include "core/shell/SessionState.h"
 #include "storage/OpenTable.h"
 
 namespace {
 
 const QString Vehicles = QStringLiteral("VEICOLI");
 
-QString vehiclesReference()
+QString vehiclesReference(const DbConnection& connection)
 {
-    return Schema::tableReference(Session().Connection.backend(), Vehicles);
+    return Schema::tableReference(connection.backend(), Vehicles);
 }
 
-QString exactPlateStatement()
+// The form of the comparison the unique index of the plates is built on, so that it is used.
+QString samePlateStatement(const DbConnection& connection, const QString& columns)
 {
-    return QStringLiteral("SELECT ALL * FROM %1 WHERE TARGA = ?").arg(vehiclesReference());
+    return QStringLiteral("SELECT ALL %1 FROM %2 WHERE upper(TARGA) = upper(?) ORDER BY TARGA")
+        .arg(columns, vehiclesReference(connection));
 }
 
 // The text as a LIKE pattern that matches it anywhere and only as typed: its own "%", "_" and
@@ -30,49 +31,48 @@ QString containsPattern(QString text)
 
 } // namespace
 
-void SearchVehicles(QString& text, bool& found)
+std::optional<FoundVehicle> SearchVehicles(const DbConnection& connection, const QString& text)
 {
     if (TextOf(text).isEmpty())
-        return;
-    found = false;
-    SessionState& s = Session();
+        return std::nullopt;
     QString wanted = text;
     wanted.remove(u'*');
-    OpenTable(s.Vehicles, s.Connection, Vehicles, exactPlateStatement(), {wanted});
-    if (s.Vehicles.RecordCount() == 0) {
+    const QString columns = QStringLiteral("ID_CNT, TARGA");
+    DbRecordset found;
+    OpenTable(found, connection, Vehicles, samePlateStatement(connection, columns), {wanted});
+    if (found.RecordCount() == 0) {
         // SQLite's LIKE ignores the case of ASCII letters; PostgreSQL's needs ILIKE.
         const QString like =
-            s.Connection.backend() == DbBackend::Postgres ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
+            connection.backend() == DbBackend::Postgres ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
         const QString pattern = containsPattern(wanted);
-        OpenTable(s.Vehicles, s.Connection, Vehicles,
-                  QStringLiteral("SELECT ALL * FROM %1 WHERE TARGA %2 ? ESCAPE '\\' OR DESCRIZIONE %2 ? ESCAPE '\\' "
+        OpenTable(found, connection, Vehicles,
+                  QStringLiteral("SELECT ALL %1 FROM %2 WHERE TARGA %3 ? ESCAPE '\\' OR DESCRIZIONE %3 ? ESCAPE '\\' "
                                  "ORDER BY TARGA")
-                      .arg(vehiclesReference(), like),
+                      .arg(columns, vehiclesReference(connection), like),
                   {pattern, pattern});
     }
-    if (s.Vehicles.RecordCount() <= 0)
-        return;
-    s.Vehicles.MoveFirst();
-    text = TextOf(s.Vehicles.Fields(u"TARGA").Value());
-    found = true;
+    if (found.RecordCount() <= 0)
+        return std::nullopt;
+    found.MoveFirst();
+    return FoundVehicle{found.Fields(u"ID_CNT").Value(), TextOf(found.Fields(u"TARGA").Value())};
 }
 
-bool PlateExists(const QString& plate)
+bool PlateExists(const DbConnection& connection, const QString& plate)
 {
     if (TextOf(plate).isEmpty())
         return false;
-    SessionState& s = Session();
     DbRecordset rows;
-    OpenTable(rows, s.Connection, Vehicles, exactPlateStatement(), {plate});
+    OpenTable(rows, connection, Vehicles, samePlateStatement(connection, QStringLiteral("ID_CNT")), {plate});
     return rows.RecordCount() > 0;
 }
 
-void OpenVehicleList()
+void OpenVehicle(DbRecordset& vehicle, const DbConnection& connection, const QVariant& id)
 {
-    SessionState& s = Session();
-    OpenTable(s.Vehicles, s.Connection, Vehicles, QStringLiteral("TARGA"));
-    if (s.Vehicles.RecordCount() > 0) {
-        s.Vehicles.MoveLast();
-        s.Vehicles.MoveNext();
-    }
+    OpenTable(vehicle, connection, Vehicles,
+              QStringLiteral("SELECT ALL * FROM %1 WHERE ID_CNT = ?").arg(vehiclesReference(connection)), {id});
+}
+
+void OpenVehicleList(DbRecordset& rows, const DbConnection& connection)
+{
+    OpenTable(rows, connection, Vehicles, QStringLiteral("TARGA"));
 }

@@ -1,19 +1,30 @@
 #pragma once
 
+#include "storage/DbRecordset.h"
+
 #include <QString>
+#include <QVariant>
+#include <optional>
 
 // The searches of the vehicle form. The texts typed by the user are bound to the statements,
-// never part of them.
+// never part of them. Plates are compared without regard to letter case.
 
-// Reopens the shared Vehicles recordset on the vehicle whose plate is exactly text, else on
-// every vehicle whose plate or description contains it (letter case ignored), in plate order;
-// "*" is left out of the text. found tells whether a vehicle was found, and text becomes its
-// plate. A text that is empty or blank sends nothing and leaves found as it was.
-void SearchVehicles(QString& text, bool& found);
+struct FoundVehicle {
+    QVariant id; // ID_CNT
+    QString plate;
+};
 
-// Whether a vehicle has exactly this plate. It reads through a recordset of its own, so the
-// vehicle being edited stays current.
-bool PlateExists(const QString& plate);
+// The vehicle whose plate is text, else the first in plate order of those whose plate or
+// description contains it (letter case ignored); "*" is left out of the text. Nothing when no
+// vehicle matches, or when the text is empty or blank (then nothing is sent).
+std::optional<FoundVehicle> SearchVehicles(const DbConnection& connection, const QString& text);
 
-// Reopens the shared Vehicles recordset on every vehicle in plate order, with no current row.
-void OpenVehicleList();
+// Whether a vehicle has this plate, in any letter case.
+bool PlateExists(const DbConnection& connection, const QString& plate);
+
+// Opens vehicle on the one vehicle whose ID_CNT is id; it is the current row, or there is none
+// when the vehicle is gone.
+void OpenVehicle(DbRecordset& vehicle, const DbConnection& connection, const QVariant& id);
+
+// Opens rows on every vehicle in plate order.
+void OpenVehicleList(DbRecordset& rows, const DbConnection& connection);

@@ -2,6 +2,9 @@
 
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/FailureCause.h"
+#include "core/shell/RowMerge.h"
+#include "core/shell/SessionState.h"
+#include "core/shell/TableChanges.h"
 #include "gui/shell/AskBox.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/Theme.h"
@@ -13,34 +16,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace LookupEditors {
 namespace {
 constexpr std::array<const char*, 8> CodeTableButtons{"XPButton1", "XPButton2", "CmdDelete", "CmdClose",
                                                       "XPButton5", "XPButton3", "XPButton4", "Command8"};
 }
-const LookupEditorConfig Marc{"Marc",  "MARCHE", "MARCHE", &SessionState::Brands, "ID_CNT",
-                              "MARCA", "MARCA",  false,    CodeTableButtons};
-const LookupEditorConfig frmMOD{"frmMOD",  "MODELLI", "MODELLI", &SessionState::Models, "ID_CNT",
-                                "MODELLO", "MODELLO", true,      CodeTableButtons};
-const LookupEditorConfig TIPO{"TIPO", "TIPO VEICOLO", "TIPI", &SessionState::Types, "ID_CNT",
-                              "TIPO", "TIPO",         true,   CodeTableButtons};
-const LookupEditorConfig Causal{"Causal",    "CATEGORIE", "CATEGORIE", &SessionState::Categories, "ID_CNT",
-                                "CATEGORIA", "",          false,       CodeTableButtons};
-const LookupEditorConfig CLR{"CLR",    "COLORI", "COLORI", &SessionState::Colours, "ID_CNT",
-                             "COLORE", "COLORE", false,    CodeTableButtons};
-const LookupEditorConfig Alimentaz{"Alimentaz",     "ALIMENTAZIONE", "ALIMENTAZIONI", &SessionState::Fuels, "ID_CNT",
+const LookupEditorConfig Marc{"Marc", "MARCHE", "MARCHE", "ID_CNT", "MARCA", "MARCA", false, CodeTableButtons};
+const LookupEditorConfig frmMOD{"frmMOD", "MODELLI", "MODELLI", "ID_CNT", "MODELLO", "MODELLO", true, CodeTableButtons};
+const LookupEditorConfig TIPO{"TIPO", "TIPO VEICOLO", "TIPI", "ID_CNT", "TIPO", "TIPO", true, CodeTableButtons};
+const LookupEditorConfig Causal{"Causal", "CATEGORIE", "CATEGORIE", "ID_CNT", "CATEGORIA", "", false, CodeTableButtons};
+const LookupEditorConfig CLR{"CLR", "COLORI", "COLORI", "ID_CNT", "COLORE", "COLORE", false, CodeTableButtons};
+const LookupEditorConfig Alimentaz{"Alimentaz",     "ALIMENTAZIONE", "ALIMENTAZIONI", "ID_CNT",
                                    "ALIMENTAZIONE", "ALIMENTAZIONE", false,           CodeTableButtons};
 const LookupEditorConfig Accessor{
-    "Accessor",
-    "ACCESSORI",
-    "EQUIPAG",
-    &SessionState::EquipmentCatalogue,
-    "ID",
-    "DESCRIZIONE",
-    "ID",
-    false,
-    {"Command1", "Command2", "Command3", "Command4", "Command5", "Command6", "Command7", "Command8"}};
+    "Accessor",    "ACCESSORI",
+    "EQUIPAG",     "ID",
+    "DESCRIZIONE", "ID",
+    false,         {"Command1", "Command2", "Command3", "Command4", "Command5", "Command6", "Command7", "Command8"}};
 } // namespace LookupEditors
 
 namespace {
@@ -69,7 +63,7 @@ LookupEditor::LookupEditor(const LookupEditorConfig& config, QWidget* parent)
     : QDialog(parent, config.titleBarButtons ? Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
                                              : Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_config(config)
+      m_config(config), m_db(Session().Connection)
 {
     setObjectName(QString::fromLatin1(config.form));
     setWindowTitle(QString::fromLatin1(config.caption));
@@ -121,30 +115,31 @@ LookupEditor::LookupEditor(const LookupEditorConfig& config, QWidget* parent)
     connect(CmdDelete, &QPushButton::clicked, this, &LookupEditor::DeleteRow);
     connect(CmdClose, &QPushButton::clicked, this, [this] { done(Accepted); });
     connect(XPButton5, &QPushButton::clicked, this, [this] {
-        attempt([&] { rows().MoveFirst(); });
+        attempt([&] { m_rows.MoveFirst(); });
         ShowRow();
     });
     connect(XPButton3, &QPushButton::clicked, this, [this] {
-        attempt([&] { rows().MovePrevious(); });
+        attempt([&] { m_rows.MovePrevious(); });
         attempt([&] {
-            if (rows().Bof())
-                rows().MoveFirst();
+            if (m_rows.Bof())
+                m_rows.MoveFirst();
         });
         ShowRow();
     });
     connect(XPButton4, &QPushButton::clicked, this, [this] {
-        attempt([&] { rows().MoveNext(); });
+        attempt([&] { m_rows.MoveNext(); });
         attempt([&] {
-            if (rows().Eof())
-                rows().MoveLast();
+            if (m_rows.Eof())
+                m_rows.MoveLast();
         });
         ShowRow();
     });
     connect(Command8, &QPushButton::clicked, this, [this] {
-        attempt([&] { rows().MoveLast(); });
+        attempt([&] { m_rows.MoveLast(); });
         ShowRow();
     });
     connect(Combo1, &QComboBox::activated, this, &LookupEditor::Pick);
+    connect(&Changes(), &TableChanges::changed, this, &LookupEditor::Refresh);
 
     ReloadList();
     Theme::centreOnScreen(this);
@@ -164,47 +159,91 @@ void LookupEditor::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-DbRecordset& LookupEditor::rows() const
+bool LookupEditor::ReadRows()
 {
-    return Session().*m_config.recordset;
-}
-
-void LookupEditor::ReloadList()
-{
-    SessionState& s = Session();
-    attempt([&] {
-        OpenTable(rows(), s.Connection, QString::fromLatin1(m_config.table), QString::fromLatin1(m_config.order));
-    });
+    const bool read = !attempt(
+        [&] { OpenTable(m_rows, m_db, QString::fromLatin1(m_config.table), QString::fromLatin1(m_config.order)); });
     Combo1->clear();
     attempt([&] {
-        const int column = rows().columnIndex(QString::fromLatin1(m_config.column));
+        const int column = m_rows.columnIndex(QString::fromLatin1(m_config.column));
         QStringList texts;
-        for (int row = 0; row < rows().rowCount(); ++row) {
-            const QVariant text = rows().valueAt(row, column);
+        for (int row = 0; row < m_rows.rowCount(); ++row) {
+            const QVariant text = m_rows.valueAt(row, column);
             if (!text.isNull())
                 texts << text.toString();
         }
         Combo1->addItems(texts);
     });
-    attempt([&] { rows().MoveFirst(); });
+    return read;
+}
+
+void LookupEditor::ReloadList()
+{
+    ReadRows();
+    attempt([&] { m_rows.MoveFirst(); });
     ShowRow();
 }
 
 void LookupEditor::ShowRow()
 {
+    m_adding = false;
+    m_newRow = DbRecordset();
+    m_shownKey = QVariant();
+    m_readText = QVariant();
     // No current row (an empty table) shows empty boxes.
-    if (attempt([&] { Label1->setText(TextOf(rows().Fields(QString::fromLatin1(m_config.key)).Value())); }))
-        Label1->clear();
-    if (attempt([&] { Text1->setText(rows().Fields(QString::fromLatin1(m_config.column)).Value().toString()); }))
-        Text1->clear();
+    attempt([&] {
+        m_shownKey = m_rows.Fields(QString::fromLatin1(m_config.key)).Value();
+        m_readText = m_rows.Fields(QString::fromLatin1(m_config.column)).Value();
+    });
+    Label1->setText(TextOf(m_shownKey));
+    Text1->setText(m_readText.toString());
     Combo1->setEditText(QString());
 }
 
+bool LookupEditor::moveToRow(int row)
+{
+    return !attempt([&] {
+        m_rows.MoveFirst();
+        for (int i = 0; i < row; ++i)
+            m_rows.MoveNext();
+    });
+}
+
+bool LookupEditor::moveToKey(const QVariant& key)
+{
+    if (key.isNull())
+        return false;
+    int found = -1;
+    attempt([&] {
+        const int column = m_rows.columnIndex(QString::fromLatin1(m_config.key));
+        for (int row = 0; row < m_rows.rowCount() && found < 0; ++row)
+            if (m_rows.valueAt(row, column).toLongLong() == key.toLongLong())
+                found = row;
+    });
+    return found >= 0 && moveToRow(found);
+}
+
+bool LookupEditor::onShownRow()
+{
+    QVariant current;
+    attempt([&] { current = m_rows.Fields(QString::fromLatin1(m_config.key)).Value(); });
+    if (!current.isNull() && current.toLongLong() == m_shownKey.toLongLong())
+        return true;
+    return moveToKey(m_shownKey);
+}
+
+// A new row of its own: navigating and reading the table again leave it pending.
 void LookupEditor::NewRow()
 {
-    attempt([&] { rows().AddNew(); });
-    if (attempt([&] { Label1->setText(TextOf(rows().Fields(QString::fromLatin1(m_config.key)).Value())); }))
-        Label1->clear();
+    m_adding = !attempt([&] {
+        OpenTable(m_newRow, m_db, QString::fromLatin1(m_config.table));
+        m_newRow.AddNew();
+    });
+    m_shownKey = QVariant();
+    m_readText = QVariant();
+    if (m_adding)
+        attempt([&] { m_shownKey = m_newRow.Fields(QString::fromLatin1(m_config.key)).Value(); });
+    Label1->setText(TextOf(m_shownKey));
     Text1->clear();
     Text1->setFocus();
 }
@@ -213,39 +252,129 @@ void LookupEditor::SaveRow()
 {
     // An empty box is stored as an empty text, not as Null.
     const QString text = Text1->text().isNull() ? QString(QString::fromLatin1("")) : Text1->text();
+    const QString column = QString::fromLatin1(m_config.column);
+    // With no row shown the text becomes a new row.
+    const bool adding = m_adding || m_shownKey.isNull() || !onShownRow();
+    if (!adding) {
+        // Read again since it was shown, at another window's notice: someone changed it meanwhile.
+        QVariant stored;
+        attempt([&] { stored = m_rows.Fields(column).Value(); });
+        if (stored != m_readText)
+            return ShowChangedMeanwhile(text);
+    }
+    QVariant key;
     if (const auto failure = attempt([&] {
-            rows().Fields(QString::fromLatin1(m_config.column)).setValue(text);
-            rows().Update();
+            if (!m_adding && adding) {
+                OpenTable(m_newRow, m_db, QString::fromLatin1(m_config.table));
+                m_newRow.AddNew();
+                m_adding = true;
+            }
+            DbRecordset& row = adding ? m_newRow : m_rows;
+            key = row.Fields(QString::fromLatin1(m_config.key)).Value();
+            Label1->setText(TextOf(key));
+            row.Fields(column).setValue(text);
+            row.Update();
         })) {
+        if (!adding) {
+            attempt([&] { m_rows.CancelUpdate(); });
+            if (failure->number() == DbCode::RowChanged)
+                return ShowChangedMeanwhile(text);
+        }
         alert(QStringLiteral("IL VALORE NON E' STATO SALVATO: ") + FailureCause(*failure) +
               QStringLiteral(".\rIl testo inserito e' ancora nella casella."));
         return;
     }
+    announce(key);
     ReloadList();
+}
+
+void LookupEditor::ShowChangedMeanwhile(const QString& typed)
+{
+    const QString box = QStringLiteral("Text1");
+    const ShownValues read{{box, m_readText.toString()}};
+    const QVariant key = m_shownKey;
+    ReadRows();
+    if (!moveToKey(key)) {
+        m_shownKey = QVariant();
+        m_readText = QVariant();
+        Label1->clear();
+        Text1->setText(typed);
+        alert(QStringLiteral("IL VALORE NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\r"
+                             "Il testo inserito e' ancora nella casella: SALVA lo inserisce di nuovo."));
+        return;
+    }
+    ShowRow();
+    const MergedRow merged = MergeStoredRow(read, {{box, typed}}, {{box, m_readText.toString()}});
+    Text1->setText(merged.shown.value(box).toString());
+    alert(RowMergedMessage(merged.conflicts.isEmpty() ? QStringList()
+                                                      : QStringList{QString::fromLatin1(m_config.column)}));
 }
 
 void LookupEditor::DeleteRow()
 {
+    if (!m_adding && (m_shownKey.isNull() || !onShownRow())) {
+        alert(QStringLiteral("NESSUN VALORE E' MOSTRATO: NON C'E' NULLA DA ELIMINARE."));
+        return;
+    }
     if (AskBox(QStringLiteral("Il Codice potrebbe essere utilizzato"), QStringLiteral("ELIMINO RECORD"),
                QStringLiteral("ANNULLA"), QString(), QString()) != 1)
         return;
-    if (const auto failure = attempt([&] { rows().Delete(); })) {
-        alert(QStringLiteral("IL VALORE NON E' STATO ELIMINATO: ") + FailureCause(*failure) + u'.');
-        return;
+    // A new row never reached the table: it is only dropped.
+    if (!m_adding) {
+        if (const auto failure = attempt([&] { m_rows.Delete(); })) {
+            alert(QStringLiteral("IL VALORE NON E' STATO ELIMINATO: ") + FailureCause(*failure) + u'.');
+            return;
+        }
+        announce(m_shownKey);
     }
-    attempt([&] { rows().MoveLast(); });
+    attempt([&] { m_rows.MoveLast(); });
     ShowRow();
 }
 
 void LookupEditor::Pick(int index)
 {
     const QString picked = Combo1->itemText(index);
+    int found = -1;
     attempt([&] {
-        DbRecordset& r = rows();
-        for (r.MoveFirst(); !r.Eof(); r.MoveNext())
-            if (r.Fields(QString::fromLatin1(m_config.column)).Value().toString() == picked) {
-                ShowRow();
-                return;
-            }
+        const int column = m_rows.columnIndex(QString::fromLatin1(m_config.column));
+        for (int row = 0; row < m_rows.rowCount() && found < 0; ++row) {
+            const QVariant text = m_rows.valueAt(row, column);
+            if (!text.isNull() && text.toString() == picked)
+                found = row;
+        }
     });
+    // A value no row has any more leaves the row shown as it is.
+    if (found >= 0 && moveToRow(found))
+        ShowRow();
+}
+
+// Another window wrote the table: the rows as they are now, on the row shown. A text typed
+// into it stays, and the save then tells whether the row changed meanwhile.
+void LookupEditor::Refresh(const QString& table)
+{
+    if (m_announcing || table.compare(QLatin1String(m_config.table), Qt::CaseInsensitive) != 0)
+        return;
+    const bool typed = Text1->text() != m_readText.toString();
+    const QVariant key = m_shownKey;
+    if (!ReadRows() || m_adding)
+        return;
+    if (moveToKey(key)) {
+        if (!typed)
+            ShowRow();
+        return;
+    }
+    if (typed) { // the row shown is gone: the text is kept for a new row
+        m_shownKey = QVariant();
+        m_readText = QVariant();
+        Label1->clear();
+        return;
+    }
+    attempt([&] { m_rows.MoveFirst(); });
+    ShowRow();
+}
+
+void LookupEditor::announce(const QVariant& key)
+{
+    const QScopedValueRollback announcing(m_announcing, true);
+    Changes().announce(QString::fromLatin1(m_config.table), key);
 }

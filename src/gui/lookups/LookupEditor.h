@@ -1,21 +1,21 @@
 #pragma once
 
-#include "core/shell/SessionState.h"
+#include "storage/DbRecordset.h"
 
 #include <QDialog>
+#include <array>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// One configuration of the code-table editor: which table and column it edits, on which shared
-// recordset, and how its window and buttons are named.
+// One configuration of the code-table editor: which table and column it edits, and how its
+// window and buttons are named.
 struct LookupEditorConfig {
     const char* form;
     const char* caption;
     const char* table;
-    DbRecordset SessionState::*recordset;
     const char* key;
     const char* column;
     const char* order; // "" keeps the server's order
@@ -34,9 +34,11 @@ extern const LookupEditorConfig Alimentaz;
 extern const LookupEditorConfig Accessor;
 } // namespace LookupEditors
 
-// Edits the text column of a code table one row at a time, on the table's shared recordset.
-// The button members carry the names of the six code-table editors; in Accessor their object
-// names are Command1 to Command8.
+// Edits the text column of a code table one row at a time. It walks rows of its own and acts on
+// the row it shows; it announces what it writes, and reads the table again, keeping the row it
+// shows and what was typed, when another window announces a change of it. The button members
+// carry the names of the six code-table editors; in Accessor their object names are Command1
+// to Command8.
 class LookupEditor final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LookupEditor)
@@ -65,13 +67,31 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    DbRecordset& rows() const;
+    // Opens the rows again and lists them; the cursor is then before the first row.
+    bool ReadRows();
     void ReloadList();
     void ShowRow();
     void NewRow();
     void SaveRow();
     void DeleteRow();
     void Pick(int index);
+    void Refresh(const QString& table);
+    bool moveToRow(int row);
+    // Makes the row whose key is key current; false when no row has it.
+    bool moveToKey(const QVariant& key);
+    // Makes the row shown current again when the cursor is elsewhere; false when it is gone.
+    bool onShownRow();
+    // After a save refused because another workstation changed the row: the row as stored now,
+    // with the text typed here kept.
+    void ShowChangedMeanwhile(const QString& typed);
+    void announce(const QVariant& key);
 
     const LookupEditorConfig& m_config;
+    DbConnection m_db;
+    DbRecordset m_rows;
+    DbRecordset m_newRow;  // the row NUOVO began, until it is stored or left
+    QVariant m_shownKey;   // the key of the row shown; Null when none is
+    QVariant m_readText;   // its text as read
+    bool m_adding = false; // the row shown is a new one, not stored yet
+    bool m_announcing = false;
 };

@@ -4,6 +4,7 @@
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
+#include "core/vehicles/VehicleSearch.h"
 #include "gui/photos/OpenFileDialog.h"
 #include "gui/shell/AskBox.h"
 #include "gui/ui/Controls.h"
@@ -43,22 +44,24 @@ void tell(const QString& message)
 
 } // namespace
 
-void GetFoto::Open(QWidget* owner, const QString& plate)
+void GetFoto::Open(QWidget* owner, const QString& plate, const QVariant& vehicleId)
 {
     if (plate.isEmpty())
         return;
-    if (!StoredVehicleId(Session().Vehicles, Session().Connection)) {
+    const std::optional<qint64> vehicle = StoredVehicleId(Session().Connection, vehicleId);
+    if (!vehicle) {
         tell(QStringLiteral("IL VEICOLO NON E' ANCORA STATO SALVATO.\r"
                             "Salvare il veicolo con \"SALVA\" prima di gestirne le foto."));
         return;
     }
-    GetFoto window(owner);
+    GetFoto window(*vehicle, owner);
     window.setWindowTitle(plate.toUpper());
     window.exec();
 }
 
-GetFoto::GetFoto(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_upload([this](const QString& text) {
+GetFoto::GetFoto(qint64 vehicle, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_vehicle(vehicle),
+      m_upload([this](const QString& text) {
           LblStatus->setText(text);
           LblStatus->repaint();
       })
@@ -121,17 +124,16 @@ bool GetFoto::eventFilter(QObject* watched, QEvent* event)
 
 void GetFoto::LoadPhotos()
 {
-    SessionState& s = Session();
+    const SessionState& s = Session();
     attempt([&] {
-        setWindowTitle(QStringLiteral("VEICOLO: ") + TextOf(s.Vehicles.Fields(u"TARGA")) + u' ' +
-                       TextOf(s.Vehicles.Fields(u"DESCRIZIONE")));
+        DbRecordset vehicle;
+        OpenVehicle(vehicle, s.Connection, m_vehicle);
+        setWindowTitle(QStringLiteral("VEICOLO: ") + TextOf(vehicle.Fields(u"TARGA")) + u' ' +
+                       TextOf(vehicle.Fields(u"DESCRIZIONE")));
     });
     BrowseFolder = s.ArchivePath;
-    const std::optional<qint64> vehicle = StoredVehicleId(s.Vehicles, s.Connection);
-    if (!vehicle)
-        return;
     PhotoSlots photos;
-    if (const auto error = attempt([&] { photos = ::LoadPhotos(s.Connection, *vehicle); })) {
+    if (const auto error = attempt([&] { photos = ::LoadPhotos(s.Connection, m_vehicle); })) {
         tell(QStringLiteral("LE FOTO DEL VEICOLO NON SONO STATE LETTE: %1.").arg(FailureCause(*error)));
         return;
     }
@@ -165,23 +167,22 @@ void GetFoto::Upload(int slot)
     const QString path = txtFile[size_t(slot)]->text();
     if (path.isEmpty())
         return;
-    const UploadResult result = m_upload.UploadPhoto(path, slot);
+    const UploadResult result = m_upload.UploadPhoto(m_vehicle, path, slot);
     if (result.outcome == UploadOutcome::Sent)
         Text[size_t(slot)]->setText(result.link);
 }
 
 void GetFoto::SavePhotos()
 {
-    SessionState& s = Session();
-    const std::optional<qint64> vehicle = StoredVehicleId(s.Vehicles, s.Connection);
-    if (!vehicle) {
+    const SessionState& s = Session();
+    if (!StoredVehicleId(s.Connection, m_vehicle)) {
         tell(QStringLiteral("LE FOTO NON SONO STATE SALVATE: IL VEICOLO NON E' PIU' IN ARCHIVIO."));
         return;
     }
     PhotoSlots photos;
     for (size_t n = 1; n <= 8; ++n)
         photos[n - 1] = {txtFile[n]->text(), Text[n]->text()};
-    if (const auto error = attempt([&] { ::SavePhotos(s.Connection, *vehicle, photos); }))
+    if (const auto error = attempt([&] { ::SavePhotos(s.Connection, m_vehicle, photos); }))
         tell(QStringLiteral("LE FOTO NON SONO STATE SALVATE: %1.\rLe foto in archivio sono rimaste come prima; "
                             "quelle inserite sono ancora nella finestra.")
                  .arg(FailureCause(*error)));

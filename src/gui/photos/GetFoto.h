@@ -10,21 +10,22 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The photo manager of the current vehicle of Session().Vehicles: eight photos, each with the
-// path of a picture file and the link of its uploaded copy, a preview, the upload of a slot
-// and "SALVA", which stores the filled photos as the vehicle's FOTO rows. Arrays are indexed
-// by slot number, 1 to 8.
+// The photo manager of one vehicle, named by its ID_CNT: eight photos, each with the path of a
+// picture file and the link of its uploaded copy, a preview, the upload of a slot and "SALVA",
+// which stores the filled photos as the vehicle's FOTO rows. Arrays are indexed by slot
+// number, 1 to 8.
 class GetFoto final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GetFoto)
 
 public:
     // The command "GESTIONE FOTO" of the vehicle form: with a plate, the window for the
-    // current vehicle, captioned with the plate in upper case and shown modal. A vehicle not
-    // stored yet has no photos: the user is told so and no window opens.
-    static void Open(QWidget* owner, const QString& plate);
+    // vehicle whose ID_CNT is vehicleId, captioned with the plate in upper case and shown
+    // modal. A vehicle not stored (a Null key, or one gone from the table) has no photos: the
+    // user is told so and no window opens.
+    static void Open(QWidget* owner, const QString& plate, const QVariant& vehicleId);
 
-    explicit GetFoto(QWidget* parent = nullptr);
+    explicit GetFoto(qint64 vehicle, QWidget* parent = nullptr);
 
     std::array<QLineEdit*, 9> txtFile{};     // the paths
     std::array<QLineEdit*, 9> Text{};        // the links, hidden
@@ -50,5 +51,6 @@ private:
     void Upload(int slot);
     void SavePhotos();
 
+    const qint64 m_vehicle;
     PhotoUpload m_upload;
 };

@@ -7,8 +7,8 @@
 class DbRecordset;
 
 // The rows of the vehicle list MSF1: "NR", "TARGA", "DESCRIZIONE". It keeps the plates and
-// descriptions of the recordset it was filled from, so the list stays as it was filled while
-// searches reopen that recordset.
+// descriptions of the rows it was filled from: the list stays as it was filled until the next
+// fill.
 class VehicleList final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VehicleList)

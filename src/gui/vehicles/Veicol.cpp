@@ -3,6 +3,7 @@
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
+#include "core/shell/TableChanges.h"
 #include "core/vehicles/Equipment.h"
 #include "core/vehicles/VehicleSearch.h"
 #include "core/vehicles/VehicleSheet.h"
@@ -10,6 +11,7 @@
 #include "gui/photos/GetFoto.h"
 #include "gui/shell/AskBox.h"
 #include "gui/ui/Controls.h"
+#include "gui/ui/DatePicker.h"
 #include "gui/ui/KeyConventions.h"
 #include "gui/ui/Theme.h"
 #include "gui/vehicles/VehicleList.h"
@@ -18,7 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -115,6 +116,15 @@ bool isEnter(QEvent* event)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// The caption the user knows a box by: its label without the colon.
+QString captionOf(const char* label)
+{
+    QString caption = QString::fromLatin1(label);
+    if (caption.endsWith(u':'))
+        caption.chop(1);
+    return caption;
+}
+
 // A bar takes the number its text starts with when it is a rating from 1 to 10.
 void setRating(QProgressBar* bar, const QString& text)
 {
@@ -125,7 +135,8 @@ void setRating(QProgressBar* bar, const QString& text)
 
 } // namespace
 
-Veicol::Veicol(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+Veicol::Veicol(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_db(Session().Connection)
 {
     setObjectName(QStringLiteral("Veicol"));
     setWindowTitle(QStringLiteral("GESTIONE VEICOLI"));
@@ -142,6 +153,7 @@ Veicol::Veicol(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
     for (int lookup : {Lookup::Colour, Lookup::Model})
         FillLookupCombo(lookup);
     lockPlate(true);
+    connect(&Changes(), &TableChanges::changed, this, &Veicol::TableChanged);
     // The form opens ready for typing a plate.
     Text4->setFocus();
     showSearchBox(true);
@@ -182,8 +194,10 @@ void Veicol::buildControls()
                 line->setAlignment(Qt::AlignCenter);
             box = line;
         }
-        if (place.label)
+        if (place.label) {
             labelAbove(place.label, place.place);
+            m_captions.insert(name, captionOf(place.label));
+        }
         m_controls.insert(name, box);
         box->installEventFilter(this);
     }
@@ -194,6 +208,9 @@ void Veicol::buildControls()
     Text9 = static_cast<QLineEdit*>(m_controls.value(QStringLiteral("Text9")));
     for (QLineEdit* box : {Text3, Text5, Text9})
         installNumericFilter(box);
+    installUpperCase(txtFields[1]);
+    m_captions.insert(QStringLiteral("txtFields(8)"), QStringLiteral("RAPP.PREZZO/QUALITA'"));
+    m_captions.insert(QStringLiteral("txtFields(9)"), QStringLiteral("VALUTAZIONE"));
 
     // The vehicle number is shown, never edited.
     auto* number = static_cast<QLineEdit*>(txtFields[5]);
@@ -232,6 +249,7 @@ void Veicol::buildControls()
         box->setAutoFillBackground(true);
         this->*control = box;
         m_controls.insert(QString::fromLatin1(name), box);
+        m_captions.insert(QString::fromLatin1(name), QString::fromLatin1(caption));
     };
     check(&Veicol::Check4, "Check4", "NUOVA", 10);
     check(&Veicol::Check3, "Check3", "AZIENDALE", 30);
@@ -262,6 +280,7 @@ void Veicol::buildControls()
         // The text stays as typed: completing it would change what the save looks up.
         combo->setCompleter(nullptr);
         labelAbove(place.label, at);
+        m_captions.insert(name, captionOf(place.label));
         m_combos[size_t(place.lookup)] = combo;
         m_controls.insert(name, combo);
 
@@ -296,13 +315,13 @@ void Veicol::buildControls()
         combo->lineEdit()->installEventFilter(this);
 
     auto picker = [&](const char* name, const QRect& place, const char* caption) {
-        auto* date = new QDateEdit(QDate::currentDate(), this);
+        auto* date = new DatePicker(this);
+        date->setDate(QDate::currentDate());
         date->setObjectName(QString::fromLatin1(name));
         date->setGeometry(place);
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         labelAbove(caption, place);
         m_controls.insert(QString::fromLatin1(name), date);
+        m_captions.insert(QString::fromLatin1(name), captionOf(caption));
         return date;
     };
     DTim = picker("DTim", Place::DTim, "IMMATRICOLAZIONE:");
@@ -333,6 +352,7 @@ void Veicol::buildControls()
     TreeM->setRootIsDecorated(false);
     TreeM->setFont(Theme::font(8.25));
     labelAbove("ACCESSORI:", Place::TreeM);
+    m_captions.insert(QLatin1String(EquipmentBox), captionOf("ACCESSORI:"));
 
     const CommandPlace commands[] = {
         {&Veicol::CmdNew, "CmdNew", "NUOVO", 7},
@@ -434,7 +454,7 @@ bool Veicol::enterKey(QObject* watched)
             PressTab();
     } else if (watched == txtFields[1]) {
         bool exists = false;
-        attempt([&] { exists = PlateExists(Controls::textOf(txtFields[1])); });
+        attempt([&] { exists = PlateExists(m_db, Controls::textOf(txtFields[1])); });
         if (exists) {
             alert(Duplicate);
             txtFields[1]->setFocus();
@@ -489,93 +509,176 @@ void Veicol::SetRatingBars()
 
 void Veicol::FillVehicleList()
 {
-    attempt([] { OpenVehicleList(); });
-    m_list->fill(Session().Vehicles);
+    DbRecordset vehicles;
+    attempt([&] { OpenVehicleList(vehicles, m_db); });
+    m_list->fill(vehicles);
 }
 
-void Veicol::FillLookupCombo(int lookup)
+bool Veicol::FillLookupCombo(int lookup)
 {
+    LookupRows rows;
+    if (attempt([&] { rows = LookupRows::Read(m_db, Lookups[size_t(lookup)]); }))
+        return false;
+    m_lookups[size_t(lookup)] = std::move(rows);
     QComboBox* combo = m_combos[size_t(lookup)];
     combo->clear();
-    attempt([&] { combo->addItems(FillLookupList(Lookups[size_t(lookup)])); });
+    combo->addItems(m_lookups[size_t(lookup)].texts());
     combo->setCurrentIndex(-1);
     combo->setEditText(QString());
+    return true;
+}
+
+// The list of the table as it is now, keeping the text typed; a text that shows the vehicle's
+// stored code takes that code's text now.
+void Veicol::RefreshLookupCombo(int lookup)
+{
+    const LookupDef& def = Lookups[size_t(lookup)];
+    QComboBox* combo = m_combos[size_t(lookup)];
+    const QString name = combo->objectName();
+    QString text = combo->currentText();
+    const bool untouched = m_vehicle.isOpen() && m_read.value(name).toString() == text;
+    if (!FillLookupCombo(lookup))
+        return;
+    if (untouched) {
+        QVariant code;
+        attempt([&] { code = m_vehicle.Fields(QString::fromLatin1(def.column)).Value(); });
+        text = m_lookups[size_t(lookup)].textOf(code).value_or(QString());
+        m_read.insert(name, text);
+    }
+    combo->setEditText(text);
 }
 
 void Veicol::FillEquipmentTree()
 {
-    attempt([&] {
-        for (const QString& text : EquipmentNodeTexts()) {
-            auto* node = new QTreeWidgetItem(TreeM, QStringList(text));
-            node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
-            node->setCheckState(0, Qt::Unchecked);
-            node->setForeground(0, Qt::black);
-        }
-    });
-}
-
-void Veicol::ShowScreen(const VehicleScreen& screen)
-{
-    for (auto text = screen.texts.cbegin(); text != screen.texts.cend(); ++text) {
-        QWidget* control = m_controls.value(text.key());
-        if (auto* combo = qobject_cast<QComboBox*>(control))
-            combo->setEditText(text.value());
-        else
-            Controls::setTextOf(control, text.value());
+    QStringList texts;
+    if (attempt([&] { texts = EquipmentNodeTexts(m_db); }))
+        return;
+    TreeM->clear();
+    for (const QString& text : texts) {
+        auto* node = new QTreeWidgetItem(TreeM, QStringList(text));
+        node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
+        node->setCheckState(0, Qt::Unchecked);
+        node->setForeground(0, Qt::black);
     }
-    for (int id : screen.equipment)
-        for (int i = 0; i < TreeM->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* node = TreeM->topLevelItem(i);
-            if (EquipmentIdOfNode(node->text(0)) == id) {
-                node->setForeground(0, Stored);
-                node->setCheckState(0, Qt::Checked);
-            }
-        }
-    for (auto tick = screen.ticks.cbegin(); tick != screen.ticks.cend(); ++tick)
-        static_cast<QCheckBox*>(m_controls.value(tick.key()))->setChecked(tick.value());
-    for (auto date = screen.dates.cbegin(); date != screen.dates.cend(); ++date)
-        static_cast<QDateEdit*>(m_controls.value(date.key()))->setDate(date.value());
 }
 
-VehicleScreen Veicol::Screen() const
+// The catalogue as it is now, keeping the ticks and the marks of the stored equipment.
+void Veicol::RefreshEquipmentTree()
 {
-    VehicleScreen screen;
+    QSet<int> ticked;
+    QSet<int> stored;
+    for (int i = 0; i < TreeM->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* node = TreeM->topLevelItem(i);
+        const int id = EquipmentIdOfNode(node->text(0));
+        if (node->checkState(0) == Qt::Checked)
+            ticked.insert(id);
+        if (node->foreground(0).color() == Stored)
+            stored.insert(id);
+    }
+    FillEquipmentTree();
+    QVariantList read;
+    const QList<QVariant> readBefore = m_read.value(QLatin1String(EquipmentBox)).toList();
+    for (int i = 0; i < TreeM->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = TreeM->topLevelItem(i);
+        const int id = EquipmentIdOfNode(node->text(0));
+        node->setCheckState(0, ticked.contains(id) ? Qt::Checked : Qt::Unchecked);
+        if (stored.contains(id))
+            node->setForeground(0, Stored);
+        if (readBefore.contains(id))
+            read << id;
+    }
+    // What was read stays in the order the tree now shows it.
+    if (m_read.contains(QLatin1String(EquipmentBox)))
+        m_read.insert(QLatin1String(EquipmentBox), read);
+}
+
+void Veicol::TableChanged(const QString& table)
+{
+    for (size_t i = 0; i < Lookups.size(); ++i)
+        if (table.compare(QLatin1String(Lookups[i].table), Qt::CaseInsensitive) == 0)
+            RefreshLookupCombo(int(i));
+    if (table.compare(QLatin1String("EQUIPAG"), Qt::CaseInsensitive) == 0)
+        RefreshEquipmentTree();
+}
+
+// Shows values by control name. Ticked equipment is marked as stored when asStored.
+void Veicol::ShowScreen(const ShownValues& values, bool asStored)
+{
+    for (auto value = values.cbegin(); value != values.cend(); ++value) {
+        QWidget* control = m_controls.value(value.key());
+        if (value.key() == QLatin1String(EquipmentBox)) {
+            const QList<QVariant> ids = value.value().toList();
+            for (int i = 0; i < TreeM->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* node = TreeM->topLevelItem(i);
+                const bool ticked = ids.contains(EquipmentIdOfNode(node->text(0)));
+                node->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+                if (ticked && asStored)
+                    node->setForeground(0, Stored);
+            }
+        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            combo->setEditText(value.value().toString());
+        } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            box->setChecked(value.value().toBool());
+        } else if (auto* picker = qobject_cast<DatePicker*>(control)) {
+            picker->setValue(value.value().toDate());
+        } else if (control) {
+            Controls::setTextOf(control, value.value().toString());
+        }
+    }
+}
+
+ShownValues Veicol::Screen() const
+{
+    ShownValues screen;
     for (const VehicleTextField& field : VehicleTextFields())
-        screen.texts.insert(QString::fromLatin1(field.control),
-                            Controls::textOf(m_controls.value(QString::fromLatin1(field.control))));
-    for (const LookupDef& lookup : Lookups)
-        screen.texts.insert(
-            QString::fromLatin1(lookup.combo),
-            static_cast<QComboBox*>(m_controls.value(QString::fromLatin1(lookup.combo)))->currentText());
+        screen.insert(QString::fromLatin1(field.control),
+                      Controls::textOf(m_controls.value(QString::fromLatin1(field.control))));
+    screen.insert(QStringLiteral("txtFields(5)"), Controls::textOf(txtFields[5]));
+    for (QComboBox* combo : m_combos)
+        screen.insert(combo->objectName(), combo->currentText());
     for (const VehicleControl& flag : VehicleFlags())
-        screen.ticks.insert(QString::fromLatin1(flag.control),
-                            static_cast<QCheckBox*>(m_controls.value(QString::fromLatin1(flag.control)))->isChecked());
+        screen.insert(QString::fromLatin1(flag.control),
+                      static_cast<QCheckBox*>(m_controls.value(QString::fromLatin1(flag.control)))->isChecked());
     for (const VehicleControl& date : VehicleDates())
-        screen.dates.insert(QString::fromLatin1(date.control),
-                            static_cast<QDateEdit*>(m_controls.value(QString::fromLatin1(date.control)))->date());
+        screen.insert(QString::fromLatin1(date.control),
+                      static_cast<DatePicker*>(m_controls.value(QString::fromLatin1(date.control)))->value());
+    QVariantList equipment;
     for (int i = 0; i < TreeM->topLevelItemCount(); ++i)
         if (TreeM->topLevelItem(i)->checkState(0) == Qt::Checked)
-            screen.equipment << EquipmentIdOfNode(TreeM->topLevelItem(i)->text(0));
+            equipment << EquipmentIdOfNode(TreeM->topLevelItem(i)->text(0));
+    screen.insert(QLatin1String(EquipmentBox), equipment);
     return screen;
 }
 
-void Veicol::LoadVehicle()
+void Veicol::LoadVehicle(const QVariant& id)
 {
     qint32 count = 0;
-    attempt([&] { count = Session().Vehicles.RecordCount(); });
+    attempt([&] {
+        OpenVehicle(m_vehicle, m_db, id);
+        count = m_vehicle.RecordCount();
+    });
     if (count <= 0) {
+        forgetVehicle();
         alert(QStringLiteral("ARTICOLO NON TROVATO"));
         Text4->setFocus();
         return;
     }
-    ShowScreen(ReadVehicle(Session().Vehicles));
+    ShowScreen(ReadVehicle(m_db, m_vehicle, m_lookups), true);
+    m_read = Screen();
     SetRatingBars();
     txtFields[1]->setFocus();
     PressTab();
 }
 
+void Veicol::forgetVehicle()
+{
+    m_vehicle = DbRecordset();
+    m_read.clear();
+}
+
 void Veicol::ClearVehicleForm()
 {
+    forgetVehicle();
     for (QWidget* box : txtFields)
         Controls::setTextOf(box, QString());
     for (QLineEdit* box : {Text3, Text5, Text9})
@@ -595,13 +698,13 @@ void Veicol::NewVehicle()
     Controls::setTextOf(txtFields[1], QString());
     lockPlate(false);
     ClearVehicleForm();
-    attempt([] { Session().Vehicles.AddNew(); });
     txtFields[1]->setFocus();
 }
 
 bool Veicol::SaveVehicle()
 {
-    const VehicleSaveResult result = ::SaveVehicle(Session().Vehicles, Screen());
+    const ShownValues shown = Screen();
+    const VehicleSaveResult result = ::SaveVehicle(m_db, m_vehicle, m_read, shown, m_lookups);
     switch (result.kind) {
     case VehicleSaveResult::EmptyPlate:
         return false;
@@ -609,18 +712,60 @@ bool Veicol::SaveVehicle()
         alert(Duplicate);
         break;
     case VehicleSaveResult::NotStored:
-        alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: ") + FailureCause(*result.error) +
-              QStringLiteral(".\rI dati inseriti sono ancora nella scheda."));
+        if (result.error->number() == DbCode::RowChanged && m_vehicle.isOpen())
+            ShowChangedMeanwhile(shown);
+        else
+            alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: ") + FailureCause(*result.error) +
+                  QStringLiteral(".\rI dati inseriti sono ancora nella scheda."));
         break;
-    case VehicleSaveResult::Stored:
+    case VehicleSaveResult::Stored: {
+        QVariant id;
+        attempt([&] { id = m_vehicle.Fields(u"ID_CNT").Value(); });
+        Changes().announce(QStringLiteral("VEICOLI"), id);
         ClearVehicleForm();
         Text4->setFocus();
         FillVehicleList();
         return true;
     }
+    }
     lockPlate(false);
     txtFields[1]->setFocus();
     return false;
+}
+
+// Another workstation changed the vehicle since it was read: the stored row is read again and
+// shown with the boxes the user changed kept as typed, and the user is told which boxes both
+// changed. The next save writes only what the user changed.
+void Veicol::ShowChangedMeanwhile(const ShownValues& typed)
+{
+    const ShownValues read = m_read;
+    QVariant id;
+    DbRecordset stored;
+    qint32 count = 0;
+    attempt([&] {
+        id = m_vehicle.Fields(u"ID_CNT").Value();
+        OpenVehicle(stored, m_db, id);
+        count = stored.RecordCount();
+    });
+    if (count <= 0) {
+        // Gone from the table: the form keeps what it shows, and saving again adds it anew.
+        forgetVehicle();
+        alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\r"
+                             "I dati inseriti sono ancora nella scheda: SALVA lo inserisce di nuovo."));
+        return;
+    }
+    ClearVehicleForm();
+    m_vehicle = std::move(stored);
+    ShowScreen(ReadVehicle(m_db, m_vehicle, m_lookups), true);
+    const ShownValues storedShown = Screen();
+    const MergedRow merged = MergeStoredRow(read, typed, storedShown);
+    ShowScreen(merged.shown, false);
+    m_read = storedShown;
+    SetRatingBars();
+    QStringList captions;
+    for (const QString& name : merged.conflicts)
+        captions << m_captions.value(name, name);
+    alert(RowMergedMessage(captions));
 }
 
 void Veicol::SaveClicked()
@@ -632,17 +777,24 @@ void Veicol::SaveClicked()
 
 void Veicol::DeleteVehicle()
 {
-    DbRecordset& vehicles = Session().Vehicles;
-    QVariant id;
-    if (attempt([&] { id = vehicles.Fields(u"ID_CNT").Value(); }) || id.isNull())
+    if (!m_vehicle.isOpen()) {
+        alert(Controls::textOf(txtFields[1]).trimmed().isEmpty()
+                  ? QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA ELIMINARE.")
+                  : QStringLiteral("IL VEICOLO NON E' ANCORA STATO SALVATO: NON C'E' NULLA DA ELIMINARE."));
         return;
+    }
     if (AskBox(QStringLiteral("Elimino l'articolo ?"), QStringLiteral("SI"), QStringLiteral("NO"), QString(),
                QString()) == 2)
         return;
-    if (const auto failure = attempt([&] { vehicles.Delete(); })) {
+    QVariant id;
+    if (const auto failure = attempt([&] {
+            id = m_vehicle.Fields(u"ID_CNT").Value();
+            ::DeleteVehicle(m_db, m_vehicle);
+        })) {
         alert(QStringLiteral("IL VEICOLO NON E' STATO ELIMINATO: ") + FailureCause(*failure) + u'.');
         return;
     }
+    Changes().announce(QStringLiteral("VEICOLI"), id);
     ClearVehicleForm();
     Text4->clear();
     Controls::setTextOf(txtFields[1], QStringLiteral(" "));
@@ -650,12 +802,13 @@ void Veicol::DeleteVehicle()
     FillVehicleList();
 }
 
+// The copy is a new vehicle: the next save adds it with everything the form shows.
 void Veicol::DuplicateVehicle()
 {
     if (Controls::textOf(txtFields[1]).trimmed().isEmpty())
         return;
     lockPlate(false);
-    attempt([] { Session().Vehicles.AddNew(); });
+    forgetVehicle();
     Controls::setTextOf(txtFields[1], QString());
     txtFields[1]->setFocus();
 }
@@ -665,16 +818,15 @@ void Veicol::FindVehicle(const QString& text)
     if (text.isEmpty())
         return;
     ClearVehicleForm();
-    QString plate = text;
-    bool found = false;
-    if (const auto failure = attempt([&] { SearchVehicles(plate, found); })) {
+    std::optional<FoundVehicle> found;
+    if (const auto failure = attempt([&] { found = SearchVehicles(m_db, text); })) {
         alert(QStringLiteral("RICERCA NON RIUSCITA: ") + FailureCause(*failure) + u'.');
         Text4->setFocus();
         return;
     }
     if (found) {
-        LoadVehicle();
-        Text4->setText(plate);
+        LoadVehicle(found->id);
+        Text4->setText(found->plate);
         Text4->setFocus();
         return;
     }
@@ -689,8 +841,11 @@ void Veicol::FindVehicle(const QString& text)
 
 void Veicol::PrintSheet()
 {
-    if (Controls::textOf(txtFields[1]).isEmpty())
+    // A stored vehicle, or a new one being typed, is shown.
+    if (!m_vehicle.isOpen() && Controls::textOf(txtFields[1]).trimmed().isEmpty()) {
+        alert(QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA STAMPARE."));
         return;
+    }
     VehicleSheetValues sheet;
     sheet.plate = Controls::textOf(txtFields[1]);
     sheet.description = Controls::textOf(txtFields[2]);
@@ -701,8 +856,8 @@ void Veicol::PrintSheet()
     sheet.priceQuality = Controls::textOf(txtFields[8]);
     sheet.rating = Controls::textOf(txtFields[9]);
     sheet.mileage = Controls::textOf(txtFields[0]);
-    sheet.registration = DTim->date();
-    sheet.inspection = DTP2->date();
+    sheet.registration = DTim->value();
+    sheet.inspection = DTP2->value();
     sheet.brand = March->currentText();
     sheet.model = DGMod->currentText();
     sheet.fuel = DGAlim->currentText();
@@ -724,5 +879,8 @@ void Veicol::PrintSheet()
 
 void Veicol::ShowPhotos()
 {
-    GetFoto::Open(this, Controls::textOf(txtFields[1]));
+    QVariant id;
+    if (m_vehicle.isOpen())
+        attempt([&] { id = m_vehicle.Fields(u"ID_CNT").Value(); });
+    GetFoto::Open(this, Controls::textOf(txtFields[1]), id);
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "core/shell/RowMerge.h"
 #include "core/vehicles/Lookups.h"
 #include "core/vehicles/VehicleRecord.h"
+#include "storage/DbRecordset.h"
 
 #include <QDialog>
 #include <QHash>
 
 #include <array>
 
+class DatePicker;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -18,8 +20,11 @@ class QTableView;
 class QTreeWidget;
 class VehicleList;
 
-// The vehicle form: one vehicle of the shared Vehicles recordset in its fields, the list of all
-// vehicles, the six lookups and the fitted equipment, with the commands on the record.
+// The vehicle form: one vehicle in its fields, the list of all vehicles, the six lookups and the
+// fitted equipment, with the commands on the record. It reads its rows itself and writes only
+// the vehicle it shows: the row it read by key, or a new one when it shows none. It keeps the
+// lookup tables and the catalogue as it read them, and reads them again when another window
+// announces a change of them.
 class Veicol final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Veicol)
@@ -52,9 +57,9 @@ public:
     QPushButton* Command15; // TipM
     QPushButton* Command20; // DGAlim
     QPushButton* Command3;  // DGMod
-    QDateEdit* DTim;
-    QDateEdit* DTP1;
-    QDateEdit* DTP2;
+    DatePicker* DTim;
+    DatePicker* DTP1;
+    DatePicker* DTP2;
     QTableView* MSF1;
     QTreeWidget* TreeM;
     QPushButton* CmdNew;
@@ -68,7 +73,8 @@ public:
 
     VehicleList* vehicleList() const { return m_list; }
 
-    void LoadVehicle();
+    // Shows the vehicle whose ID_CNT is id.
+    void LoadVehicle(const QVariant& id);
     void ClearVehicleForm();
     void NewVehicle();
     void FindVehicle(const QString& text);
@@ -93,12 +99,18 @@ private:
     void SaveClicked();
     void DeleteVehicle();
     void DuplicateVehicle();
-    void FillLookupCombo(int lookup);
-    void QuickAdd(int lookup);
+    // False when the table could not be read; the combo then stays as it was.
+    bool FillLookupCombo(int lookup);
+    void RefreshLookupCombo(int lookup);
     void FillEquipmentTree();
+    void RefreshEquipmentTree();
+    void TableChanged(const QString& table);
     void SetRatingBars();
-    void ShowScreen(const VehicleScreen& screen);
-    VehicleScreen Screen() const;
+    void ShowScreen(const ShownValues& values, bool asStored);
+    ShownValues Screen() const;
+    void ShowChangedMeanwhile(const ShownValues& typed);
+    // The form shows no stored vehicle any more.
+    void forgetVehicle();
     void lockPlate(bool locked);
     void showSearchBox(bool typing);
     void alert(const QString& message);
@@ -107,5 +119,11 @@ private:
     std::array<QComboBox*, Lookup::Count> m_combos{};
     std::array<QPushButton*, Lookup::Count> m_addButtons{};
     QHash<QString, QWidget*> m_controls; // by the names the record mapping uses
+    QHash<QString, QString> m_captions;  // by control name: the caption the user knows it by
     VehicleList* m_list = nullptr;
+
+    DbConnection m_db;
+    DbRecordset m_vehicle; // the vehicle shown, alone; not open when the form shows no stored vehicle
+    ShownValues m_read;    // what the form showed of it as read
+    VehicleLookups m_lookups;
 };
