@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/DbConnection.h"
+#include "storage/Schema.h"
 
 // Where the databases live: for sqlite, host is the data folder.
 struct DbServer {
@@ -10,8 +11,6 @@ struct DbServer {
     QString user;
     QString password;
 };
-
-enum class DatabaseKind { Central, Dealer };
 
 // Opens a connection to one database of the server; throws DbError when that fails. The schema
 // version is read at once unless readSchema is false (a database whose tables are not made yet).
