@@ -584,7 +584,7 @@ bool DbTransactionOutcome::committed()
 
 void DbTransactionOutcome::noteWritten(Witness witness, bool added)
 {
-    if (m_witness && (m_witnessAdded || !added))
+    if (!wantsWitness(added))
         return;
     m_witness = std::move(witness);
     m_witnessAdded = added;

@@ -21,7 +21,8 @@ class DbTransactionOutcome;
 //
 // A connection found lost (the server went away) is opened again on its next use, once per
 // use, but never while a transaction begun on it is open: that transaction is gone, its
-// caller gets the error, and the use after it reconnects.
+// caller gets the error, and the use after it reconnects. What changes nothing (BEGIN, a key
+// drawn) is sent again at once on the reopened connection (execReopening).
 class DbConnection final {
 public:
     explicit DbConnection(DbBackend backend = DbBackend::Sqlite);
@@ -30,8 +31,10 @@ public:
 
     // For sqlite, host is the data folder and the database is the file <host>/<database>.sqlite,
     // which must exist already. The schema version is read at once, so a database that cannot
-    // be used (damaged, unreadable, read-only, in use, not one of ours) is refused here. Never
-    // throws: status and ErrorState tell whether it worked, lastError why not.
+    // be used (damaged, unreadable, read-only, in use, not one of ours, made by a newer program)
+    // is refused here; one of an older version is upgraded (SchemaUpgrade.h), or refused with
+    // what stands in the way. Never throws: status and ErrorState tell whether it worked,
+    // lastError why not.
     void OpenConnection(const QString& host, const QString& user, const QString& password, const QString& database,
                         qint32 port, qint32& status);
     // The same without reading the schema version: for a database whose tables are being
@@ -99,6 +102,7 @@ public:
     // server cannot be asked; asked again later).
     bool committed();
     // A row written: one the transaction added tells for sure, so it is kept over any other.
+    bool wantsWitness(bool added) const { return !m_witness || (added && !m_witnessAdded); }
     void noteWritten(Witness witness, bool added);
 
 private:

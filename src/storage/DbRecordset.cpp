@@ -873,7 +873,7 @@ void DbRecordset::Delete()
 void DbRecordset::noteWritten(Written how, const QVariant& key)
 {
     const std::shared_ptr<DbTransactionOutcome> outcome = m_connection->transactionOutcome();
-    if (!outcome)
+    if (!outcome || !outcome->wantsWitness(how == Written::Added))
         return;
     // The row as this write left it: its version and the values written.
     QStringList names{QLatin1String(Schema::RowVersionColumn)};
