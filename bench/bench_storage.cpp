@@ -344,7 +344,7 @@ int main(int argc, char** argv)
         f.vehicles.CloseConnection();
         f.accessories.clear();
         f.vehicles = DbConnection();
-        const DbConnection maintenance = connectTo(f.server, QStringLiteral("postgres"), false);
+        const DbConnection maintenance = connectToServer(f.server);
         for (const QString& name : names)
             maintenance.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name));
     }

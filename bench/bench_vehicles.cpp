@@ -340,8 +340,7 @@ int main(int argc, char** argv)
         const QString name = f.db.database().databaseName();
         f.db.CloseConnection();
         f.db = DbConnection();
-        connectTo(f.server, QStringLiteral("postgres"))
-            .exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name));
+        connectToServer(f.server).exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name));
     }
     fixtures().clear();
     return status;

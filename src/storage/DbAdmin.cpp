@@ -14,11 +14,8 @@ void createTables(const DbConnection& connection, DatabaseKind kind)
 {
     DbTransaction transaction(connection);
     QStringList statements = Schema::versionStatements(connection.backend());
-    if (kind == DatabaseKind::Central)
-        statements << Schema::createStatements(connection.backend(), Schema::accountTable());
-    else
-        for (const TableDef& table : Schema::dealerTables())
-            statements << Schema::createStatements(connection.backend(), table);
+    for (const TableDef& table : Schema::tables(kind))
+        statements << Schema::createStatements(connection.backend(), table);
     for (const QString& statement : std::as_const(statements))
         connection.exec(statement);
     transaction.Commit();
@@ -51,8 +48,6 @@ DbConnection connectTo(const DbServer& server, const QString& database, bool rea
                       error->database());
     return connection;
 }
-
-namespace {} // namespace
 
 DbConnection connectToServer(const DbServer& server)
 {

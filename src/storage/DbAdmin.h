@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/DbConnection.h"
+#include "storage/Schema.h"
 
 // Where the databases live: for sqlite, host is the data folder.
 struct DbServer {
@@ -11,10 +12,9 @@ struct DbServer {
     QString password;
 };
 
-enum class DatabaseKind { Central, Dealer };
-
 // Opens a connection to one database of the server; throws DbError when that fails. The schema
-// version is read at once unless readSchema is false (a database whose tables are not made yet).
+// version is read at once, and an older database upgraded, unless readSchema is false (a
+// database whose tables are not made yet, or one looked at as it is).
 DbConnection connectTo(const DbServer& server, const QString& database, bool readSchema = true);
 // PostgreSQL's own maintenance database, where databases are created, looked up and dropped.
 DbConnection connectToServer(const DbServer& server);

@@ -1,6 +1,7 @@
 #include "storage/DbConnection.h"
 
 #include "storage/Schema.h"
+#include "storage/SchemaUpgrade.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,8 +87,12 @@ int mapSqlite(int extended, int systemError, const QString& text)
         return DbCode::DatabaseUnreadable;
     case SQLITE_MISMATCH:
         return DbCode::ConversionFailed;
+    case SQLITE_FULL:
+        return DbCode::DiskFull;
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
+        if (systemError == ENOSPC || systemError == EDQUOT)
+            return DbCode::DiskFull;
         // The file went away beneath the connection, or cannot be reached at all.
         return isPermissionError(systemError) ? DbCode::DatabaseUnreadable : DbCode::ConnectionFailed;
     }
@@ -114,6 +119,8 @@ int mapPostgres(const QString& state)
         return DbCode::RuleViolated;
     if (state == QLatin1String("22001"))
         return DbCode::ValueTooLong;
+    if (state == QLatin1String("53100"))
+        return DbCode::DiskFull;
     if (state.startsWith(QLatin1String("22")))
         return DbCode::ConversionFailed;
     if (isConnectionState(state))
@@ -157,8 +164,10 @@ struct DbConnection::Impl {
     QString where;                // the file (SQLite) or the database's name (PostgreSQL), for errors
     sqlite3* native = nullptr;
     quint64 session = 0;
+    int schemaVersion = 0; // as read when the connection was opened
     int transactionDepth = 0;
-    quint64 transactionSession = 0; // the opening transactionDepth counts for
+    quint64 transactionSession = 0;                // the opening transactionDepth counts for
+    std::shared_ptr<DbTransactionOutcome> outcome; // of the outermost transaction open
 
     Impl();
     ~Impl();
@@ -186,9 +195,9 @@ struct DbConnection::Impl {
 
     int liveDepth() const { return transactionSession == session ? transactionDepth : 0; }
 
-    DbError failure(int code, const QString& text, const QString& doing = {}) const
+    DbError failure(int code, const QString& text, const QString& doing = {}, const QStringList& values = {}) const
     {
-        return DbError(code, text, doing, where);
+        return DbError(code, text, doing, where, values);
     }
 
     // Why the connection cannot be used now; made only when asked, since every DbError is logged.
@@ -263,7 +272,9 @@ bool DbConnection::Impl::open()
         else
             QSqlDatabase::removeDatabase(names.takeLast());
     }
-    if (!isValidDatabaseName(target.database)) {
+    // The work databases of veltris-admin (a restore in progress) begin with '_', as no database it makes can.
+    const QString& named = target.database;
+    if (!isValidDatabaseName(named.startsWith(u'_') ? named.sliced(1) : named)) {
         where.clear();
         error = failure(DbCode::BadDatabaseName, QStringLiteral("invalid database name \"%1\"").arg(target.database));
         return false;
@@ -360,6 +371,17 @@ bool DbConnection::Impl::readSchemaVersion(const QSqlDatabase& db)
                         QStringLiteral("reading the schema version"));
         return false;
     }
+    schemaVersion = query.value(0).toInt();
+    if (schemaVersion > Schema::Version) {
+        // Its tables may hold what this program would not keep when it writes a row.
+        error = failure(DbCode::SchemaTooNew,
+                        QStringLiteral("the database is of schema version %1, newer than this program's %2: it needs "
+                                       "the newer VELTRIS that made it")
+                            .arg(schemaVersion)
+                            .arg(Schema::Version),
+                        QStringLiteral("reading the schema version"));
+        return false;
+    }
     return true;
 }
 
@@ -369,8 +391,9 @@ int DbConnection::Impl::map(const QSqlError& sqlError)
     if (backend == DbBackend::Sqlite) {
         int extended = code.toInt();
         int systemError = 0;
-        // Qt may report the primary code only; the handle knows the extended one.
-        if (native && (sqlite3_extended_errcode(native) & 0xff) == (extended & 0xff)) {
+        // Qt may report the primary code only, or none (a failed COMMIT); the handle knows the
+        // extended one of the call that failed last.
+        if (native && (code.isEmpty() || (sqlite3_extended_errcode(native) & 0xff) == (extended & 0xff))) {
             extended = sqlite3_extended_errcode(native);
             systemError = sqlite3_system_errno(native);
         }
@@ -417,6 +440,16 @@ void DbConnection::OpenConnection(const QString& host, const QString& user, cons
                                   const QString& database, qint32 port, qint32& status)
 {
     status = d->open({host, user, password, database, port, true}) ? 0 : d->errorNumber();
+    if (status != 0 || d->schemaVersion == Schema::Version)
+        return;
+    // A database of an older program is brought to this one's version as it is opened.
+    try {
+        upgradeSchema(*this);
+    } catch (const DbError& refused) {
+        CloseConnection();
+        d->error = d->failure(refused.number(), refused.message(), refused.context(), refused.values());
+        status = refused.number();
+    }
 }
 
 void DbConnection::OpenWithoutSchema(const QString& host, const QString& user, const QString& password,
@@ -481,6 +514,17 @@ QSqlQuery DbConnection::exec(const QString& statement, const QVariantList& binds
     return query;
 }
 
+QSqlQuery DbConnection::execReopening(const QString& statement, const QVariantList& binds, const QString& doing) const
+{
+    try {
+        return exec(statement, binds, doing);
+    } catch (const DbError& error) {
+        if (error.number() != DbCode::ConnectionFailed || d->state != Impl::State::Lost || d->liveDepth() > 0)
+            throw;
+    }
+    return exec(statement, binds, doing);
+}
+
 void DbConnection::run(QSqlQuery& query, const QString& statement, const QVariantList& binds,
                        const QString& doing) const
 {
@@ -526,16 +570,47 @@ bool DbConnection::inTransaction() const
     return d->liveDepth() > 0;
 }
 
+std::shared_ptr<DbTransactionOutcome> DbConnection::transactionOutcome() const
+{
+    return d->liveDepth() > 0 ? d->outcome : nullptr;
+}
+
+bool DbTransactionOutcome::committed()
+{
+    if (m_state == State::InDoubt)
+        m_state = m_witness() ? State::Committed : State::Failed;
+    return m_state == State::Committed;
+}
+
+void DbTransactionOutcome::noteWritten(Witness witness, bool added)
+{
+    if (!wantsWitness(added))
+        return;
+    m_witness = std::move(witness);
+    m_witnessAdded = added;
+}
+
+void DbTransactionOutcome::finish(State state)
+{
+    if (m_state != State::Open)
+        return;
+    m_state = state == State::InDoubt && !m_witness ? State::Failed : state;
+    if (m_state != State::InDoubt)
+        m_witness = nullptr; // it may hold recordset state
+}
+
 DbTransaction::DbTransaction(const DbConnection& connection) : m_connection(connection)
 {
     DbConnection::Impl& d = *m_connection.d;
     if (d.liveDepth() == 0) {
         // SQLite takes the write lock at once, so two writers queue instead of deadlocking later.
-        m_connection.exec(m_connection.backend() == DbBackend::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                                      : QStringLiteral("BEGIN"));
+        m_connection.execReopening(m_connection.backend() == DbBackend::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                                               : QStringLiteral("BEGIN"));
         d.transactionSession = d.session;
         d.transactionDepth = 0;
         m_owner = true;
+        m_outcome = std::make_shared<DbTransactionOutcome>();
+        d.outcome = m_outcome;
         openTransactions.push_back(this);
     }
     m_session = d.session;
@@ -545,8 +620,12 @@ DbTransaction::DbTransaction(const DbConnection& connection) : m_connection(conn
 DbTransaction::~DbTransaction()
 {
     DbConnection::Impl& d = *m_connection.d;
-    if (m_owner)
+    if (m_owner) {
         std::erase(openTransactions, this);
+        m_outcome->finish(DbTransactionOutcome::State::Failed); // unless it ended already
+        if (d.outcome == m_outcome)
+            d.outcome.reset();
+    }
     // A transaction of an earlier opening went with it: nothing to undo, nothing to count.
     if (m_session != d.session)
         return;
@@ -570,8 +649,18 @@ void DbTransaction::Commit()
         // Through the driver: PostgreSQL answers the COMMIT of a transaction that a failed
         // statement aborted with ROLLBACK, which the driver reports as the failure it is.
         QSqlDatabase db = m_connection.database();
-        if (!db.commit())
-            m_connection.fail(db.lastError(), QStringLiteral("COMMIT"));
+        if (!db.commit()) {
+            try {
+                m_connection.fail(db.lastError(), QStringLiteral("COMMIT"));
+            } catch (const DbError& error) {
+                // The server may have carried out a COMMIT whose answer the lost connection never brought.
+                const bool inDoubt =
+                    error.number() == DbCode::ConnectionFailed && m_connection.backend() == DbBackend::Postgres;
+                m_outcome->finish(inDoubt ? DbTransactionOutcome::State::InDoubt : DbTransactionOutcome::State::Failed);
+                throw;
+            }
+        }
+        m_outcome->finish(DbTransactionOutcome::State::Committed);
     }
     m_done = true;
 }

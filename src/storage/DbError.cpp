@@ -4,9 +4,9 @@
 
 Q_LOGGING_CATEGORY(lcDatabase, "veltris.database")
 
-DbError::DbError(int number, QString message, QString context, QString database)
+DbError::DbError(int number, QString message, QString context, QString database, QStringList values)
     : m_number(number), m_message(std::move(message)), m_context(std::move(context)), m_database(std::move(database)),
-      m_what(describe().toUtf8())
+      m_values(std::move(values)), m_what(describe().toUtf8())
 {
     // Every failure once, with its number and what was being done, for the support log.
     qCWarning(lcDatabase).noquote() << describe();

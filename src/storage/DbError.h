@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <exception>
 
 // Error numbers callers decide by. The first group is what the forms test for;
@@ -33,11 +34,20 @@ inline constexpr int DatabaseBusy = 3260;
 inline constexpr int DatabaseDamaged = 3343;
 inline constexpr int DatabaseUnreadable = 3051;
 inline constexpr int DatabaseReadOnly = 3027;
+// The disk that holds the database (or the server's) is full: nothing was stored.
+inline constexpr int DiskFull = 3026;
+// A database made by a newer program than this one.
+inline constexpr int SchemaTooNew = 3041;
+// An older database the upgrade to this program's version cannot take as it stands, since it
+// holds plates that differ only in letter case, or a user name more than once; DbError::values()
+// names them.
+inline constexpr int DuplicatePlates = 3042;
+inline constexpr int DuplicateUserNames = 3043;
 } // namespace DbCode
 
 class DbError final : public std::exception {
 public:
-    DbError(int number, QString message, QString context = {}, QString database = {});
+    DbError(int number, QString message, QString context = {}, QString database = {}, QStringList values = {});
 
     int number() const noexcept { return m_number; }
     // The server's or the component's own text, followed by what was being done.
@@ -46,6 +56,9 @@ public:
     // The database the failure concerns: its file for SQLite, its name on a PostgreSQL server;
     // empty when the failure is not the database's.
     const QString& database() const noexcept { return m_database; }
+    // The stored values a refusal is about, as they are stored (e.g. the plates an upgrade found
+    // twice), for a message in the user's language.
+    const QStringList& values() const noexcept { return m_values; }
     QString describe() const;
     const char* what() const noexcept override { return m_what.constData(); }
 
@@ -54,5 +67,6 @@ private:
     QString m_message;
     QString m_context;
     QString m_database;
+    QStringList m_values;
     QByteArray m_what;
 };

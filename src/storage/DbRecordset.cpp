@@ -165,14 +165,46 @@ DbRecordset::~DbRecordset()
     m_query.reset();
 }
 
+// The variable takes the other's rows; what it held when an open transaction began stays kept.
 DbRecordset& DbRecordset::operator=(DbRecordset&& other) noexcept
 {
     if (this != &other) {
+        try {
+            settle();
+        } catch (const DbError&) {
+            m_journal.reset(); // in doubt and not to be looked up now: what it held goes anyway
+        }
+        keepForTransaction(m_connection);
+        std::optional<Journal> journal = std::move(m_journal);
         m_query.reset();
         this->~DbRecordset();
         new (this) DbRecordset(std::move(other));
+        m_journal = std::move(journal);
     }
     return *this;
+}
+
+void DbRecordset::settle()
+{
+    if (!m_journal || m_journal->outcome->isOpen())
+        return;
+    if (!m_journal->outcome->committed())
+        static_cast<DbRecordsetState&>(*this) = std::move(m_journal->before);
+    m_journal.reset();
+}
+
+void DbRecordset::keepForTransaction(const std::optional<DbConnection>& connection)
+{
+    if (m_journal || !connection)
+        return;
+    if (std::shared_ptr<DbTransactionOutcome> outcome = connection->transactionOutcome())
+        m_journal = Journal{std::move(outcome), static_cast<const DbRecordsetState&>(*this)};
+}
+
+bool DbRecordset::isOpen()
+{
+    settle();
+    return m_open;
 }
 
 QString DbRecordset::doing(const char* what) const
@@ -180,8 +212,9 @@ QString DbRecordset::doing(const char* what) const
     return QLatin1String(what) + QLatin1String(" on \"") + m_statement + u'"';
 }
 
-void DbRecordset::requireOpen() const
+void DbRecordset::requireOpen()
 {
+    settle();
     if (!m_open)
         throw DbError(DbCode::NotOpen, QStringLiteral("the recordset is not open"));
 }
@@ -189,6 +222,9 @@ void DbRecordset::requireOpen() const
 void DbRecordset::OpenRs(const DbConnection& connection, const QString& statement, const QVariantList& binds,
                          const QString& table)
 {
+    settle();
+    keepForTransaction(m_connection);
+    keepForTransaction(connection);
     CloseRecordset();
     m_connection = connection;
     m_epoch = connection.epoch();
@@ -205,6 +241,8 @@ void DbRecordset::OpenRs(const DbConnection& connection, const QString& statemen
 
 void DbRecordset::CloseRecordset()
 {
+    settle();
+    keepForTransaction(m_connection);
     m_open = false;
     m_fetched = false;
     m_hasRows = true;
@@ -217,8 +255,7 @@ void DbRecordset::CloseRecordset()
     m_names.clear();
     m_columns.clear();
     m_keyColumn = m_versionColumn = -1;
-    m_read = PackedRows();
-    m_query.reset();
+    m_read.reset();
     m_local.clear();
     m_rows.clear();
     m_position = 0;
@@ -405,6 +442,7 @@ DbRecordset::Result DbRecordset::readNative(sqlite3* db) const
 
 void DbRecordset::fetch()
 {
+    keepForTransaction(m_connection);
     // SQLite's rows are read straight from its own library where Qt's driver uses the same one:
     // Qt would turn every value of every row into a QVariant first.
     m_connection->database(); // reopens a lost connection, or says why there is none
@@ -421,7 +459,7 @@ void DbRecordset::fetch()
 
     m_hasRows = result.hasRows;
     setColumns(std::move(result.names));
-    m_read = std::move(result.rows);
+    m_read = std::make_shared<const PackedRows>(std::move(result.rows));
     m_query = std::move(result.query);
     m_epoch = m_connection->epoch();
     m_local.clear();
@@ -508,7 +546,7 @@ QVariant DbRecordset::cell(int row, int column)
         m_query->seek(source);
         return m_query->value(column);
     }
-    return m_read.value(source, column);
+    return m_read->value(source, column);
 }
 
 void DbRecordset::keepLocally(int row, std::vector<QVariant> values)
@@ -543,6 +581,7 @@ bool DbRecordset::Eof()
 void DbRecordset::MoveFirst()
 {
     ensureFetched();
+    keepForTransaction(m_connection);
     cancelEdit();
     m_onDeletedRow = false;
     m_position = 0;
@@ -551,6 +590,7 @@ void DbRecordset::MoveFirst()
 void DbRecordset::MoveLast()
 {
     ensureFetched();
+    keepForTransaction(m_connection);
     cancelEdit();
     m_onDeletedRow = false;
     m_position = heldRows() == 0 ? 0 : heldRows() - 1;
@@ -559,6 +599,7 @@ void DbRecordset::MoveLast()
 void DbRecordset::MoveNext()
 {
     ensureFetched();
+    keepForTransaction(m_connection);
     if (!m_onDeletedRow && m_position >= heldRows())
         throw DbError(DbCode::NoCurrentRow, QStringLiteral("already after the last row"));
     cancelEdit();
@@ -571,6 +612,7 @@ void DbRecordset::MoveNext()
 void DbRecordset::MovePrevious()
 {
     ensureFetched();
+    keepForTransaction(m_connection);
     if (!m_onDeletedRow && m_position < 0)
         throw DbError(DbCode::NoCurrentRow, QStringLiteral("already before the first row"));
     cancelEdit();
@@ -591,6 +633,7 @@ DbField DbRecordset::Fields(QStringView name)
 
 QVariant DbRecordset::value(int column)
 {
+    settle();
     if (m_edit != Edit::None)
         return m_editRow[size_t(column)];
     ensureCurrentRow();
@@ -602,6 +645,7 @@ QVariant DbRecordset::value(int column)
 void DbRecordset::setValue(int column, const QVariant& value)
 {
     requireOpen();
+    keepForTransaction(m_connection);
     if (m_edit == Edit::None) {
         ensureCurrentRow();
         if (!hasCurrentRow())
@@ -625,6 +669,7 @@ void DbRecordset::setValue(int column, const QVariant& value)
 void DbRecordset::CancelUpdate()
 {
     requireOpen();
+    keepForTransaction(m_connection);
     cancelEdit();
 }
 
@@ -684,10 +729,11 @@ QVariant DbRecordset::reserveKey()
     const DbConnection& db = *m_connection;
     const QString table = QLatin1String(m_table->name);
     if (db.backend() == DbBackend::Postgres) {
-        QSqlQuery query =
-            db.exec(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?))"),
-                    {Schema::tableReference(DbBackend::Postgres, table), QString::fromLatin1(m_table->key).toLower()},
-                    doing("reserving a key"));
+        // A key drawn and never used leaves a gap, nothing more: safe to draw again.
+        QSqlQuery query = db.execReopening(
+            QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?))"),
+            {Schema::tableReference(DbBackend::Postgres, table), QString::fromLatin1(m_table->key).toLower()},
+            doing("reserving a key"));
         return reservedKey(query);
     }
     DbTransaction transaction(db);
@@ -709,6 +755,7 @@ void DbRecordset::AddNew()
     if (!m_table)
         throw DbError(DbCode::RowNotLocatable, QStringLiteral("rows can only be added to a table"),
                       doing("adding a row"));
+    keepForTransaction(m_connection);
     cancelEdit();
     if (m_names.isEmpty()) {
         // Adding to the whole table needs no read of it; any other statement shows its own columns.
@@ -744,6 +791,7 @@ QVariant DbRecordset::bindable(const QVariant& value) const
 void DbRecordset::Update()
 {
     requireOpen();
+    keepForTransaction(m_connection);
     if (m_edit == Edit::None)
         throw DbError(DbCode::NothingToUpdate, QStringLiteral("no row is being edited"), doing("updating"));
     const QString table = Schema::tableReference(m_connection->backend(), QLatin1String(m_table->name));
@@ -760,6 +808,7 @@ void DbRecordset::Update()
         m_connection->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
                            binds, doing("adding a row"));
+        noteWritten(Written::Added, m_editRow[size_t(m_keyColumn)]);
         m_local.push_back(std::move(m_editRow));
         m_rows.push_back(-int(m_local.size()));
         m_position = heldRows() - 1;
@@ -788,6 +837,7 @@ void DbRecordset::Update()
         throw DbError(DbCode::RowChanged, QStringLiteral("the row was changed or deleted by someone else"),
                       doing("updating"));
     m_editRow[size_t(m_versionColumn)] = version + 1;
+    noteWritten(Written::Changed, key);
     keepLocally(m_position, std::move(m_editRow));
     cancelEdit();
 }
@@ -795,6 +845,7 @@ void DbRecordset::Update()
 void DbRecordset::Delete()
 {
     requireOpen();
+    keepForTransaction(m_connection);
     if (m_edit == Edit::Add) { // the new row never reached the table
         cancelEdit();
         return;
@@ -814,6 +865,45 @@ void DbRecordset::Delete()
     if (query.numRowsAffected() != 1)
         throw DbError(DbCode::RowChanged, QStringLiteral("the row was changed or deleted by someone else"),
                       doing("deleting"));
+    noteWritten(Written::Deleted, cell(m_position, m_keyColumn));
     m_rows.erase(m_rows.begin() + m_position);
     m_onDeletedRow = true;
+}
+
+void DbRecordset::noteWritten(Written how, const QVariant& key)
+{
+    const std::shared_ptr<DbTransactionOutcome> outcome = m_connection->transactionOutcome();
+    if (!outcome || !outcome->wantsWitness(how == Written::Added))
+        return;
+    // The row as this write left it: its version and the values written.
+    QStringList names{QLatin1String(Schema::RowVersionColumn)};
+    std::vector<std::pair<const ColumnDef*, QVariant>> written;
+    const int version = how == Written::Changed ? m_editRow[size_t(m_versionColumn)].toInt() : 0;
+    if (how == Written::Changed) {
+        for (int i = 0; i < columnCount(); ++i) {
+            if (m_changed[size_t(i)]) {
+                names << QLatin1String(m_columns[size_t(i)]->name);
+                written.emplace_back(m_columns[size_t(i)], m_editRow[size_t(i)]);
+            }
+        }
+    }
+    const QString statement = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                  .arg(names.join(QLatin1String(", ")),
+                                       Schema::tableReference(m_connection->backend(), QLatin1String(m_table->name)),
+                                       QLatin1String(m_table->key));
+    // A row added under the key reserved for it can only be there through this write.
+    outcome->noteWritten(
+        [connection = *m_connection, statement, key, how, version, written] {
+            QSqlQuery row =
+                connection.exec(statement, {key}, QStringLiteral("looking up whether a lost COMMIT was carried out"));
+            if (!row.next())
+                return how == Written::Deleted;
+            if (how != Written::Changed || row.value(0).toInt() != version)
+                return how == Written::Added;
+            for (size_t i = 0; i < written.size(); ++i)
+                if (fromStorage(connection.backend(), written[i].first, row.value(int(i) + 1)) != written[i].second)
+                    return false;
+            return true;
+        },
+        how == Written::Added);
 }

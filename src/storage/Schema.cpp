@@ -12,7 +12,8 @@ constexpr ColumnDef userColumns[] = {
     {"DB", K::Text, 63},
     {"httppath", K::Text, 255},
 };
-constexpr IndexDef userIndexes[] = {{"user_username", "username"}};
+// The login takes the first row of a name: each name is there once.
+constexpr IndexDef userIndexes[] = {{"user_username", "username", false, 1, 2}, {"user_username", "username", true, 2}};
 
 constexpr ColumnDef vehicleColumns[] = {
     {"TARGA", K::Text, 20},    {"DESCRIZIONE", K::Text, 150}, {"KM", K::Amount},
@@ -25,7 +26,9 @@ constexpr ColumnDef vehicleColumns[] = {
     {"NOLEGGIO", K::Flag},     {"GARANZIA", K::Flag},         {"IMMATRICOLAZIONE", K::Text, 10},
     {"DCARICO", K::Date},      {"DSCARICO", K::Date},
 };
-constexpr IndexDef vehicleIndexes[] = {{"veicoli_targa", "TARGA", true}};
+// "fg652ny" and "FG652NY" are the same plate; the plate searches compare upper(TARGA) too.
+constexpr IndexDef vehicleIndexes[] = {{"veicoli_targa", "TARGA", true, 1, 2},
+                                       {"veicoli_targa", "upper(TARGA)", true, 2}};
 
 constexpr ColumnDef accessoryColumns[] = {
     {"ID_CNT", K::Integer},
@@ -165,6 +168,13 @@ std::span<const TableDef> dealerTables()
     return dealerTableDefs;
 }
 
+std::span<const TableDef> tables(DatabaseKind kind)
+{
+    if (kind == DatabaseKind::Central)
+        return {&accountTableDef, 1};
+    return dealerTableDefs;
+}
+
 const TableDef* findTable(QStringView name)
 {
     if (name.compare(QLatin1String(accountTableDef.name), Qt::CaseInsensitive) == 0)
@@ -184,21 +194,59 @@ QString tableReference(DbBackend backend, const QString& table)
     return u'"' + table + u'"';
 }
 
-QStringList createStatements(DbBackend backend, const TableDef& table)
+bool hasAt(const ColumnDef& column, int version)
+{
+    return column.since <= version;
+}
+
+bool hasAt(const IndexDef& index, int version)
+{
+    return index.since <= version && (index.until == 0 || index.until > version);
+}
+
+QString indexStatement(DbBackend backend, const TableDef& table, const IndexDef& index)
+{
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), QLatin1String(index.name),
+             tableReference(backend, QLatin1String(table.name)), QLatin1String(index.columns));
+}
+
+QStringList createStatements(DbBackend backend, const TableDef& table, int version)
 {
     QStringList columns{QLatin1String(table.key) + u' ' + columnType(backend, table.keyDef),
                         QLatin1String(RowVersionColumn) + QStringLiteral(" integer NOT NULL DEFAULT 0")};
     for (const ColumnDef& c : table.columns)
-        columns << QLatin1String(c.name) + u' ' + columnType(backend, c);
+        if (hasAt(c, version))
+            columns << QLatin1String(c.name) + u' ' + columnType(backend, c);
     const QString name = tableReference(backend, QLatin1String(table.name));
     QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns.join(QLatin1String(", ")))};
     for (const IndexDef& index : table.indexes)
-        statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                          .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), QLatin1String(index.name), name,
-                               QLatin1String(index.columns));
+        if (hasAt(index, version))
+            statements << indexStatement(backend, table, index);
     if (backend == DbBackend::Sqlite) // the key sequence exists from the start, so AddNew can always reserve
         statements
             << QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES('%1', 0)").arg(QLatin1String(table.name));
+    return statements;
+}
+
+QStringList upgradeStatements(DbBackend backend, const TableDef& table, int version)
+{
+    if (table.since == version)
+        return createStatements(backend, table, version);
+    QStringList statements;
+    if (table.since > version)
+        return statements;
+    for (const IndexDef& index : table.indexes)
+        if (index.until == version)
+            statements << QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index.name));
+    const QString name = tableReference(backend, QLatin1String(table.name));
+    for (const ColumnDef& c : table.columns)
+        if (c.since == version)
+            statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                              .arg(name, QLatin1String(c.name), columnType(backend, c));
+    for (const IndexDef& index : table.indexes)
+        if (index.since == version)
+            statements << indexStatement(backend, table, index);
     return statements;
 }
 

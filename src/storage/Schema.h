@@ -9,17 +9,25 @@
 // What a column holds, which decides how values are converted on the way in and out.
 enum class ColumnKind { Key, Integer, Flag, Amount, Date, Text };
 
+// Every table, column and index names the schema version that brought it (`since`); an index
+// that a later version replaced names that version too (`until`). New databases are made at the
+// current version directly; older ones are brought to it step by step (SchemaUpgrade.h).
 struct ColumnDef {
     const char* name;
     ColumnKind kind;
     int limit = 0; // characters, text columns only; 0 = no limit
+    int since = 1;
 };
 
 struct IndexDef {
     const char* name;
-    const char* columns; // comma-separated
+    const char* columns; // comma-separated columns or expressions
     bool unique = false;
+    int since = 1;
+    int until = 0; // the version that dropped it; 0 while it stays
 };
+
+enum class DatabaseKind { Central, Dealer };
 
 // A table: its server-given key, the row version every table carries, then its data columns.
 struct TableDef {
@@ -27,6 +35,7 @@ struct TableDef {
     const char* key;
     std::span<const ColumnDef> columns;
     std::span<const IndexDef> indexes = {};
+    int since = 1;
     ColumnDef keyDef{key, ColumnKind::Key};
 
     // Any column of the table, key and row version included; ignores letter case. The column
@@ -35,7 +44,8 @@ struct TableDef {
 };
 
 namespace Schema {
-inline constexpr int Version = 1;
+// Version 2: plates unique without regard to letter case, user names unique.
+inline constexpr int Version = 2;
 // Column every table carries so that an update can tell whether its row changed meanwhile.
 inline constexpr char RowVersionColumn[] = "VER_RIGA";
 // Key of the tables whose rows the program never numbers itself.
@@ -44,12 +54,22 @@ inline constexpr char VersionTable[] = "SCHEMA_VERSIONE";
 
 const TableDef& accountTable();
 std::span<const TableDef> dealerTables();
+// The tables of a kind of database, as the current version has them.
+std::span<const TableDef> tables(DatabaseKind kind);
 // Looks a table up by name, ignoring letter case; nullptr when the program has no such table.
 const TableDef* findTable(QStringView name);
 
-// CREATE TABLE / CREATE INDEX statements for one table, and the schema-version table.
-QStringList createStatements(DbBackend backend, const TableDef& table);
+// CREATE TABLE / CREATE INDEX statements for one table as it is at a version, and the
+// schema-version table.
+QStringList createStatements(DbBackend backend, const TableDef& table, int version = Version);
 QStringList versionStatements(DbBackend backend);
+// What takes a table made at an earlier version from version - 1 to version: the table itself
+// when it is new then, otherwise its new columns and indexes, and the indexes replaced.
+QStringList upgradeStatements(DbBackend backend, const TableDef& table, int version);
+QString indexStatement(DbBackend backend, const TableDef& table, const IndexDef& index);
+// Whether a column or index belongs to the schema at that version.
+bool hasAt(const ColumnDef& column, int version);
+bool hasAt(const IndexDef& index, int version);
 // The table name as the statements of the given backend must spell it.
 QString tableReference(DbBackend backend, const QString& table);
 } // namespace Schema

@@ -283,6 +283,53 @@ private slots:
         QVERIFY2(o.err.contains(file.fileName()), qPrintable(o.err));
     }
 
+    // A database that an upgrade to this version cannot take is refused by the command that opens
+    // it, in one line that names what stands in the way, and stays as it was.
+    void upgradeRefused_data()
+    {
+        addBackendColumn();
+        QTest::addColumn<bool>("central");
+        QTest::addColumn<QString>("says");
+        for (DbBackend b : backends()) {
+            newRow(b, "accounts with a name twice") << true << QStringLiteral("user names found more than once: mario");
+            newRow(b, "plates differing in case")
+                << false << QStringLiteral("plates that differ only in letter case: FG652NY, fg652ny");
+        }
+    }
+    void upgradeRefused()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(bool, central);
+        QFETCH(QString, says);
+        const Admin admin(server(backend));
+        const QString dealer = uniqueName("D");
+        ADMIN_OK(admin, {QStringLiteral("init")});
+        ADMIN_OK(admin, {QStringLiteral("create-dealer"), dealer});
+        const QString name = central ? admin.central() : dealer;
+        const QString table =
+            Schema::tableReference(backend, central ? QStringLiteral("user") : QStringLiteral("VEICOLI"));
+        {
+            const DbConnection old = connectTo(admin.server(), name, false);
+            for (const QString& statement :
+                 downgradeStatements(backend, central ? DatabaseKind::Central : DatabaseKind::Dealer, 1))
+                old.exec(statement);
+            const QStringList values = central ? QStringList{QStringLiteral("mario"), QStringLiteral("mario")}
+                                               : QStringList{QStringLiteral("fg652ny"), QStringLiteral("FG652NY")};
+            for (const QString& value : values)
+                old.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                             .arg(table, central ? QStringLiteral("username") : QStringLiteral("TARGA")),
+                         {value});
+        }
+
+        const Outcome o = admin.run(central ? QStringList{QStringLiteral("list-users")}
+                                            : QStringList{QStringLiteral("seed-demo"), dealer});
+        QCOMPARE(o.exitCode, 1);
+        QVERIFY2(isOneLine(o.err), qPrintable(o.err));
+        QVERIFY2(o.err.contains(QLatin1String("cannot be upgraded")), qPrintable(o.err));
+        QVERIFY2(o.err.contains(says), qPrintable(o.err));
+        QCOMPARE(count(connectTo(admin.server(), name, false), central ? "user" : "VEICOLI"), qint64(2));
+    }
+
     void seedDemo_data()
     {
         addBackendColumn();

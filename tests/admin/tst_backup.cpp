@@ -276,6 +276,112 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), existing);
     }
 
+    // A backup is restored only when it holds the program's own tables and columns, no trigger
+    // or view, and a schema version this program knows; an older one is restored and brought to
+    // this program's version. A refused one leaves nothing behind.
+    void schemaOfTheBackup_data()
+    {
+        addBackendColumn();
+        QTest::addColumn<QStringList>("changes"); // made to the database in the backup
+        QTest::addColumn<QString>("says");        // empty: restored
+        for (DbBackend b : backends()) {
+            auto table = [b](const char* name) { return Schema::tableReference(b, QLatin1String(name)); };
+            const QStringList older = downgradeStatements(b, DatabaseKind::Dealer, 1);
+            newRow(b, "a table dropped") << QStringList{QStringLiteral("DROP TABLE ") + table("FOTO")}
+                                         << QStringLiteral("table foto is missing");
+            newRow(b, "a table added") << QStringList{QStringLiteral("CREATE TABLE extra (x integer)")}
+                                       << QStringLiteral("table extra is not one of the program's");
+            newRow(b, "a column added")
+                << QStringList{QStringLiteral("ALTER TABLE %1 ADD COLUMN extra integer").arg(table("VEICOLI"))}
+                << QStringLiteral("column veicoli.extra is not one of the program's");
+            newRow(b, "a trigger")
+                << (b == DbBackend::Sqlite
+                        ? QStringList{QStringLiteral("CREATE TRIGGER svuota AFTER INSERT ON \"VEICOLI\" BEGIN "
+                                                     "DELETE FROM \"CLIENTI\"; END")}
+                        : QStringList{QStringLiteral("CREATE FUNCTION svuota() RETURNS trigger LANGUAGE plpgsql AS "
+                                                     "$$BEGIN DELETE FROM \"clienti\"; RETURN NEW; END$$"),
+                                      QStringLiteral("CREATE TRIGGER svuota AFTER INSERT ON \"veicoli\" FOR EACH ROW "
+                                                     "EXECUTE FUNCTION svuota()")})
+                << QStringLiteral("a trigger, svuota");
+            newRow(b, "a view") << QStringList{QStringLiteral("CREATE VIEW elenco AS SELECT TARGA FROM ") +
+                                               table("VEICOLI")}
+                                << QStringLiteral("a view, elenco");
+            newRow(b, "schema version 99")
+                << QStringList{QStringLiteral("UPDATE %1 SET VERSIONE = 99").arg(table(Schema::VersionTable))}
+                << QStringLiteral("schema version 99, newer than this program's");
+            newRow(b, "schema version 1") << older << QString();
+            newRow(b, "schema version 1, plates differing in case")
+                << older +
+                       QStringList{
+                           QStringLiteral("UPDATE %1 SET TARGA = lower(TARGA) WHERE ID_CNT = 1").arg(table("VEICOLI")),
+                           QStringLiteral("INSERT INTO %1 (TARGA) SELECT upper(TARGA) FROM %1 WHERE "
+                                          "ID_CNT = 1")
+                               .arg(table("VEICOLI"))}
+                << QStringLiteral("cannot be upgraded");
+            if (b == DbBackend::Postgres)
+                newRow(b, "a table of another schema, first on the search path")
+                    << QStringList{QStringLiteral("CREATE SCHEMA veltris"),
+                                   QStringLiteral("CREATE TABLE veltris.veicoli (targa text)")}
+                    << QStringLiteral("table veltris.veicoli is not one of the program's");
+        }
+    }
+    void schemaOfTheBackup()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(QStringList, changes);
+        QFETCH(QString, says);
+        const Admin admin(server(backend));
+        const QString dealer = uniqueName("D");
+        ADMIN_OK(admin, {QStringLiteral("create-dealer"), dealer});
+        ADMIN_OK(admin, {QStringLiteral("seed-demo"), dealer});
+        const qint64 vehicles = count(connectTo(admin.server(), dealer), "VEICOLI");
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("copia.sqlite"));
+        auto change = [&](const DbConnection& db) {
+            for (const QString& statement : std::as_const(changes))
+                db.exec(statement);
+        };
+        // PostgreSQL's backup is pg_dump's archive: the database is changed before it is backed up.
+        // SQLite's is a database file itself, changed once it is written.
+        if (backend == DbBackend::Postgres)
+            change(connectTo(admin.server(), dealer, false));
+        ADMIN_OK(admin, {QStringLiteral("backup"), dealer, file});
+        if (backend == DbBackend::Sqlite) {
+            DbServer backupFolder;
+            backupFolder.host = folder.path();
+            change(connectTo(backupFolder, QStringLiteral("copia"), false));
+        }
+
+        const QString target = uniqueName("R");
+        const auto dataFolder = [&] {
+            return QDir(admin.server().host).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const QStringList before = backend == DbBackend::Sqlite ? dataFolder() : QStringList();
+        const Outcome o = admin.run({QStringLiteral("restore"), target, file});
+        if (says.isEmpty()) {
+            QVERIFY2(o.exitCode == 0, qPrintable(o.err));
+            const DbConnection restored = connectTo(admin.server(), target, false);
+            QSqlQuery version = restored.exec(QStringLiteral("SELECT VERSIONE FROM ") +
+                                              Schema::tableReference(backend, QLatin1String(Schema::VersionTable)));
+            QVERIFY(version.next());
+            QCOMPARE(version.value(0).toInt(), Schema::Version);
+            QCOMPARE(count(restored, "VEICOLI"), vehicles);
+            return;
+        }
+        QCOMPARE(o.exitCode, 1);
+        QVERIFY2(isOneLine(o.err), qPrintable(o.err));
+        QVERIFY2(o.err.contains(says), qPrintable(o.err));
+        QVERIFY(!databaseExists(admin.server(), target));
+        if (backend == DbBackend::Sqlite) {
+            QCOMPARE(dataFolder(), before);
+        } else {
+            QSqlQuery staging = connectToServer(admin.server())
+                                    .exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname LIKE ?"),
+                                          {QStringLiteral("\\_restore\\_") + target});
+            QVERIFY(!staging.next());
+        }
+    }
+
     void unreachableServer_data()
     {
         QTest::addColumn<QString>("command");

@@ -60,6 +60,31 @@ DbConnection freshDealer(DbBackend backend)
     return connectTo(server(backend), createFresh(backend));
 }
 
+QStringList downgradeStatements(DbBackend backend, DatabaseKind kind, int version)
+{
+    QStringList statements;
+    for (const TableDef& table : Schema::tables(kind)) {
+        const QString name = Schema::tableReference(backend, QLatin1String(table.name));
+        if (table.since > version) {
+            statements << QStringLiteral("DROP TABLE ") + name;
+            continue;
+        }
+        for (const IndexDef& index : table.indexes)
+            if (Schema::hasAt(index, Schema::Version) && !Schema::hasAt(index, version))
+                statements << QStringLiteral("DROP INDEX ") + QLatin1String(index.name);
+        for (const ColumnDef& column : table.columns)
+            if (!Schema::hasAt(column, version))
+                statements << QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(name, QLatin1String(column.name));
+        for (const IndexDef& index : table.indexes)
+            if (Schema::hasAt(index, version) && !Schema::hasAt(index, Schema::Version))
+                statements << Schema::indexStatement(backend, table, index);
+    }
+    statements << QStringLiteral("UPDATE %1 SET VERSIONE = %2")
+                      .arg(Schema::tableReference(backend, QLatin1String(Schema::VersionTable)))
+                      .arg(version);
+    return statements;
+}
+
 namespace {
 
 constexpr quint32 overrides = 1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH | 1u << CAP_FOWNER;

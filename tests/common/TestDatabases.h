@@ -18,6 +18,9 @@ DbServer server(DbBackend backend);
 // A new dealer (or central) database with every table, under a name no other test uses.
 QString createFresh(DbBackend backend, DatabaseKind kind = DatabaseKind::Dealer);
 DbConnection freshDealer(DbBackend backend);
+// What takes a database of the current version back to what the program of an older version
+// made: its tables, columns and indexes, and its version row.
+QStringList downgradeStatements(DbBackend backend, DatabaseKind kind, int version);
 
 // While one lives, file permissions hold for this thread also when the tests run as root, who
 // otherwise reads and writes any file: the capabilities that override them are set aside.

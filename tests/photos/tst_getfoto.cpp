@@ -1,6 +1,7 @@
 #include "../shell/SessionFixture.h"
 #include "LoopbackServer.h"
 #include "core/photos/GetProxy.h"
+#include "core/photos/PhotoRows.h"
 #include "gui/photos/GetFoto.h"
 #include "gui/photos/OpenFileDialog.h"
 #include "gui/ui/Theme.h"
@@ -205,6 +206,26 @@ private slots:
         QCOMPARE(again.txtFile[4]->text(), QStringLiteral("  /nuove/auto.jpg"));
         QCOMPARE(again.Text[4]->text(), QStringLiteral("upload/foto/1-6.jpg"));
         QCOMPARE(again.txtFile[7]->text(), QString());
+    }
+
+    // The photos come back in the order they were stored, whatever order the server keeps its
+    // rows in: PostgreSQL puts a row it rewrote after the others.
+    void photosInStoredOrder_data() { backendRows(); }
+    void photosInStoredOrder()
+    {
+        QFETCH(DbBackend, backend);
+        const DbConnection db = TestDatabases::freshDealer(backend);
+        PhotoSlots photos;
+        for (int i = 0; i < 3; ++i)
+            photos[size_t(i)] = {QStringLiteral("/foto/%1.jpg").arg(i + 1), QString()};
+        SavePhotos(db, 7, photos);
+        db.exec(QStringLiteral("UPDATE FOTO SET LINK = ? WHERE photo = ?"),
+                {QStringLiteral("upload/foto/7-001.jpg"), QStringLiteral("/foto/1.jpg")});
+        const PhotoSlots loaded = LoadPhotos(db, 7);
+        QCOMPARE(loaded[0].path, QStringLiteral("/foto/1.jpg"));
+        QCOMPARE(loaded[0].link, QStringLiteral("upload/foto/7-001.jpg"));
+        QCOMPARE(loaded[1].path, QStringLiteral("/foto/2.jpg"));
+        QCOMPARE(loaded[2].path, QStringLiteral("/foto/3.jpg"));
     }
 
     // A failing "SALVA" leaves the stored rows as they were, tells the user, and keeps the

@@ -1,4 +1,5 @@
 #include "SessionFixture.h"
+#include "Unprivileged.h"
 #include "core/shell/Startup.h"
 #include "gui/shell/FormMenu.h"
 #include "gui/shell/frmLogin1.h"
@@ -8,8 +9,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
-
-#include <unistd.h>
 
 namespace {
 
@@ -43,6 +42,22 @@ void logInAs(QDialog* dialog, const QString& user)
     type(login->Text1, user);
     type(login->txtPassword, Password);
     QTest::mouseClick(login->Command1, Qt::LeftButton);
+}
+
+// The accounts "USER" and the guest's dealer database "PROVAUTO", with its company header, as
+// SQLite files in folder.
+AppSettings sqliteDatabases(const QString& folder)
+{
+    AppSettings s;
+    s.server.backend = DbBackend::Sqlite;
+    s.server.host = folder;
+    s.centralDatabase = QStringLiteral("USER");
+    s.guestUser = QStringLiteral("OSPI");
+    s.guestDatabase = QStringLiteral("PROVAUTO");
+    createDatabase(s.server, s.centralDatabase, DatabaseKind::Central);
+    createDatabase(s.server, s.guestDatabase, DatabaseKind::Dealer);
+    Fixture::addCompanyHeader(s.server, s.guestDatabase, folder);
+    return s;
 }
 
 } // namespace
@@ -100,11 +115,11 @@ private slots:
         QFETCH(DbBackend, backend);
         QFETCH(bool, byEnter);
         const AppSettings s = Fixture::freshSettings(backend);
+        // A name is one account; one that differs only in letter case is another, compared exactly.
+        Fixture::addAccount(s, QStringLiteral("Mario"), Password, QStringLiteral("DB_ALTRO"),
+                            QStringLiteral("http://altro.example/up/"));
         Fixture::addAccount(s, QStringLiteral("mario"), Password, QStringLiteral("DB_MARIO"),
                             QStringLiteral("http://mario.example/up/"));
-        // The same account twice: the first row the server returns decides.
-        Fixture::addAccount(s, QStringLiteral("mario"), Password, QStringLiteral("DB_ALTRO"),
-                            QStringLiteral("http://altro.example/up/"));
         RecordingSeam seam;
         QVERIFY(OpenCentralDatabase(s));
 
@@ -396,18 +411,10 @@ private slots:
         QFETCH(bool, central);
         QFETCH(QString, says);
         const bool permissions = fault == QLatin1String("unreadable") || fault == QLatin1String("read-only folder");
-        if (permissions && geteuid() == 0)
-            QSKIP("root reads and writes files and folders whatever their permissions");
+        if (permissions && RanAsUnprivilegedUser())
+            return;
         QTemporaryDir data;
-        AppSettings s;
-        s.server.backend = DbBackend::Sqlite;
-        s.server.host = data.path();
-        s.centralDatabase = QStringLiteral("USER");
-        s.guestUser = QStringLiteral("OSPI");
-        s.guestDatabase = QStringLiteral("PROVAUTO");
-        createDatabase(s.server, s.centralDatabase, DatabaseKind::Central);
-        createDatabase(s.server, s.guestDatabase, DatabaseKind::Dealer);
-        Fixture::addCompanyHeader(s.server, s.guestDatabase, data.path());
+        const AppSettings s = sqliteDatabases(data.path());
         const QString file =
             QDir(data.path()).filePath((central ? s.centralDatabase : s.guestDatabase) + QStringLiteral(".sqlite"));
 
@@ -443,6 +450,50 @@ private slots:
                  qPrintable(message));
         QVERIFY2(!message.contains(QLatin1String("SERVER")), qPrintable(message));
         QVERIFY(Session().LoggedIn == 0 || !central);
+    }
+
+    // A database this program cannot bring to its version stops the start (the accounts) or
+    // the login (the dealer's) with one message that names the cause.
+    void databaseNotUpgraded_data()
+    {
+        QTest::addColumn<bool>("central"); // the accounts' database, else the guest's
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("accounts with a name twice")
+            << true << QStringLiteral("INSERT INTO \"user\" (username) VALUES ('mario'), ('mario')")
+            << QStringLiteral("LO STESSO NOME UTENTE (mario)");
+        QTest::newRow("plates differing only in case")
+            << false << QStringLiteral("INSERT INTO \"VEICOLI\" (TARGA) VALUES ('fg652ny'), ('FG652NY')")
+            << QStringLiteral("TARGHE CHE DIFFERISCONO SOLO PER MAIUSCOLE E MINUSCOLE (FG652NY, fg652ny)");
+        QTest::newRow("a database of a newer program")
+            << false << QStringLiteral("UPDATE SCHEMA_VERSIONE SET VERSIONE = 99")
+            << QStringLiteral("AGGIORNATO DA UNA VERSIONE PIU' RECENTE DI VELTRIS");
+    }
+    void databaseNotUpgraded()
+    {
+        QFETCH(bool, central);
+        QFETCH(QString, change);
+        QFETCH(QString, says);
+        QTemporaryDir data;
+        const AppSettings s = sqliteDatabases(data.path());
+        {
+            const DbConnection old = connectTo(s.server, central ? s.centralDatabase : s.guestDatabase, false);
+            for (const QString& statement : TestDatabases::downgradeStatements(
+                     DbBackend::Sqlite, central ? DatabaseKind::Central : DatabaseKind::Dealer, 1))
+                old.exec(statement);
+            old.exec(change);
+        }
+
+        RecordingSeam seam;
+        seam.replies = {2}; // F I N E
+        FormMenu menu(s);
+        ModalScript script(central ? QList<ModalScript::Step>{} : QList<ModalScript::Step>{enterAsGuest});
+        QVERIFY(!menu.Load());
+        QVERIFY(script.done());
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages[0].contains(says), qPrintable(seam.messages[0]));
+        QVERIFY2(seam.messages[0].contains(central ? QStringLiteral("\"USER\"") : QStringLiteral("\"PROVAUTO\"")),
+                 qPrintable(seam.messages[0]));
     }
 };
 

@@ -213,7 +213,9 @@ private slots:
     }
 
     // The line goes dead somewhere in a write: the write is whole (only when COMMIT was carried
-    // out) or absent, the caller hears of the lost connection, and the next use reconnects.
+    // out) or absent, the caller hears of the lost connection, and the next use reconnects. Dead
+    // at BEGIN, nothing of the write was sent yet: the connection is opened again and the write
+    // goes on at once.
     void writeIsWholeOrAbsent_data()
     {
         QTest::addColumn<int>("write");
@@ -236,10 +238,11 @@ private slots:
         const quint64 session = m_db.session();
 
         m_proxy->arm(cut);
-        QCOMPARE(errorOf([&] { writes[write].second(m_db); }), DbCode::ConnectionFailed);
+        const bool goesOn = cut == Cut::BeforeBegin;
+        QCOMPARE(errorOf([&] { writes[write].second(m_db); }), goesOn ? 0 : DbCode::ConnectionFailed);
         QVERIFY2(m_proxy->hasCut(), qPrintable(m_proxy->messages().join(u'\n')));
-        QCOMPARE(m_db.ErrorState(), DbCode::ConnectionFailed); // the status light shows it
-        QCOMPARE(contents(m_direct), cut == Cut::DuringCommit ? m_whole[write] : absent);
+        QCOMPARE(m_db.ErrorState(), goesOn ? 0 : DbCode::ConnectionFailed); // the status light shows it
+        QCOMPARE(contents(m_direct), cut == Cut::DuringCommit || goesOn ? m_whole[write] : absent);
 
         // The same connection goes on, through a new session.
         DbRecordset vehicles;
@@ -253,6 +256,65 @@ private slots:
         QVERIFY(m_db.session() != session);
         QCOMPARE(m_proxy->connections(), 2);
         QVERIFY(vehicleKey(m_direct, QStringLiteral("ZZ999ZZ")).isValid());
+    }
+
+    // A save whose COMMIT failed leaves the recordset as it was before the save (or, when the
+    // COMMIT was carried out and only its answer lost, as the save left it): saving again as the
+    // window does stores the row once, with what the window shows.
+    void saveAgainAfterAFailedCommit_data()
+    {
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<Cut>("cut");
+        const std::pair<const char*, Cut> cuts[] = {
+            {"after the first statement", Cut::AfterFirstStatement},
+            {"before COMMIT", Cut::BeforeCommit},
+            {"during COMMIT", Cut::DuringCommit},
+        };
+        for (bool added : {true, false})
+            for (const auto& [name, cut] : cuts)
+                QTest::addRow("%s, %s", added ? "added row" : "changed row", name) << added << cut;
+    }
+    void saveAgainAfterAFailedCommit()
+    {
+        QFETCH(bool, added);
+        QFETCH(Cut, cut);
+        DbRecordset vehicles;
+        if (added) {
+            OpenTable(vehicles, m_db, QStringLiteral("VEICOLI"));
+            vehicles.AddNew();
+            vehicles.Fields(u"TARGA").setValue(QStringLiteral("BB111BB"));
+        } else {
+            OpenTable(vehicles, m_db, QStringLiteral("VEICOLI"),
+                      QStringLiteral("SELECT * FROM VEICOLI WHERE TARGA = ?"), {QStringLiteral("AA000AA")});
+        }
+        const QVariant key = vehicles.Fields(u"ID_CNT").Value();
+        vehicles.Fields(u"DESCRIZIONE").setValue(QStringLiteral("BATTUTA"));
+        // What the vehicle form does at SALVA: its boxes into the row, the row stored, in one transaction.
+        auto save = [&] {
+            DbTransaction transaction(m_db);
+            vehicles.Fields(u"NOTEE").setValue(QStringLiteral("SALVATA"));
+            vehicles.Update();
+            transaction.Commit();
+        };
+
+        m_proxy->arm(cut);
+        QCOMPARE(errorOf(save), DbCode::ConnectionFailed);
+        QVERIFY(m_proxy->hasCut());
+        const bool carriedOut = cut == Cut::DuringCommit;
+        QCOMPARE(vehicles.Fields(u"ID_CNT").Value(), key);
+        QCOMPARE(vehicles.Fields(u"DESCRIZIONE").Value().toString(), QStringLiteral("BATTUTA"));
+        QCOMPARE(vehicles.Fields(u"NOTEE").Value().isNull(), !carriedOut);
+        QCOMPARE(vehicles.Fields(u"VER_RIGA").Value().toInt(), carriedOut && !added ? 1 : 0);
+        save();
+
+        QSqlQuery stored = m_direct.exec(
+            QStringLiteral("SELECT TARGA, DESCRIZIONE, NOTEE FROM VEICOLI WHERE TARGA <> ? OR ID_CNT = ?"),
+            {QStringLiteral("AA000AA"), key});
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toString(), added ? QStringLiteral("BB111BB") : QStringLiteral("AA000AA"));
+        QCOMPARE(stored.value(1).toString(), QStringLiteral("BATTUTA"));
+        QCOMPARE(stored.value(2).toString(), QStringLiteral("SALVATA"));
+        QVERIFY(!stored.next());
     }
 
     // PostgreSQL answers the COMMIT of a transaction that a failed statement aborted with

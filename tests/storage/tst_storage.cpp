@@ -4,12 +4,20 @@
 #include "storage/OpenTable.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +74,49 @@ void reorderEquipment(const DbConnection& db)
                                 "DEFAULT 0, ID INTEGER PRIMARY KEY AUTOINCREMENT)"));
 }
 
+// A small disk of its own: a tmpfs mounted for the test (which takes root), owned by the given
+// user, and filled to the last page on demand.
+class SmallDisk final {
+public:
+    explicit SmallDisk(uint owner = 0, uint group = 0)
+    {
+        const QByteArray options = QStringLiteral("size=8m,mode=0700,uid=%1,gid=%2").arg(owner).arg(group).toLatin1();
+        m_mounted = m_folder.isValid() && ::mount("tmpfs", QFile::encodeName(path()).constData(), "tmpfs",
+                                                  MS_NOSUID | MS_NODEV, options.constData()) == 0;
+        if (!m_mounted)
+            m_why = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~SmallDisk()
+    {
+        makeRoom();
+        if (m_mounted)
+            ::umount2(QFile::encodeName(path()).constData(), MNT_DETACH);
+    }
+    Q_DISABLE_COPY_MOVE(SmallDisk)
+
+    bool mounted() const { return m_mounted; }
+    const QString& why() const { return m_why; }
+    QString path() const { return m_folder.path(); }
+
+    void fill()
+    {
+        const int fd = ::open(QFile::encodeName(filler()).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        const QByteArray block(4096, 'x');
+        while (::write(fd, block.constData(), size_t(block.size())) == block.size())
+            ;
+        QCOMPARE(errno, ENOSPC);
+        ::close(fd);
+    }
+    void makeRoom() { QFile::remove(filler()); }
+
+private:
+    QString filler() const { return path() + QStringLiteral("/filler"); }
+
+    QTemporaryDir m_folder;
+    bool m_mounted = false;
+    QString m_why;
+};
 } // namespace
 
 class TestStorage final : public QObject {
@@ -1106,6 +1157,387 @@ private slots:
         QCOMPARE(rs.Fields(u"TARGA").Value().toString(), QStringLiteral("B2"));
         QCOMPARE(errorOf([&] { rs.valueAt(3, plate); }), DbCode::NoCurrentRow);
         QCOMPARE(errorOf([&] { rs.valueAt(0, rs.columnIndex(u"NON_ESISTE")); }), DbCode::UnknownColumn);
+    }
+
+    // Plates are one key whatever their letter case, and the plate search by upper(TARGA) finds
+    // them through the index; user names are one key as typed, since the login compares them exactly.
+    void uniqueKeys_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<bool>("central");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("expected");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "plate in another case")
+                << false << QStringLiteral("FG652NY") << QStringLiteral("fg652ny") << DbCode::DuplicateKey;
+            TestDatabases::newRow(b, "plate in mixed case")
+                << false << QStringLiteral("Fg652nY") << QStringLiteral("fG652Ny") << DbCode::DuplicateKey;
+            TestDatabases::newRow(b, "another plate")
+                << false << QStringLiteral("FG652NY") << QStringLiteral("FG652NZ") << 0;
+            TestDatabases::newRow(b, "the same user name")
+                << true << QStringLiteral("mario") << QStringLiteral("mario") << DbCode::DuplicateKey;
+            TestDatabases::newRow(b, "a user name in another case")
+                << true << QStringLiteral("mario") << QStringLiteral("Mario") << 0;
+        }
+    }
+    void uniqueKeys()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(bool, central);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, expected);
+        const DbConnection db = central ? connectTo(TestDatabases::server(backend),
+                                                    TestDatabases::createFresh(backend, DatabaseKind::Central))
+                                        : m_db;
+        const QString table = central ? QStringLiteral("user") : QStringLiteral("VEICOLI");
+        const QString column = central ? QStringLiteral("username") : QStringLiteral("TARGA");
+        DbRecordset rs;
+        OpenTable(rs, db, table);
+        auto add = [&](const QString& value) {
+            rs.AddNew();
+            rs.Fields(column).setValue(value);
+            rs.Update();
+        };
+        add(first);
+        QCOMPARE(errorOf([&] { add(second); }), expected);
+        if (central)
+            return;
+
+        // With sequential scans priced out on PostgreSQL, a plan that can use the index does.
+        DbTransaction transaction(db);
+        if (backend == DbBackend::Postgres)
+            db.exec(QStringLiteral("SET LOCAL enable_seqscan = off"));
+        QSqlQuery plan = db.exec(
+            (backend == DbBackend::Sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) +
+            QStringLiteral("SELECT * FROM %1 WHERE upper(TARGA) = upper('fg652ny')")
+                .arg(Schema::tableReference(backend, QStringLiteral("VEICOLI"))));
+        QStringList lines;
+        while (plan.next())
+            lines << plan.value(plan.record().count() - 1).toString();
+        QVERIFY2(lines.join(u'\n').contains(QLatin1String("veicoli_targa")), qPrintable(lines.join(u'\n')));
+    }
+
+    // A database made by the program's first version is brought to the current one as it is
+    // opened, unless it holds what the new unique indexes refuse: then nothing changes and the
+    // values in the way are named.
+    void upgradeFromTheFirstVersion_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<bool>("central");
+        QTest::addColumn<QStringList>("values"); // plates, or user names
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QStringList>("named");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "dealer")
+                << false << QStringList{QStringLiteral("FG652NY"), QStringLiteral("AB123CD")} << 0 << QStringList();
+            TestDatabases::newRow(b, "dealer with plates differing in case")
+                << false
+                << QStringList{QStringLiteral("fg652ny"), QStringLiteral("AB123CD"), QStringLiteral("FG652NY"),
+                               QStringLiteral("ab123cd"), QStringLiteral("ZZ999ZZ")}
+                << DbCode::DuplicatePlates
+                << QStringList{QStringLiteral("AB123CD"), QStringLiteral("ab123cd"), QStringLiteral("FG652NY"),
+                               QStringLiteral("fg652ny")};
+            TestDatabases::newRow(b, "accounts")
+                << true << QStringList{QStringLiteral("mario"), QStringLiteral("Mario")} << 0 << QStringList();
+            TestDatabases::newRow(b, "accounts with a name twice")
+                << true << QStringList{QStringLiteral("mario"), QStringLiteral("anna"), QStringLiteral("mario")}
+                << DbCode::DuplicateUserNames << QStringList{QStringLiteral("mario")};
+        }
+    }
+    void upgradeFromTheFirstVersion()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(bool, central);
+        QFETCH(QStringList, values);
+        QFETCH(int, expected);
+        QFETCH(QStringList, named);
+        const DbServer server = TestDatabases::server(backend);
+        const DatabaseKind kind = central ? DatabaseKind::Central : DatabaseKind::Dealer;
+        const QString name = TestDatabases::createFresh(backend, kind);
+        const QString table =
+            Schema::tableReference(backend, central ? QStringLiteral("user") : QStringLiteral("VEICOLI"));
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                                   .arg(table, central ? QStringLiteral("username") : QStringLiteral("TARGA"));
+        {
+            const DbConnection old = connectTo(server, name, false);
+            for (const QString& statement : TestDatabases::downgradeStatements(backend, kind, 1))
+                old.exec(statement);
+            for (const QString& value : std::as_const(values))
+                old.exec(insert, {value});
+        }
+        auto storedVersion = [&] {
+            QSqlQuery version = connectTo(server, name, false)
+                                    .exec(QStringLiteral("SELECT VERSIONE FROM ") +
+                                          Schema::tableReference(backend, QLatin1String(Schema::VersionTable)));
+            return version.next() ? version.value(0).toInt() : -1;
+        };
+
+        DbConnection db(backend);
+        qint32 status = -1;
+        db.OpenConnection(server.host, server.user, server.password, name, server.port, status);
+        QCOMPARE(status, expected);
+        if (expected != 0) {
+            QCOMPARE(db.ErrorState(), expected);
+            QCOMPARE(db.lastError()->values(), named);
+            QVERIFY2(db.lastError()->message().contains(named.join(QLatin1String(", "))),
+                     qPrintable(db.lastError()->message()));
+            QCOMPARE(storedVersion(), 1);
+            QSqlQuery rows = connectTo(server, name, false).exec(QStringLiteral("SELECT count(*) FROM ") + table);
+            QVERIFY(rows.next());
+            QCOMPARE(rows.value(0).toInt(), values.size());
+            return;
+        }
+        QCOMPARE(storedVersion(), Schema::Version);
+        // The new index is there: the same value in another case (plates) or again (names) is refused.
+        const QString again = central ? values[0] : values[0].toLower();
+        QCOMPARE(errorOf([&] { db.exec(insert, {again}); }), DbCode::DuplicateKey);
+        // Opening it again finds nothing to do.
+        db.CloseConnection();
+        db.OpenConnection(server.host, server.user, server.password, name, server.port, status);
+        QCOMPARE(status, 0);
+    }
+
+    void newerSchemaIsRefused_data() { perBackend(); }
+    void newerSchemaIsRefused()
+    {
+        QFETCH(DbBackend, backend);
+        const DbServer server = TestDatabases::server(backend);
+        m_db.exec(QStringLiteral("UPDATE %1 SET VERSIONE = 99")
+                      .arg(Schema::tableReference(backend, QLatin1String(Schema::VersionTable))));
+        DbConnection db(backend);
+        qint32 status = 0;
+        db.OpenConnection(server.host, server.user, server.password, m_name, server.port, status);
+        QCOMPARE(status, DbCode::SchemaTooNew);
+        QVERIFY2(db.lastError()->message().contains(QLatin1String("99")), qPrintable(db.lastError()->message()));
+        QCOMPARE(errorOf([&] { db.exec(QStringLiteral("SELECT 1")); }), DbCode::SchemaTooNew);
+    }
+
+    // COMMIT refused for real: without a write-ahead log another program's open read keeps
+    // SQLite from writing the file until it gives up. The recordset is as it was before the save,
+    // and the very next Update stores the row, once.
+    void failedCommitGivesTheRecordsetBack_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<bool>("added");
+        TestDatabases::newRow(DbBackend::Sqlite, "added row") << true;
+        TestDatabases::newRow(DbBackend::Sqlite, "changed row") << false;
+    }
+    void failedCommitGivesTheRecordsetBack()
+    {
+        QFETCH(bool, added);
+        const QString file =
+            QDir(TestDatabases::server(DbBackend::Sqlite).host).filePath(m_name + QStringLiteral(".sqlite"));
+        m_db.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        if (added) {
+            rs.AddNew();
+            rs.Fields(u"TARGA").setValue(QStringLiteral("AA000AA"));
+        } else {
+            addVehicle(rs, QStringLiteral("AA000AA"), QStringLiteral("prima"));
+            OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        }
+        const QVariant key = rs.Fields(u"ID_CNT").Value();
+        rs.Fields(u"DESCRIZIONE").setValue(QStringLiteral("battuta"));
+        auto save = [&] {
+            DbTransaction transaction(m_db);
+            rs.Fields(u"NOTEE").setValue(QStringLiteral("scritta nel salvataggio"));
+            rs.Update();
+            transaction.Commit();
+        };
+
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        auto closeReader = qScopeGuard([&] {
+            reader.close();
+            reader = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        });
+        reader.setDatabaseName(file);
+        QVERIFY(reader.open());
+        {
+            QSqlQuery read(reader);
+            QVERIFY(read.exec(QStringLiteral("BEGIN")));
+            QVERIFY(read.exec(QStringLiteral("SELECT count(*) FROM VEICOLI")) && read.next());
+            QCOMPARE(errorOf(save), DbCode::DatabaseBusy);
+            QVERIFY(read.exec(QStringLiteral("ROLLBACK")));
+        }
+
+        QCOMPARE(rs.Fields(u"ID_CNT").Value(), key);
+        QCOMPARE(rs.Fields(u"DESCRIZIONE").Value().toString(), QStringLiteral("battuta"));
+        QVERIFY(rs.Fields(u"NOTEE").Value().isNull());
+        QCOMPARE(rs.Fields(u"VER_RIGA").Value().toInt(), 0);
+        rs.Update();
+        QCOMPARE(rs.RecordCount(), 1);
+        QSqlQuery stored = m_db.exec(QStringLiteral("SELECT ID_CNT, TARGA, DESCRIZIONE, NOTEE, VER_RIGA FROM VEICOLI"));
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toInt(), key.toInt());
+        QCOMPARE(stored.value(1).toString(), QStringLiteral("AA000AA"));
+        QCOMPARE(stored.value(2).toString(), QStringLiteral("battuta"));
+        QVERIFY(stored.isNull(3));
+        QCOMPARE(stored.value(4).toInt(), added ? 0 : 1);
+        QVERIFY(!stored.next());
+    }
+
+    // A transaction that joins an outer one leaves the outcome to it; the recordsets of a failed
+    // one get back what they had when the outer one began, also one opened anew inside it.
+    void nestedTransactionsFollowTheOuterOne_data() { perBackend(); }
+    void nestedTransactionsFollowTheOuterOne()
+    {
+        DbRecordset vehicles, other;
+        OpenTable(vehicles, m_db, QStringLiteral("VEICOLI"));
+        addVehicle(vehicles, QStringLiteral("A1"), QStringLiteral("prima"));
+        OpenTable(vehicles, m_db, QStringLiteral("VEICOLI"));
+        OpenTable(other, m_db, QStringLiteral("MARCHE"));
+        const int failure = errorOf([&] {
+            DbTransaction outer(m_db);
+            vehicles.Fields(u"DESCRIZIONE").setValue(QStringLiteral("dopo"));
+            {
+                DbTransaction inner(m_db);
+                vehicles.Update();
+                OpenTable(other, m_db, QStringLiteral("VEICOLI"));
+                other.MoveLast();
+                inner.Commit();
+            }
+            addVehicle(vehicles, QStringLiteral("A1")); // refused: the whole unit fails
+            outer.Commit();
+        });
+        QCOMPARE(failure, DbCode::DuplicateKey);
+        QCOMPARE(vehicles.RecordCount(), 1);
+        QCOMPARE(vehicles.Fields(u"DESCRIZIONE").Value().toString(), QStringLiteral("prima"));
+        QCOMPARE(vehicles.Fields(u"VER_RIGA").Value().toInt(), 0);
+        QCOMPARE(errorOf([&] { vehicles.Update(); }), DbCode::NothingToUpdate);
+        QCOMPARE(other.RecordCount(), 0); // MARCHE again, not the vehicles
+
+        // A committed one keeps what it did.
+        {
+            DbTransaction outer(m_db);
+            vehicles.Fields(u"DESCRIZIONE").setValue(QStringLiteral("dopo"));
+            vehicles.Update();
+            outer.Commit();
+        }
+        QCOMPARE(vehicles.Fields(u"DESCRIZIONE").Value().toString(), QStringLiteral("dopo"));
+        QCOMPARE(vehicles.Fields(u"VER_RIGA").Value().toInt(), 1);
+    }
+
+    // The server was restarted (or ended the session) while nothing was being saved: the next
+    // save finds the connection dead before anything of it was sent, opens it again and goes on.
+    void saveAfterTheServerEndedTheSession_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<bool>("added");
+        if (TestDatabases::backends().contains(DbBackend::Postgres)) {
+            TestDatabases::newRow(DbBackend::Postgres, "changed row, in a transaction") << false;
+            TestDatabases::newRow(DbBackend::Postgres, "new row") << true;
+        }
+    }
+    void saveAfterTheServerEndedTheSession()
+    {
+        QFETCH(bool, added);
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        addVehicle(rs, QStringLiteral("A1"), QStringLiteral("prima"));
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        QCOMPARE(rs.RecordCount(), 1);
+        const quint64 session = m_db.session();
+        endServerSession(m_db);
+
+        if (added) {
+            addVehicle(rs, QStringLiteral("B2"), QStringLiteral("nuova"));
+        } else {
+            DbTransaction transaction(m_db);
+            rs.Fields(u"DESCRIZIONE").setValue(QStringLiteral("dopo"));
+            rs.Update();
+            transaction.Commit();
+        }
+        QVERIFY(m_db.session() != session);
+        const QStringList expected =
+            added ? QStringList{QStringLiteral("A1"), QStringLiteral("B2")} : QStringList{QStringLiteral("A1")};
+        QCOMPARE(plates(m_db, QStringLiteral("SELECT * FROM VEICOLI ORDER BY TARGA")), expected);
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"), QStringLiteral("TARGA"));
+        QCOMPARE(rs.Fields(u"DESCRIZIONE").Value().toString(),
+                 added ? QStringLiteral("prima") : QStringLiteral("dopo"));
+    }
+
+    // The disk fills up during a save: the save is refused as a full disk, nothing of it is
+    // stored, and once there is room again the next save stores the row once. SQLite's file lies
+    // on the small disk; PostgreSQL keeps the vehicles in a tablespace there.
+    void fullDisk_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<bool>("added");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "added row") << true;
+            // PostgreSQL changes a row within its own page: only a new row takes more of the disk.
+            if (b == DbBackend::Sqlite)
+                TestDatabases::newRow(b, "changed row") << false;
+        }
+    }
+    void fullDisk()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(bool, added);
+        const DbServer server = TestDatabases::server(backend);
+        DbConnection db = m_db;
+        uint owner = 0, group = 0;
+        if (backend == DbBackend::Postgres) {
+            QSqlQuery folder = m_db.exec(QStringLiteral("SHOW data_directory"));
+            QVERIFY(folder.next());
+            const QFileInfo data(folder.value(0).toString());
+            owner = data.ownerId();
+            group = data.groupId();
+        }
+        SmallDisk disk(owner, group);
+        if (!disk.mounted())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + disk.why()));
+        const QString space = u'"' + m_name.toLower() + QStringLiteral("_disco\"");
+        const DbConnection maintenance = backend == DbBackend::Postgres ? connectToServer(server) : DbConnection();
+        auto dropSpace = qScopeGuard([&] {
+            if (backend == DbBackend::Postgres) {
+                m_db.exec(QStringLiteral("ALTER TABLE \"veicoli\" SET TABLESPACE pg_default"));
+                maintenance.exec(QStringLiteral("DROP TABLESPACE IF EXISTS ") + space);
+            }
+        });
+        if (backend == DbBackend::Sqlite) {
+            DbServer small = server;
+            small.host = disk.path();
+            createDatabase(small, QStringLiteral("D"), DatabaseKind::Dealer);
+            db = connectTo(small, QStringLiteral("D"));
+        } else {
+            maintenance.exec(QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(space, disk.path()));
+            m_db.exec(QStringLiteral("ALTER TABLE \"veicoli\" SET TABLESPACE ") + space);
+        }
+
+        DbRecordset rs;
+        OpenTable(rs, db, QStringLiteral("VEICOLI"));
+        if (added) {
+            rs.AddNew();
+            rs.Fields(u"TARGA").setValue(QStringLiteral("AA000AA"));
+        } else {
+            addVehicle(rs, QStringLiteral("AA000AA"), QStringLiteral("prima"));
+            OpenTable(rs, db, QStringLiteral("VEICOLI"));
+        }
+        auto save = [&] {
+            DbTransaction transaction(db);
+            rs.Fields(u"DESCRIZIONE").setValue(QString(150, u'd'));
+            rs.Fields(u"NOTEE").setValue(QString(255, u'n'));
+            rs.Update();
+            transaction.Commit();
+        };
+        disk.fill();
+        QCOMPARE(errorOf(save), DbCode::DiskFull);
+        disk.makeRoom();
+        save();
+
+        QSqlQuery stored = db.exec(QStringLiteral("SELECT TARGA, DESCRIZIONE, NOTEE FROM VEICOLI"));
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toString(), QStringLiteral("AA000AA"));
+        QCOMPARE(stored.value(1).toString(), QString(150, u'd'));
+        QCOMPARE(stored.value(2).toString(), QString(255, u'n'));
+        QVERIFY(!stored.next());
+        if (backend == DbBackend::Sqlite)
+            db.CloseConnection();
     }
 };
 

@@ -138,14 +138,6 @@ QString AddUser(const AppSettings& settings, const NewAccount& account, const st
         throw AdminError(QStringLiteral("an empty password is not accepted"));
     const QString hash = HashPassword(password);
 
-    DbTransaction transaction(central);
-    // Two administrators adding the same name at once: the second waits here and then sees the first.
-    // SQLite's write transaction already excludes other writers.
-    if (central.backend() == DbBackend::Postgres)
-        central.exec(QStringLiteral("LOCK TABLE ") + Schema::tableReference(central.backend(), accountTableName()) +
-                     QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
-    if (accountExists(central, account.user))
-        throw AdminError(duplicate);
     DbRecordset rs;
     OpenTable(rs, central, accountTableName());
     rs.AddNew();
@@ -153,8 +145,14 @@ QString AddUser(const AppSettings& settings, const NewAccount& account, const st
     rs.Fields(u"password").setValue(hash);
     rs.Fields(u"DB").setValue(account.database);
     rs.Fields(u"httppath").setValue(account.uploadUrl);
-    rs.Update();
-    transaction.Commit();
+    try {
+        rs.Update();
+    } catch (const DbError& e) {
+        // Another administrator added the same name meanwhile: the unique index keeps it one account.
+        if (e.number() == DbCode::DuplicateKey)
+            throw AdminError(duplicate);
+        throw;
+    }
     return QStringLiteral("added user \"%1\" for database %2").arg(account.user, account.database);
 }
 
@@ -207,6 +205,10 @@ QString DescribeFailure(const AppSettings& settings, const DbError& error)
     const QString named = error.database().isEmpty()
                               ? QStringLiteral("the database file")
                               : QStringLiteral("the database file %1").arg(QDir::toNativeSeparators(error.database()));
+    // What the upgrade of a database, or the space on its disk, concerns: its file or the server's database.
+    const QString database = settings.server.backend == DbBackend::Postgres && !error.database().isEmpty()
+                                 ? QStringLiteral("the database %1 on the server").arg(error.database())
+                                 : named;
     switch (error.number()) {
     case DbCode::ConnectionFailed:
         if (settings.server.backend == DbBackend::Postgres)
@@ -230,6 +232,15 @@ QString DescribeFailure(const AppSettings& settings, const DbError& error)
     case DbCode::DatabaseReadOnly:
         return doing + QStringLiteral("%1 or its folder is read-only (%2): give this user write access to both")
                            .arg(named, said);
+    case DbCode::DiskFull:
+        return doing +
+               QStringLiteral("the disk that holds %1 is full (%2): make room and try again").arg(database, said);
+    case DbCode::SchemaTooNew:
+        return QStringLiteral("%1 was made by a newer VELTRIS (%2): install that version").arg(database, said);
+    case DbCode::DuplicatePlates:
+    case DbCode::DuplicateUserNames:
+        return QStringLiteral("%1 cannot be upgraded to this version of VELTRIS, nothing was changed: %2")
+            .arg(database, said);
     default:
         return doing + said;
     }

@@ -2,6 +2,7 @@
 
 #include "AdminCommands.h"
 #include "storage/Schema.h"
+#include "storage/SchemaUpgrade.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -74,6 +75,26 @@ void requireExisting(const AppSettings& settings, const QString& name)
         throw AdminError(QStringLiteral("database %1 does not exist").arg(name));
 }
 
+// A restored copy, before it takes the database's place: exactly the tables and columns the
+// program makes (at the copy's schema version), no trigger or view, no newer version; an older
+// one is brought to this program's version there.
+void checkSchema(const DbServer& server, const QString& copy, bool central, const QString& file)
+{
+    const QStringList differences = schemaDifferences(readStoredSchema(connectTo(server, copy, false)),
+                                                      central ? DatabaseKind::Central : DatabaseKind::Dealer);
+    if (!differences.isEmpty())
+        throw AdminError(QStringLiteral("%1 does not hold a database of this program: %2")
+                             .arg(file, differences.join(QLatin1String("; "))));
+    try {
+        connectTo(server, copy);
+    } catch (const DbError& e) {
+        if (e.number() != DbCode::DuplicatePlates && e.number() != DbCode::DuplicateUserNames)
+            throw;
+        throw AdminError(QStringLiteral("%1 cannot be upgraded to this version of VELTRIS, nothing was restored: %2")
+                             .arg(file, e.message()));
+    }
+}
+
 // ---- SQLite ----
 
 QString sqliteFile(const DbServer& server, const QString& name)
@@ -104,7 +125,7 @@ void backupSqlite(const AppSettings& settings, const QString& name, const QStrin
 void checkSqliteCopy(const DbServer& staging, const QString& name, bool central, const QString& file)
 {
     try {
-        const DbConnection copy = connectTo(staging, name);
+        const DbConnection copy = connectTo(staging, name, false);
         QSqlQuery check = copy.exec(QStringLiteral("PRAGMA quick_check"));
         if (!check.next() || check.value(0).toString() != QLatin1String("ok"))
             throw AdminError(QStringLiteral("%1 is damaged: %2").arg(file, check.value(0).toString()));
@@ -121,6 +142,7 @@ void checkSqliteCopy(const DbServer& staging, const QString& name, bool central,
     } catch (const DbError&) {
         throw notABackup(file);
     }
+    checkSchema(staging, name, central, file);
 }
 
 // Copies every page of source into the live database in one write transaction: other
@@ -291,6 +313,8 @@ void restorePostgres(const AppSettings& settings, const QString& name, const QSt
     const QString replaced = QStringLiteral("_replaced_") + name.left(53);
     // A pg_restore left running by a killed restore may still be connected to it.
     const QString dropStaging = QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(staging));
+    // The server's notice that there was none would reach standard error beside the one line of a failure.
+    maintenance.exec(QStringLiteral("SET client_min_messages TO WARNING"));
     maintenance.exec(dropStaging);
     maintenance.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(quoted(staging)));
     const ToolRun run =
@@ -300,6 +324,12 @@ void restorePostgres(const AppSettings& settings, const QString& name, const QSt
     if (!run.ok) {
         maintenance.exec(dropStaging);
         throw AdminError(QStringLiteral("pg_restore failed: %1").arg(run.error));
+    }
+    try {
+        checkSchema(server, staging, isCentral(settings, name), file);
+    } catch (...) {
+        maintenance.exec(dropStaging);
+        throw;
     }
     maintenance.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(replaced)));
     {

@@ -23,7 +23,9 @@ PhotoSlots LoadPhotos(const DbConnection& connection, qint64 vehicleId)
 {
     PhotoSlots photos;
     DbRecordset rows;
-    OpenTable(rows, connection, QStringLiteral("FOTO"), QStringLiteral("SELECT * FROM FOTO WHERE ID_CNT = ?"),
+    // Slots in the order they were written: without an order PostgreSQL may return them in any.
+    OpenTable(rows, connection, QStringLiteral("FOTO"),
+              QStringLiteral("SELECT * FROM FOTO WHERE ID_CNT = ? ORDER BY ") + QLatin1String(Schema::HiddenKeyColumn),
               {vehicleId});
     size_t next = 0;
     for (rows.MoveFirst(); !rows.Eof() && next < photos.size(); rows.MoveNext()) {

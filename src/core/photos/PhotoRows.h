@@ -19,7 +19,7 @@ using PhotoSlots = std::array<PhotoSlot, 8>;
 // added) or a vehicle that is gone.
 std::optional<qint64> StoredVehicleId(const DbConnection& connection, const QVariant& id);
 
-// The vehicle's FOTO rows in the server's order fill the photos in turn; a row without a path
+// The vehicle's FOTO rows in the order they were stored fill the photos in turn; a row without a path
 // takes no slot, rows past the eighth slot are passed over. Throws DbError when the rows
 // cannot be read.
 PhotoSlots LoadPhotos(const DbConnection& connection, qint64 vehicleId);

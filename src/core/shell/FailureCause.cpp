@@ -18,6 +18,19 @@ QString FailureCause(const DbError& error)
         return QStringLiteral("IL FILE DEL DATABASE NON PUO' ESSERE LETTO: MANCANO I PERMESSI");
     case DbCode::DatabaseReadOnly:
         return QStringLiteral("IL DATABASE E' IN SOLA LETTURA");
+    case DbCode::DiskFull:
+        return QStringLiteral("IL DISCO CHE OSPITA IL DATABASE E' PIENO: LIBERARE SPAZIO E SALVARE DI NUOVO");
+    case DbCode::SchemaTooNew:
+        return QStringLiteral("IL DATABASE E' STATO AGGIORNATO DA UNA VERSIONE PIU' RECENTE DI VELTRIS: INSTALLARE "
+                              "QUELLA VERSIONE");
+    case DbCode::DuplicatePlates:
+        return QStringLiteral("IL DATABASE NON PUO' ESSERE AGGIORNATO PERCHE' CONTIENE TARGHE CHE DIFFERISCONO SOLO "
+                              "PER MAIUSCOLE E MINUSCOLE (%1): OGNI VEICOLO DEVE AVERE UNA TARGA SUA")
+            .arg(error.values().join(QLatin1String(", ")));
+    case DbCode::DuplicateUserNames:
+        return QStringLiteral("IL DATABASE DEGLI ACCOUNT NON PUO' ESSERE AGGIORNATO PERCHE' CONTIENE PIU' ACCOUNT "
+                              "CON LO STESSO NOME UTENTE (%1): NE VA TENUTO UNO SOLO PER NOME")
+            .arg(error.values().join(QLatin1String(", ")));
     case DbCode::DuplicateKey:
         return QStringLiteral("CODICE GIA' PRESENTE IN ARCHIVIO");
     case DbCode::ValueTooLong:
@@ -40,6 +53,14 @@ QString FailureCause(const DbError& error)
 
 QString DatabaseFailure(const DbServer& server, const QString& database, const DbError& error)
 {
+    switch (error.number()) {
+    case DbCode::SchemaTooNew:
+    case DbCode::DuplicatePlates:
+    case DbCode::DuplicateUserNames:
+        return QStringLiteral("IL DATABASE \"%1\" NON PUO' ESSERE USATO: ").arg(database) + FailureCause(error) + u'.';
+    default:
+        break;
+    }
     if (server.backend == DbBackend::Postgres) {
         const QString where =
             QStringLiteral("IL DATABASE \"%1\" DEL SERVER %2:%3").arg(database, server.host).arg(server.port);

@@ -1,0 +1,202 @@
+#include "storage/SchemaUpgrade.h"
+
+#include <QSqlQuery>
+#include <functional>
+#include <iterator>
+
+namespace {
+
+QString reference(const DbConnection& connection, const char* table)
+{
+    return Schema::tableReference(connection.backend(), QLatin1String(table));
+}
+
+QString doing(int version)
+{
+    return QStringLiteral("upgrading the database to schema version %1").arg(version);
+}
+
+// Refuses the step when the statement finds rows: their values are named.
+void refuseIfFound(const DbConnection& connection, const QString& statement, int code, const QString& what,
+                   const QString& remedy, int version)
+{
+    QSqlQuery found = connection.exec(statement);
+    QStringList values;
+    while (found.next())
+        values << found.value(0).toString();
+    if (!values.isEmpty())
+        throw DbError(code, QStringLiteral("%1: %2; %3").arg(what, values.join(QLatin1String(", ")), remedy),
+                      doing(version), {}, values);
+}
+
+// Version 2 makes plates unique whatever their letter case, and user names unique: nothing is
+// dropped to get there.
+void refuseDuplicates(const DbConnection& connection, DatabaseKind kind)
+{
+    if (kind == DatabaseKind::Dealer) {
+        const QString vehicles = reference(connection, "VEICOLI");
+        refuseIfFound(connection,
+                      QStringLiteral("SELECT TARGA FROM %1 WHERE upper(TARGA) IN (SELECT upper(TARGA) FROM %1 GROUP BY "
+                                     "upper(TARGA) HAVING count(*) > 1) ORDER BY upper(TARGA), TARGA")
+                          .arg(vehicles),
+                      DbCode::DuplicatePlates, QStringLiteral("plates that differ only in letter case"),
+                      QStringLiteral("give each vehicle a plate of its own"), 2);
+    } else {
+        refuseIfFound(connection,
+                      QStringLiteral("SELECT username FROM %1 GROUP BY username HAVING count(*) > 1 ORDER BY username")
+                          .arg(reference(connection, Schema::accountTable().name)),
+                      DbCode::DuplicateUserNames, QStringLiteral("user names found more than once"),
+                      QStringLiteral("keep one account of each name"), 2);
+    }
+}
+
+// A version whose changes the schema definition holds in full needs no entry here; an entry
+// adds what the definition cannot say: a check of the data, or data to move.
+struct UpgradeStep {
+    int version;
+    void (*prepare)(const DbConnection& connection, DatabaseKind kind);
+};
+
+constexpr UpgradeStep steps[] = {
+    {2, refuseDuplicates},
+};
+static_assert(std::end(steps)[-1].version <= Schema::Version);
+
+int storedVersion(const DbConnection& connection, bool forUpdate)
+{
+    // The row lock makes a second workstation upgrading at the same time wait for the first.
+    // SQLite's write transaction excludes other writers already.
+    const bool lock = forUpdate && connection.backend() == DbBackend::Postgres;
+    QSqlQuery version =
+        connection.exec(QStringLiteral("SELECT VERSIONE FROM ") + reference(connection, Schema::VersionTable) +
+                        (lock ? QStringLiteral(" FOR UPDATE") : QString()));
+    return version.next() ? version.value(0).toInt() : 0;
+}
+
+void takeStep(const DbConnection& connection, DatabaseKind kind, int version)
+{
+    DbTransaction transaction(connection);
+    if (storedVersion(connection, true) >= version)
+        return;
+    for (const UpgradeStep& step : steps)
+        if (step.version == version)
+            step.prepare(connection, kind);
+    for (const TableDef& table : Schema::tables(kind))
+        for (const QString& statement : Schema::upgradeStatements(connection.backend(), table, version))
+            connection.exec(statement, {}, doing(version));
+    connection.exec(QStringLiteral("UPDATE %1 SET VERSIONE = ?").arg(reference(connection, Schema::VersionTable)),
+                    {version}, doing(version));
+    transaction.Commit();
+}
+
+void addRows(const DbConnection& connection, const QString& statement, const std::function<void(QSqlQuery&)>& add)
+{
+    QSqlQuery rows = connection.exec(statement);
+    while (rows.next())
+        add(rows);
+}
+
+} // namespace
+
+void upgradeSchema(const DbConnection& connection)
+{
+    const int from = storedVersion(connection, false);
+    if (from >= Schema::Version)
+        return;
+    const DatabaseKind kind =
+        readStoredSchema(connection).tables.contains(QString::fromLatin1(Schema::accountTable().name).toLower())
+            ? DatabaseKind::Central
+            : DatabaseKind::Dealer;
+    for (int version = from + 1; version <= Schema::Version; ++version)
+        takeStep(connection, kind, version);
+}
+
+StoredSchema readStoredSchema(const DbConnection& connection)
+{
+    StoredSchema stored;
+    auto addColumn = [&](QSqlQuery& row) {
+        stored.tables[row.value(0).toString().toLower()] << row.value(1).toString().toLower();
+    };
+    if (connection.backend() == DbBackend::Sqlite) {
+        // SQLite's own tables (the key sequences, statistics) are not the database's.
+        addRows(connection,
+                QStringLiteral("SELECT m.name, c.name FROM sqlite_master m, pragma_table_info(m.name) c WHERE "
+                               "m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
+                addColumn);
+        addRows(connection,
+                QStringLiteral("SELECT type, lower(name) FROM sqlite_master WHERE type IN ('trigger', 'view')"),
+                [&](QSqlQuery& row) {
+                    (row.value(0).toString() == QLatin1String("view") ? stored.views : stored.triggers)
+                        << row.value(1).toString();
+                });
+    } else {
+        // Every schema but the server's own: a table of another schema may stand in front of the
+        // program's, which live in "public", on the search path.
+        const QString ours = QStringLiteral("n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT "
+                                            "LIKE 'pg\\_toast%' AND n.nspname NOT LIKE 'pg\\_temp%'");
+        const QString name =
+            QStringLiteral("CASE WHEN n.nspname = 'public' THEN c.relname ELSE n.nspname || '.' || c.relname END");
+        addRows(connection,
+                QStringLiteral("SELECT %1, a.attname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                               "JOIN pg_attribute a ON a.attrelid = c.oid WHERE c.relkind IN ('r', 'p', 'f') AND "
+                               "a.attnum > 0 AND NOT a.attisdropped AND %2")
+                    .arg(name, ours),
+                addColumn);
+        addRows(connection,
+                QStringLiteral("SELECT %1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                               "c.relkind IN ('v', 'm') AND %2")
+                    .arg(name, ours),
+                [&](QSqlQuery& row) { stored.views << row.value(0).toString().toLower(); });
+        addRows(connection,
+                QStringLiteral("SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN "
+                               "pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal AND %1")
+                    .arg(ours),
+                [&](QSqlQuery& row) { stored.triggers << row.value(0).toString().toLower(); });
+    }
+    if (stored.tables.contains(QString::fromLatin1(Schema::VersionTable).toLower()))
+        stored.version = storedVersion(connection, false);
+    return stored;
+}
+
+QStringList schemaDifferences(const StoredSchema& stored, DatabaseKind kind)
+{
+    QStringList differences;
+    if (stored.version == 0)
+        return {QStringLiteral("it holds no schema version")};
+    if (stored.version > Schema::Version)
+        return {QStringLiteral("it is of schema version %1, newer than this program's %2")
+                    .arg(stored.version)
+                    .arg(Schema::Version)};
+    QMap<QString, QStringList> expected{
+        {QString::fromLatin1(Schema::VersionTable).toLower(), {QStringLiteral("versione")}}};
+    for (const TableDef& table : Schema::tables(kind)) {
+        if (table.since > stored.version)
+            continue;
+        QStringList& columns = expected[QString::fromLatin1(table.name).toLower()];
+        columns << QString::fromLatin1(table.key).toLower() << QString::fromLatin1(Schema::RowVersionColumn).toLower();
+        for (const ColumnDef& column : table.columns)
+            if (Schema::hasAt(column, stored.version))
+                columns << QString::fromLatin1(column.name).toLower();
+    }
+    for (auto table = expected.cbegin(); table != expected.cend(); ++table) {
+        if (!stored.tables.contains(table.key())) {
+            differences << QStringLiteral("table %1 is missing").arg(table.key());
+            continue;
+        }
+        const QStringList& columns = stored.tables[table.key()];
+        for (const QString& column : table.value())
+            if (!columns.contains(column))
+                differences << QStringLiteral("column %1.%2 is missing").arg(table.key(), column);
+        for (const QString& column : columns)
+            if (!table.value().contains(column))
+                differences << QStringLiteral("column %1.%2 is not one of the program's").arg(table.key(), column);
+    }
+    for (auto table = stored.tables.cbegin(); table != stored.tables.cend(); ++table)
+        if (!expected.contains(table.key()))
+            differences << QStringLiteral("table %1 is not one of the program's").arg(table.key());
+    for (const QString& trigger : stored.triggers)
+        differences << QStringLiteral("it holds a trigger, %1").arg(trigger);
+    for (const QString& view : stored.views)
+        differences << QStringLiteral("it holds a view, %1").arg(view);
+    return differences;
+}
