@@ -105,7 +105,12 @@ public:
     RecordingViewer() { InstallPdfViewer(this); }
     ~RecordingViewer() override { InstallPdfViewer(nullptr); }
     Q_DISABLE_COPY_MOVE(RecordingViewer)
-    void Open(const QString& path) override { opened << path; }
+    bool Open(const QString& path) override
+    {
+        opened << path;
+        return found;
+    }
+    bool found = true; // false: no viewer on this machine
     QStringList opened;
 };
 

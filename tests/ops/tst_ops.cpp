@@ -33,7 +33,7 @@ constexpr QFile::Permissions AnyoneMask = QFile::ReadOwner | QFile::WriteOwner |
 
 class IgnoringViewer final : public PdfViewer {
 public:
-    void Open(const QString&) override {}
+    bool Open(const QString&) override { return true; }
 };
 
 // The modes of a folder and of everything in it that are not for its owner alone.

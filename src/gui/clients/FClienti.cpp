@@ -7,6 +7,7 @@
 #include "gui/clients/CheckTaxNumber.h"
 #include "gui/clients/WindowPrinter.h"
 #include "gui/shell/AskBox.h"
+#include "gui/shell/PrintedDocument.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/KeyConventions.h"
 #include "gui/ui/Theme.h"
@@ -324,6 +325,7 @@ void FClienti::PrintPrivacy()
 {
     switch (PrintPrivacyConsent()) {
     case PrivacyOutcome::Printed:
+        TellUnshownDocument();
         return;
     case PrivacyOutcome::NoName:
         tell(QStringLiteral("IL MODULO PRIVACY NON PUO' ESSERE STAMPATO: MANCANO LA DITTA E IL COGNOME DEL "

@@ -9,6 +9,7 @@
 #include "gui/lookups/LookupEditor.h"
 #include "gui/photos/GetFoto.h"
 #include "gui/shell/AskBox.h"
+#include "gui/shell/PrintedDocument.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/KeyConventions.h"
 #include "gui/ui/Theme.h"
@@ -720,6 +721,7 @@ void Veicol::PrintSheet()
         alert(QStringLiteral("LA SCHEDA TECNICA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO "
                              "\"%1\".")
                   .arg(Session().ArchivePath));
+    TellUnshownDocument();
 }
 
 void Veicol::ShowPhotos()
