@@ -223,7 +223,7 @@ private slots:
     // and the key.
     void badSettings_data()
     {
-        QTest::addColumn<QByteArray>("content"); // empty: the path is a folder
+        QTest::addColumn<QByteArray>("content"); // empty: the path is a folder; "-": there is nothing
         QTest::addColumn<QString>("says");
         QTest::newRow("unknown backend") << QByteArray("[database]\nbackend=oracle\n")
                                          << QStringLiteral("[database] backend");
@@ -231,6 +231,9 @@ private slots:
             << QByteArray("[database]\nbackend=postgres\nport=abc\n") << QStringLiteral("[database] port");
         QTest::newRow("garbage") << QByteArray("\x01\x02[[[\n\xff\n") << QStringLiteral("INI format");
         QTest::newRow("folder") << QByteArray() << QStringLiteral("is a folder");
+        QTest::newRow("missing") << QByteArray("-") << QStringLiteral("does not exist");
+        QTest::newRow("unclosed quote") << QByteArray("[database]\npassword=\"segreta\nport=5432\n")
+                                        << QStringLiteral("opens double quotes");
     }
     void badSettings()
     {
@@ -240,7 +243,7 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("veltris.ini"));
         if (content.isEmpty()) {
             QVERIFY(QDir().mkpath(path));
-        } else {
+        } else if (content != "-") {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);

@@ -812,6 +812,16 @@ private slots:
         QVERIFY(viewer.opened.first().startsWith(archive.path()));
         QVERIFY(QFileInfo(viewer.opened.first()).size() > 0);
         QVERIFY(seam.messages.isEmpty());
+
+        // On a machine without a PDF viewer the user is told where the sheet is.
+        viewer.found = false;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Nessun visualizzatore PDF trovato")));
+        QTest::mouseClick(form.Command29, Qt::LeftButton);
+        QCOMPARE(viewer.opened.size(), 2);
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages.first().startsWith(QStringLiteral("NESSUN VISUALIZZATORE PDF TROVATO")) &&
+                     seam.messages.first().contains(viewer.opened.last()),
+                 qPrintable(seam.messages.first()));
     }
 
     // The list holds every vehicle, beyond a 16-bit count.

@@ -21,6 +21,8 @@ constexpr QRgb kBlack = qRgb(0, 0, 0);
 constexpr QRgb kShadow = qRgb(171, 205, 239);
 constexpr QRgb kCaption = qRgb(10, 10, 10);
 constexpr double kBoxRadius = 0.12;
+// The footer texts' baseline above the bottom edge, in cm.
+constexpr double kFooterBaseline = 0.6;
 // The wrapped-text table holds lines 0 to 50; a longer text keeps all its lines.
 constexpr size_t kWrapTableSize = 51;
 
@@ -287,10 +289,11 @@ void PrintImage(const QString& imageFile, double x1, double y1, double x2, doubl
 void PrintPageFooter(const QString& leftText, const QString& rightText)
 {
     PrintLine(1, 28.5, 20, 28.5);
-    // Placed from the bottom edge, not through pageHeight.
+    // Placed from the bottom edge, not through pageHeight, high enough for the descenders to
+    // stay 0.5 cm inside the sheet, where printers still print.
     PdfWriter& writer = Writer();
-    writer.DrawText(1, 0.5, leftText, kBoldFont, 8, TextAlign::Start, 0);
-    writer.DrawText(20, 0.5, rightText, kBoldFont, 8, TextAlign::End, 0);
+    writer.DrawText(1, kFooterBaseline, leftText, kBoldFont, 8, TextAlign::Start, 0);
+    writer.DrawText(20, kFooterBaseline, rightText, kBoldFont, 8, TextAlign::End, 0);
     writer.EndPage();
 }
 

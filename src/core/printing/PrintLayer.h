@@ -67,7 +67,8 @@ void PrintLine(double x1, double y1, double x2, double y2);
 // The logo loaded by OpenPrintDocument stretched into the box; nothing when imageFile is empty
 // or the logo was not a bitmap.
 void PrintImage(const QString& imageFile, double x1, double y1, double x2, double y2);
-// The footer rule and texts of an A4 portrait page; ends the page.
+// The footer rule and texts of an A4 portrait page, the texts 0.6 cm above the bottom edge;
+// ends the page.
 void PrintPageFooter(const QString& leftText, const QString& rightText);
 // Writes and closes the file, hands it to the PDF viewer and forgets the document. A file that
 // no viewer could show is logged and kept for TakeUnshownDocument.
