@@ -304,7 +304,10 @@ private slots:
         QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0
                                    << QStringLiteral("veltris " VELTRIS_VERSION);
         QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--config <FILE>");
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("--nessuna")} << 1 << QStringLiteral("nessuna");
+        // Qt's own words too are Italian.
+        QTest::newRow("--help in Italian") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("Opzioni:");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--nessuna")} << 1
+                                        << QStringLiteral("Opzione sconosciuta 'nessuna'");
     }
     void commandLine()
     {
