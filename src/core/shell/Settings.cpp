@@ -15,16 +15,12 @@ const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 // malformed, so such a file is judged on the text after the mark.
 QSettings::Status formatOf(const QString& path, const QByteArray& content)
 {
-    if (!content.startsWith(Utf8Bom)) {
-        const QSettings file(path, QSettings::IniFormat);
-        file.allKeys(); // the file is read on first use, and only then does its status tell how that went
-        return file.status();
-    }
     QTemporaryFile copy; // the owner's alone: it may hold the database password
-    if (!copy.open() || copy.write(content.mid(Utf8Bom.size())) != content.size() - Utf8Bom.size() || !copy.flush())
-        return QSettings::AccessError;
-    const QSettings file(copy.fileName(), QSettings::IniFormat);
-    file.allKeys();
+    const QByteArray text = content.mid(Utf8Bom.size());
+    const bool withoutMark =
+        content.startsWith(Utf8Bom) && copy.open() && copy.write(text) == text.size() && copy.flush();
+    const QSettings file(withoutMark ? copy.fileName() : path, QSettings::IniFormat);
+    file.allKeys(); // the file is read on first use, and only then does its status tell how that went
     return file.status();
 }
 
