@@ -386,7 +386,6 @@ private slots:
             status->heightForWidth(status->width()) <= status->height(),
             qPrintable(QStringLiteral("%1 > %2").arg(status->heightForWidth(status->width())).arg(status->height())));
         QVERIFY(status->font().pointSizeF() >= 6);
-        window.grab().save(QStringLiteral("/tmp/hands-status-%1.png").arg(QLatin1String(QTest::currentDataTag())));
     }
 
     // The command of the vehicle form: nothing without a plate; a vehicle not stored yet is
