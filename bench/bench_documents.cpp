@@ -27,7 +27,7 @@ constexpr int Clients = 20000;
 
 class NoViewer final : public PdfViewer {
 public:
-    void Open(const QString&) override {}
+    bool Open(const QString&) override { return true; }
 };
 
 struct Fixture {

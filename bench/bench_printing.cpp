@@ -18,7 +18,7 @@ constexpr double kCm = 72 / 2.54;
 
 class NoViewer final : public PdfViewer {
 public:
-    void Open(const QString&) override {}
+    bool Open(const QString&) override { return true; }
 };
 
 struct Fixture {

@@ -48,10 +48,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VELTRIS_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so dpkg-shlibdeps cannot see them: the SQL drivers and the window system plugin.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins")
-# pg_dump and pg_restore for the backups of a PostgreSQL server; the Bookman face of the windows.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, fonts-urw-base35, xdg-utils")
+# Loaded at run time, so dpkg-shlibdeps cannot see them: the SQL drivers, the window system plugin
+# and Qt's Italian texts for the system dialogs (print, open file).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n")
+# pg_dump and pg_restore for the backups of a PostgreSQL server; the Bookman face of the windows;
+# a PDF viewer for the printed documents and the launcher that opens them in it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "postgresql-client, fonts-urw-base35, xdg-utils, evince | okular | qpdfview | mupdf | atril")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

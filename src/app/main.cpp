@@ -2,6 +2,7 @@
 #include "core/shell/FailureCause.h"
 #include "core/shell/FirstStart.h"
 #include "core/shell/PrivateFiles.h"
+#include "core/shell/QtTranslations.h"
 #include "core/shell/Settings.h"
 #include "core/shell/SupportLog.h"
 #include "gui/shell/AskBox.h"
@@ -19,10 +20,14 @@ int main(int argc, char* argv[])
     commandLine.answerEarly(argc, argv);
 
     QApplication app(argc, argv);
+    const bool italianQt = InstallItalianQtTranslations();
     commandLine.apply(app);
     Theme::apply();
     const AppSettings settings = AppSettings::load();
     SupportLog::install(settings);
+    if (!italianQt)
+        qWarning("Traduzioni italiane di Qt (qtbase_it, pacchetto qt6-translations-l10n) non trovate: le finestre di "
+                 "sistema restano in inglese");
     // Settings with a fault name no place to create anything in: the main window tells about them.
     if (!settings.problem) {
         if (SettingsFileExposed(settings))

@@ -47,7 +47,7 @@ private slots:
         ADMIN_OK(admin,
                  {QStringLiteral("add-user"), QStringLiteral("Mario"), QStringLiteral("--db"), dealer,
                   QStringLiteral("--upload-url"), url, QStringLiteral("--password-stdin")},
-                 "altra\r\n");
+                 "altra-chiave\r\n");
 
         const DbConnection central = connectTo(admin.server(), admin.central());
         QSqlQuery rows = select(central, "user", QStringLiteral("username, password, DB, httppath"));
@@ -63,7 +63,7 @@ private slots:
         QVERIFY(hash.startsWith(QLatin1String("$argon2id$")));
         QVERIFY(VerifyPassword(password, hash));
         QVERIFY(!VerifyPassword(QStringLiteral("sole di maggio è 42"), hash));
-        QVERIFY2(VerifyPassword(QStringLiteral("altra"), hashes[QStringLiteral("Mario")]), "line ending kept");
+        QVERIFY2(VerifyPassword(QStringLiteral("altra-chiave"), hashes[QStringLiteral("Mario")]), "line ending kept");
 
         const Outcome list = admin.run({QStringLiteral("list-users")});
         QCOMPARE(list.exitCode, 0);
@@ -106,9 +106,12 @@ private slots:
             newRow(b, "central database as dealer") << addUser(QStringLiteral("anna"), QStringLiteral("CENTRAL"), url)
                                                     << QByteArray("pw\n") << QStringLiteral("central database");
             newRow(b, "empty password") << addUser(QStringLiteral("anna"), dealer, url) << QByteArray("\n")
-                                        << QStringLiteral("empty password");
-            newRow(b, "no password at all")
-                << addUser(QStringLiteral("anna"), dealer, url) << QByteArray() << QStringLiteral("empty password");
+                                        << QStringLiteral("at least 8 characters");
+            newRow(b, "no password at all") << addUser(QStringLiteral("anna"), dealer, url) << QByteArray()
+                                            << QStringLiteral("at least 8 characters");
+            newRow(b, "password of 7 characters")
+                << addUser(QStringLiteral("anna"), dealer, url) << QByteArray("s3gr\xC3\xA8to\n")
+                << QStringLiteral("at least 8 characters");
             newRow(b, "no terminal for the password") << addUser(QStringLiteral("anna"), dealer, url).mid(0, 6)
                                                       << QByteArray("pw\npw\n") << QStringLiteral("--password-stdin");
             newRow(b, "upload URL without trailing slash")
@@ -168,7 +171,7 @@ private slots:
                  {QStringLiteral("add-user"), QStringLiteral("mario"), QStringLiteral("--db"), dealer,
                   QStringLiteral("--upload-url"), QStringLiteral("http://vetrina.example/upload/"),
                   QStringLiteral("--password-stdin")},
-                 "first\n");
+                 "primo-accesso\n");
         arguments.replaceInStrings(QRegularExpression(QStringLiteral("^DEALER$")), dealer);
         arguments.replaceInStrings(QRegularExpression(QStringLiteral("^CENTRAL$")), admin.central());
 
@@ -182,7 +185,7 @@ private slots:
         QCOMPARE(count(central, "user"), qint64(1));
         QSqlQuery first = select(central, "user", QStringLiteral("password"));
         QVERIFY(first.next());
-        QVERIFY(VerifyPassword(QStringLiteral("first"), first.value(0).toString()));
+        QVERIFY(VerifyPassword(QStringLiteral("primo-accesso"), first.value(0).toString()));
     }
 
     void unreachableServer_data()
@@ -220,7 +223,7 @@ private slots:
     // and the key.
     void badSettings_data()
     {
-        QTest::addColumn<QByteArray>("content"); // empty: the path is a folder
+        QTest::addColumn<QByteArray>("content"); // empty: the path is a folder; "-": there is nothing
         QTest::addColumn<QString>("says");
         QTest::newRow("unknown backend") << QByteArray("[database]\nbackend=oracle\n")
                                          << QStringLiteral("[database] backend");
@@ -228,6 +231,9 @@ private slots:
             << QByteArray("[database]\nbackend=postgres\nport=abc\n") << QStringLiteral("[database] port");
         QTest::newRow("garbage") << QByteArray("\x01\x02[[[\n\xff\n") << QStringLiteral("INI format");
         QTest::newRow("folder") << QByteArray() << QStringLiteral("is a folder");
+        QTest::newRow("missing") << QByteArray("-") << QStringLiteral("does not exist");
+        QTest::newRow("unclosed quote") << QByteArray("[database]\npassword=\"segreta\nport=5432\n")
+                                        << QStringLiteral("opens double quotes");
     }
     void badSettings()
     {
@@ -237,7 +243,7 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("veltris.ini"));
         if (content.isEmpty()) {
             QVERIFY(QDir().mkpath(path));
-        } else {
+        } else if (content != "-") {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);

@@ -73,7 +73,7 @@ private slots:
                  {QStringLiteral("add-user"), QStringLiteral("mario"), QStringLiteral("--db"), dealer,
                   QStringLiteral("--upload-url"), QStringLiteral("http://vetrina.example/upload/"),
                   QStringLiteral("--password-stdin")},
-                 "segreta\n");
+                 "segreta-1\n");
         const QString name = central ? admin.central() : dealer;
         const QStringList before = contentsOf(admin.server(), name, central);
         QVERIFY(before.size() > (central ? 0 : 100));
@@ -85,6 +85,8 @@ private slots:
                                               QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                               QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFileInfo(file).permissions() & anyone, QFile::ReadOwner | QFile::WriteOwner);
+        // The file is there now: another backup replaces it only when told to.
+        ADMIN_OK(admin, {QStringLiteral("backup"), name, file, QStringLiteral("--force")});
 
         // Changed after the backup; the restore brings the old rows back.
         if (central)
@@ -225,6 +227,8 @@ private slots:
                 << QStringLiteral("backup") << "none" << QStringLiteral("NESSUNO") << false;
             newRow(b, "backup into a missing folder")
                 << QStringLiteral("backup") << "missing folder" << dealer << false;
+            newRow(b, "backup over an existing file without --force")
+                << QStringLiteral("backup") << "text" << dealer << false;
         }
     }
     void refusals()
@@ -274,6 +278,11 @@ private slots:
         QCOMPARE(contentsOf(admin.server(), dealer), before);
         // Nothing left behind: no half-written backup, no work folder.
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), existing);
+        if (contents.contains(file)) {
+            QFile kept(path);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), contents[file]);
+        }
     }
 
     // A backup is restored only when it holds the program's own tables and columns, no trigger

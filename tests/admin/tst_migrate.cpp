@@ -81,7 +81,7 @@ private slots:
                      {QStringLiteral("add-user"), QLatin1String(user), QStringLiteral("--db"), db,
                       QStringLiteral("--upload-url"), QStringLiteral("http://vetrina.example/upload/"),
                       QStringLiteral("--password-stdin")},
-                     "segreta\n");
+                     "segreta-1\n");
         };
         addUser("mario", dealer);
         addUser("anna", other);

@@ -106,7 +106,12 @@ public:
     RecordingViewer() { InstallPdfViewer(this); }
     ~RecordingViewer() override { InstallPdfViewer(nullptr); }
     Q_DISABLE_COPY_MOVE(RecordingViewer)
-    void Open(const QString& path) override { opened << path; }
+    bool Open(const QString& path) override
+    {
+        opened << path;
+        return found;
+    }
+    bool found = true; // false: no viewer on this machine
     QStringList opened;
 };
 
@@ -732,8 +737,19 @@ private slots:
         QTest::mouseClick(form.Command3, Qt::LeftButton);
         QCOMPARE(viewer.opened.size(), printed ? 1 : 0);
         QCOMPARE(seam.messages.size(), printed ? 0 : 1);
-        if (!printed)
+        if (!printed) {
             QVERIFY(seam.messages.first().contains(QStringLiteral("MANCANO LA DITTA E IL COGNOME")));
+            return;
+        }
+        // On a machine without a PDF viewer the user is told where the form is.
+        viewer.found = false;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Nessun visualizzatore PDF trovato")));
+        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QCOMPARE(viewer.opened.size(), 2);
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages.first().startsWith(QStringLiteral("NESSUN VISUALIZZATORE PDF TROVATO")) &&
+                     seam.messages.first().contains(viewer.opened.last()),
+                 qPrintable(seam.messages.first()));
     }
 };
 

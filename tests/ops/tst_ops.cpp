@@ -33,7 +33,7 @@ constexpr QFile::Permissions AnyoneMask = QFile::ReadOwner | QFile::WriteOwner |
 
 class IgnoringViewer final : public PdfViewer {
 public:
-    void Open(const QString&) override {}
+    bool Open(const QString&) override { return true; }
 };
 
 // The modes of a folder and of everything in it that are not for its owner alone.
@@ -304,7 +304,10 @@ private slots:
         QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0
                                    << QStringLiteral("veltris " VELTRIS_VERSION);
         QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--config <FILE>");
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("--nessuna")} << 1 << QStringLiteral("nessuna");
+        // Qt's own words too are Italian.
+        QTest::newRow("--help in Italian") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("Opzioni:");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--nessuna")} << 1
+                                        << QStringLiteral("Opzione sconosciuta 'nessuna'");
     }
     void commandLine()
     {

@@ -3,6 +3,7 @@
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 // A server on loopback that keeps the bytes of each connection and answers as told once the
 // whole request is in (by its Content-Length).
@@ -21,6 +22,14 @@ public:
     }
 
     quint16 port() const { return m_server->serverPort(); }
+
+    // A server on a slow line: it takes at most bytesPerTick every 100 ms, and none at all once it
+    // has stopAfter bytes (0: it goes on to the end).
+    void readSlowly(qint64 bytesPerTick, qint64 stopAfter = 0)
+    {
+        m_bytesPerTick = bytesPerTick;
+        m_stopAfter = stopAfter;
+    }
     QByteArray received;
     int connections = 0;
     bool peerClosed = false;
@@ -37,13 +46,27 @@ private:
                 continue;
             }
             auto take = [this, socket] {
-                received += socket->readAll();
+                if (socket->state() != QAbstractSocket::ConnectedState)
+                    return; // answered already
+                if (m_bytesPerTick == 0)
+                    received += socket->readAll();
+                else if (m_stopAfter == 0 || received.size() < m_stopAfter)
+                    received += socket->read(m_bytesPerTick);
                 if (m_mode == Answer && complete()) {
                     socket->write(m_answer);
                     socket->disconnectFromHost();
                 }
             };
-            connect(socket, &QTcpSocket::readyRead, this, take);
+            if (m_bytesPerTick == 0) {
+                connect(socket, &QTcpSocket::readyRead, this, take);
+            } else {
+                // Unread bytes fill the system's small buffer, which then takes no more.
+                socket->setReadBufferSize(m_bytesPerTick);
+                socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
+                auto* tick = new QTimer(socket);
+                connect(tick, &QTimer::timeout, socket, take);
+                tick->start(100);
+            }
             take();
         }
     }
@@ -59,6 +82,8 @@ private:
     }
 
     Mode m_mode;
+    qint64 m_bytesPerTick = 0;
+    qint64 m_stopAfter = 0;
     QByteArray m_answer;
     QTcpServer* m_server;
 };

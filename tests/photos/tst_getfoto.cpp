@@ -359,6 +359,56 @@ private slots:
         QCOMPARE(window.Text[1]->text(), QStringLiteral("upload/foto/%1-001.jpg").arg(m_vehicle));
     }
 
+    // Every status shows inside the window, wrapped and made smaller as it needs: a server's
+    // refusal and a missing file with a long path show whole; a path of 255 characters loses
+    // its middle and shows whole as the tool tip.
+    void statusFits_data()
+    {
+        QTest::addColumn<QString>("path"); // "" for a picture refused by the server
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("server refuses") << QString() << true;
+        QTest::newRow("missing file, long path")
+            << QStringLiteral("/home/concessionaria/Immagini/Foto veicoli in vendita/2026/marzo/Fiat Panda 1.2 "
+                              "Easy bianca AB123CD/IMG_20260309_101500.JPG")
+            << true;
+        QTest::newRow("missing file, path of 255")
+            << u'/' + QString(241, u'x') + QStringLiteral("/IMG_0001.JPG") << false;
+    }
+    void statusFits()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, whole);
+        openSession(TestDatabases::backends().first(), {});
+        LoopbackServer failing(LoopbackServer::Answer, Error500);
+        Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(failing.port());
+        GetFoto window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.txtFile[1]->setText(path.isEmpty() ? picture(QStringLiteral("IMG_3.JPG"), "JPEG") : path);
+        QTest::mouseClick(window.Command[1], Qt::LeftButton);
+
+        QLabel* status = window.LblStatus;
+        const QString expected = path.isEmpty() ? QStringLiteral("Il server 127.0.0.1 ha risposto \"HTTP/1.0 500 "
+                                                                 "Internal Server Error\": upload non riuscito")
+                                                : QStringLiteral("File non trovato: ") + path;
+        if (whole) {
+            QCOMPARE(status->text(), expected);
+        } else {
+            QCOMPARE(status->toolTip(), expected);
+            QVERIFY(status->text().startsWith(QLatin1String("File non trovato: /xxx")));
+            QVERIFY(status->text().endsWith(QLatin1String("xxx/IMG_0001.JPG")));
+        }
+        QVERIFY(window.rect().contains(status->geometry()));
+        for (const QWidget* other : {static_cast<QWidget*>(window.txtFile[8]), static_cast<QWidget*>(window.cmdUpload),
+                                     static_cast<QWidget*>(window.Command9), static_cast<QWidget*>(window.Image1)})
+            QVERIFY(!status->geometry().intersects(other->geometry()));
+        // QLabel's own measure of the lines it wraps the text into.
+        QVERIFY2(
+            status->heightForWidth(status->width()) <= status->height(),
+            qPrintable(QStringLiteral("%1 > %2").arg(status->heightForWidth(status->width())).arg(status->height())));
+        QVERIFY(status->font().pointSizeF() >= 6);
+    }
+
     // The command of the vehicle form: nothing without a plate; a vehicle not stored yet is
     // refused with a message; a stored one opens modal with the plate as caption.
     void open()

@@ -186,6 +186,129 @@ private slots:
         QTEST(target.Secure, "secure");
     }
 
+    // The Host line names the port unless it is the scheme's own; through a proxy it names the
+    // proxy connected to.
+    void hostHeader_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("proxy");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("http, port 80") << "http://www.example.it/dir/" << QString() << "www.example.it";
+        QTest::newRow("http, port 80 written") << "http://www.example.it:80/dir/" << QString() << "www.example.it";
+        QTest::newRow("http, port 8080") << "http://www.example.it:8080/dir/" << QString() << "www.example.it:8080";
+        QTest::newRow("http, port 443") << "http://www.example.it:443/dir/" << QString() << "www.example.it:443";
+        QTest::newRow("https, port 443") << "https://www.example.it/dir/" << QString() << "www.example.it";
+        QTest::newRow("https, port 8443") << "https://www.example.it:8443/" << QString() << "www.example.it:8443";
+        QTest::newRow("IPv6 with port") << "http://[::1]:8080/dir/" << QString() << "[::1]:8080";
+        QTest::newRow("proxy on 3128") << "http://www.example.it:81/dir/"
+                                       << "proxy.local:3128"
+                                       << "proxy.local:3128";
+        QTest::newRow("proxy on 80") << "http://www.example.it/dir/"
+                                     << "proxy.local:80"
+                                     << "proxy.local";
+    }
+    void hostHeader()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, proxy);
+        CURL target;
+        target.ParseURL(url, proxy);
+        QTEST(target.HostHeader(), "header");
+    }
+
+    // A no_proxy list read as curl and wget read it.
+    void noProxy_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("straight");
+        QTest::newRow("empty list") << QString() << "www.example.it" << 80 << false;
+        QTest::newRow("star") << "*"
+                              << "www.example.it" << 80 << true;
+        QTest::newRow("same name") << "www.example.it"
+                                   << "www.example.it" << 80 << true;
+        QTest::newRow("letter case") << "WWW.Example.IT"
+                                     << "www.example.it" << 80 << true;
+        QTest::newRow("domain covers a host") << "example.it"
+                                              << "foto.example.it" << 80 << true;
+        QTest::newRow("domain covers itself") << "example.it"
+                                              << "example.it" << 80 << true;
+        QTest::newRow("leading dot covers a host") << ".example.it"
+                                                   << "foto.example.it" << 80 << true;
+        QTest::newRow("leading dot covers the domain") << ".example.it"
+                                                       << "example.it" << 80 << true;
+        QTest::newRow("star dot") << "*.example.it"
+                                  << "foto.example.it" << 80 << true;
+        QTest::newRow("not a suffix of a word") << "example.it"
+                                                << "myexample.it" << 80 << false;
+        QTest::newRow("other domain") << "example.it"
+                                      << "example.com" << 80 << false;
+        QTest::newRow("one of a list, with blanks") << "localhost, .intranet ,example.it"
+                                                    << "foto.example.it" << 80 << true;
+        QTest::newRow("separated by blanks") << "localhost intranet"
+                                             << "intranet" << 80 << true;
+        QTest::newRow("empty entries") << ",,  ,example.it,"
+                                       << "example.it" << 80 << true;
+        QTest::newRow("trailing dot of the host") << "example.it"
+                                                  << "www.example.it." << 80 << true;
+        QTest::newRow("IPv4 address") << "192.168.1.10"
+                                      << "192.168.1.10" << 80 << true;
+        QTest::newRow("other IPv4 address") << "192.168.1.10"
+                                            << "192.168.1.11" << 80 << false;
+        QTest::newRow("IPv4 range") << "10.0.0.0/8"
+                                    << "10.20.30.40" << 80 << true;
+        QTest::newRow("outside the range") << "10.0.0.0/8"
+                                           << "11.0.0.1" << 80 << false;
+        QTest::newRow("name does not cover an address") << "example.it"
+                                                        << "192.168.1.10" << 80 << false;
+        QTest::newRow("address suffix is no domain") << "1.10"
+                                                     << "192.168.1.10" << 80 << false;
+        QTest::newRow("IPv6 address") << "::1"
+                                      << "[::1]" << 80 << true;
+        QTest::newRow("IPv6 address in brackets") << "[::1]"
+                                                  << "[::1]" << 80 << true;
+        QTest::newRow("IPv6 range") << "fd00::/8"
+                                    << "[fd12::5]" << 80 << true;
+        QTest::newRow("port of the entry") << "example.it:8080"
+                                           << "example.it" << 8080 << true;
+        QTest::newRow("other port than the entry's") << "example.it:8080"
+                                                     << "example.it" << 80 << false;
+        QTest::newRow("IPv6 with port") << "[::1]:8080"
+                                        << "[::1]" << 8080 << true;
+        QTest::newRow("IPv6 with other port") << "[::1]:8080"
+                                              << "[::1]" << 80 << false;
+    }
+    void noProxy()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QTEST(BypassesProxy(host, quint16(port), list), "straight");
+    }
+
+    // The extension is the file's own: a dot in a folder's name is none.
+    void extensionOf_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("Windows path") << "C:\\Foto\\IMG_1.JPG"
+                                      << "jpg";
+        QTest::newRow("last dot of the name") << "/foto/auto.2024.Jpeg"
+                                              << "jpeg";
+        QTest::newRow("dotted folder, no extension") << "/home/mario.rossi/foto/IMG" << QString();
+        QTest::newRow("dotted Windows folder, no extension") << "C:\\mario.rossi\\foto\\IMG" << QString();
+        QTest::newRow("dotted folder and extension") << "/home/mario.rossi/foto/IMG.gif"
+                                                     << "gif";
+        QTest::newRow("name ending in a dot") << "/foto/IMG." << QString();
+        QTest::newRow("shorter than 3") << ".b" << QString();
+    }
+    void extensionOf()
+    {
+        QFETCH(QString, path);
+        QTEST(ExtensionOf(path), "extension");
+    }
+
     void getProxy_data()
     {
         QTest::addColumn<QString>("server");
@@ -409,11 +532,16 @@ private slots:
         QTEST(m_statuses.last(), "status");
         QCOMPARE(m_statuses.first(), QStringLiteral("Mi sto connettendo al 127.0.0.1"));
         QCOMPARE(server.connections, 1);
+        QCOMPARE(m_statuses.value(1), QStringLiteral("attendi..."));
+        // Then how much has gone, and the seconds left once it has all gone.
+        static const QRegularExpression progress(
+            QStringLiteral(R"(^(Invio \d{1,3}%…|In attesa di risposta 127\.0\.0\.1\.\.\. \d+)$)"));
+        for (const QString& status : m_statuses.mid(2, m_statuses.size() - 3))
+            QVERIFY2(progress.match(status).hasMatch(), qPrintable(status));
         if (mode == LoopbackServer::Answer) {
-            QCOMPARE(m_statuses.mid(1, 2), (QStringList{QStringLiteral("attendi..."),
-                                                        QStringLiteral("In attesa di risposta 127.0.0.1... 10")}));
+            // The port, not the default one, is part of the Host line.
             QCOMPARE(server.received,
-                     photoRequest("POST /dir/post_dump.php HTTP/1.0", "127.0.0.1",
+                     photoRequest("POST /dir/post_dump.php HTTP/1.0", "127.0.0.1:" + QByteArray::number(server.port()),
                                   (m_files.path() + QStringLiteral("/1-002.jpg")).toLatin1(), "image/jpeg", content));
         }
     }
@@ -492,8 +620,101 @@ private slots:
 
         QCOMPARE(result.outcome, UploadOutcome::Sent);
         QCOMPARE(proxy.received,
-                 photoRequest("POST http://www.example.it/dir/post_dump.php HTTP/1.0", "127.0.0.1",
+                 photoRequest("POST http://www.example.it/dir/post_dump.php HTTP/1.0",
+                              "127.0.0.1:" + QByteArray::number(proxy.port()),
                               (m_files.path() + QStringLiteral("/1-004.bmp")).toLatin1(), "image/bmp", "BM"));
+    }
+
+    // A file without an extension in a folder with a dot: the photo name keeps the vehicle
+    // number and gets no extension.
+    void photoWithoutExtension()
+    {
+        LoopbackServer server(LoopbackServer::Answer, Ok);
+        Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(server.port());
+        QVERIFY(QDir(m_files.path()).mkpath(QStringLiteral("mario.rossi/foto")));
+        const UploadResult result = upload(writeFile(QStringLiteral("mario.rossi/foto/IMG"), "JFIF"), 2);
+        QCOMPARE(result.outcome, UploadOutcome::Sent);
+        QCOMPARE(result.link, QStringLiteral("upload/foto/1-002."));
+        QVERIFY(server.received.contains("filename=\"" +
+                                         m_files.filePath(QStringLiteral("mario.rossi/foto/1-002.")).toLatin1() +
+                                         "\"\r\nContent-Type: text/plain\r\n"));
+    }
+
+    // A server the no_proxy list names is reached straight, past the proxy of the settings.
+    void noProxyGoesStraight()
+    {
+        LoopbackServer proxy(LoopbackServer::Answer, Ok);
+        LoopbackServer server(LoopbackServer::Answer, Ok);
+        const FixedProxy setting(QStringLiteral("127.0.0.1:%1").arg(proxy.port()), 1);
+        InstallProxySource(&setting);
+        qputenv("no_proxy", "intranet.local,127.0.0.0/8");
+        Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(server.port());
+        const UploadResult result = upload(writeFile(QStringLiteral("f.jpg"), "JFIF"), 1);
+        qunsetenv("no_proxy");
+        InstallProxySource(&m_noProxy);
+        QCOMPARE(result.outcome, UploadOutcome::Sent);
+        QCOMPARE(proxy.connections, 0);
+        QVERIFY(server.received.startsWith("POST /post_dump.php HTTP/1.0\r\n"));
+    }
+
+    // A server on a slow line takes 2 MB in about 20 seconds: the status tells how much has
+    // gone, and the time for the answer starts only once it all has, so the upload succeeds.
+    void slowLine()
+    {
+        LoopbackServer server(LoopbackServer::Answer, Ok);
+        server.readSlowly(10 * 1024); // 100 KB a second
+        Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(server.port());
+        const QByteArray content = allBytes().repeated(8 * 1024);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 waitingSince = -1;
+        m_upload = std::make_unique<PhotoUpload>([&](const QString& text) {
+            m_statuses << text;
+            if (waitingSince < 0 && text.startsWith(QLatin1String("In attesa")))
+                waitingSince = clock.elapsed();
+        });
+        const UploadResult result = upload(writeFile(QStringLiteral("grande.jpg"), content), 7);
+
+        QCOMPARE(result.outcome, UploadOutcome::Sent);
+        QCOMPARE(result.link, QStringLiteral("upload/foto/1-007.jpg"));
+        QVERIFY2(clock.elapsed() > 15000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(waitingSince > 12000, qPrintable(QString::number(waitingSince)));
+        QCOMPARE(m_statuses.last(), QStringLiteral("Pronto"));
+        QVERIFY(server.received.endsWith("--" + B + "--\r\n"));
+        // The share sent grows, and shows often.
+        QList<int> shares;
+        static const QRegularExpression share(QStringLiteral(R"(^Invio (\d+)%…$)"));
+        for (const QString& status : std::as_const(m_statuses))
+            if (const QRegularExpressionMatch m = share.match(status); m.hasMatch())
+                shares << m.captured(1).toInt();
+        QVERIFY2(shares.size() >= 20, qPrintable(m_statuses.join(u' ')));
+        QVERIFY(std::is_sorted(shares.begin(), shares.end()));
+        QVERIFY(shares.last() <= 100);
+    }
+
+    // A server that stops reading halfway: the upload ends once nothing has moved for a while,
+    // with how far it got, and the connection is closed.
+    void lineStops()
+    {
+        LoopbackServer server(LoopbackServer::Answer, Ok);
+        server.readSlowly(50 * 1024, 1024 * 1024);
+        Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(server.port());
+        const QString path = writeFile(QStringLiteral("ferma.jpg"), allBytes().repeated(8 * 1024));
+        const QRegularExpression stopped(
+            QStringLiteral(R"(^Il server 127\.0\.0\.1 non riceve più dati da 20 secondi \(inviato il (\d+)%\): )"
+                           R"(upload non riuscito$)"));
+        QTest::ignoreMessage(QtWarningMsg, stopped);
+        QElapsedTimer clock;
+        clock.start();
+        const UploadResult result = upload(path, 1);
+
+        QCOMPARE(result.outcome, UploadOutcome::Stalled);
+        QVERIFY2(clock.elapsed() >= PhotoUpload::StallSeconds * 1000, qPrintable(QString::number(clock.elapsed())));
+        const QRegularExpressionMatch m = stopped.match(m_statuses.last());
+        QVERIFY2(m.hasMatch(), qPrintable(m_statuses.last()));
+        QVERIFY2(m.captured(1).toInt() >= 40 && m.captured(1).toInt() < 100, qPrintable(m.captured(1)));
+        server.readSlowly(1024 * 1024); // reading on, it finds the connection closed
+        QTRY_VERIFY(server.peerClosed);
     }
 
     // A second upload closes the connection of the first, which ends without a status of its
@@ -655,9 +876,10 @@ private slots:
 
         if (trusted) {
             QCOMPARE(result.outcome, UploadOutcome::Sent);
-            QCOMPARE(server.received, photoRequest("POST /dir/post_dump.php HTTP/1.0", "127.0.0.1",
-                                                   (m_files.path() + QStringLiteral("/1-006.jpg")).toLatin1(),
-                                                   "image/jpeg", allBytes()));
+            QCOMPARE(server.received,
+                     photoRequest("POST /dir/post_dump.php HTTP/1.0", "127.0.0.1:" + QByteArray::number(server.port()),
+                                  (m_files.path() + QStringLiteral("/1-006.jpg")).toLatin1(), "image/jpeg",
+                                  allBytes()));
         } else {
             QCOMPARE(result.outcome, UploadOutcome::CertificateRejected);
             QCOMPARE(m_statuses.last(),

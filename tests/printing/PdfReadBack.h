@@ -22,7 +22,12 @@ inline constexpr double kTimesDescent = 0.217;
 class RecordingViewer final : public PdfViewer {
 public:
     QStringList opened;
-    void Open(const QString& path) override { opened.append(path); }
+    bool Open(const QString& path) override
+    {
+        opened.append(path);
+        return found;
+    }
+    bool found = true; // false: no viewer on this machine
 };
 
 struct Run {

@@ -339,6 +339,95 @@ private slots:
         QCOMPARE(noes, 3);
     }
 
+    // A long description and long notes wrap inside their boxes; when a box is full its third
+    // line ends in "…". Nothing of the sheet comes closer than 0.5 cm to the edge of the paper.
+    void sheetInsideThePage_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<bool>("descriptionCut");
+        QTest::addColumn<bool>("notesCut");
+        const QString words = QStringLiteral("VOLKSWAGEN GOLF VARIANT 2.0 TDI HIGHLINE DSG CON CERCHI IN LEGA "
+                                             "NAVIGATORE SATELLITARE E FARI LED ");
+        QTest::newRow("100 characters, notes of 255")
+            << words.left(100) << words.repeated(3).left(255) << false << true;
+        QTest::newRow("150 wide characters")
+            << QStringLiteral("MWMWMWMWM ").repeated(15) << QStringLiteral("UNICO PROPRIETARIO") << true << false;
+        QTest::newRow("one word longer than a line") << QString(60, u'W') << QString(20, u'M') << false << false;
+        QTest::newRow("short") << QStringLiteral("FIAT PANDA") << QStringLiteral("OTTIMA") << false << false;
+    }
+    void sheetInsideThePage()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, notes);
+        QFETCH(bool, descriptionCut);
+        QFETCH(bool, notesCut);
+        openSession(kCompany);
+        VehicleSheetValues v = Panda();
+        v.description = description;
+        v.notes = notes;
+        const QString pdf = printSheet(v);
+        QVERIFY(!pdf.isEmpty());
+
+        QStringList outside;
+        for (const Word& w : ReadWords(pdf))
+            if (w.xMin < 0.5 || w.xMax > 21.0 - 0.5 || w.yMin < 0.5 || w.yMax > 29.7 - 0.5)
+                outside << QStringLiteral("%1 at x %2-%3, y %4-%5")
+                               .arg(w.text)
+                               .arg(w.xMin)
+                               .arg(w.xMax)
+                               .arg(w.yMin)
+                               .arg(w.yMax);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
+
+        // The lines of a box: three at most, inside it, every word of the text in order.
+        const QList<Line> lines = ReadLines(pdf);
+        const auto boxLines = [&](double textX, double y1, double x2) {
+            QStringList inBox;
+            for (const Line& line : lines) {
+                const double baseline = BaselineOf(line.yMax, 12);
+                if (Near(line.xMin, textX, 0.1) && baseline > y1 + 0.3 && baseline < y1 + 1.8) {
+                    inBox << line.text;
+                    if (line.xMax > x2 - 0.1 + kTolerance)
+                        return QStringList{QStringLiteral("past the box: ") + line.text};
+                }
+            }
+            return inBox;
+        };
+        const QStringList descriptionLines = boxLines(3.6, 4, 20);
+        const QStringList notesLines = boxLines(1.4, 6, 20);
+        QVERIFY2(descriptionLines.size() <= 3 && !descriptionLines.isEmpty(), qPrintable(descriptionLines.join(u'|')));
+        QVERIFY2(notesLines.size() <= 3 && !notesLines.isEmpty(), qPrintable(notesLines.join(u'|')));
+        // What shows is the text from its start, cut short by "…" when the box is full.
+        const auto check = [](const QStringList& lines, const QString& text, bool cut) {
+            QString shown = lines.join(QString()).remove(u' ');
+            QCOMPARE(shown.endsWith(u'…'), cut);
+            if (cut)
+                shown.chop(1);
+            QVERIFY2(QString(text).remove(u' ').startsWith(shown), qPrintable(lines.join(u'|')));
+            QVERIFY(cut || shown.size() == QString(text).remove(u' ').size());
+        };
+        check(descriptionLines, description, descriptionCut);
+        check(notesLines, notes, notesCut);
+    }
+
+    // Equipment numbers of any length: the text after " = " is printed, nothing of the number.
+    void equipmentNumbers()
+    {
+        openSession(kCompany);
+        VehicleSheetValues v = Panda();
+        v.equipment = {QStringLiteral("007 = GANCIO TRAINO"), QStringLiteral("1000 = TETTO APRIBILE"),
+                       QStringLiteral("12345 = SENSORI = PARCHEGGIO")};
+        const QList<Line> lines = ReadLines(printSheet(v));
+        const QStringList expected{QStringLiteral("GANCIO TRAINO"), QStringLiteral("TETTO APRIBILE"),
+                                   QStringLiteral("SENSORI = PARCHEGGIO")};
+        for (int i = 0; i < expected.size(); ++i) {
+            const std::optional<Line> line = FindLine(lines, expected[i]);
+            QVERIFY2(line, qPrintable(expected[i]));
+            QVERIFY(Near(line->xMin, 1.3) && Near(BaselineOf(line->yMax, 12), 8.8 + 0.6 * i));
+        }
+    }
+
     // Twenty ticked accessories run on below the box, one every 0.6 cm.
     void twentyAccessories()
     {
@@ -518,6 +607,14 @@ private slots:
         QCOMPARE(m_viewer.opened.size(), 1);
         const QString pdf = m_viewer.opened.first();
         const QList<Line> lines = ReadLines(pdf);
+        // The signature block moves left from 15 just enough for its first line to end 0.5 cm
+        // inside the sheet.
+        const std::optional<Line> signature =
+            FindLine(lines, QStringLiteral("La sottoscritta azienda/società/persona:"));
+        QVERIFY(signature);
+        const double signatureLeft = signature->xMin;
+        QVERIFY2(signatureLeft < 15 && signatureLeft > 14.4, qPrintable(QString::number(signatureLeft)));
+        QVERIFY2(Near(signature->xMax, 20.45), qPrintable(QString::number(signature->xMax)));
 
         struct Expected {
             double x, y, size;
@@ -536,10 +633,10 @@ private slots:
              QStringLiteral(
                  "Informativa sul trattamento dei dati personali, ai sensi dell'art. 13 del D. Lgs. n. 196/03")},
             {1, 26.25, 10, QStringLiteral("Data: 09/03/2026")},
-            {15, 26.25, 10, QStringLiteral("La sottoscritta azienda/società/persona:")},
-            {15, 26.6, 10, QStringLiteral("AUTO BIANCHI SNC")},
-            {15, 26.95, 10, QStringLiteral("BIANCHI LUCA")},
-            {15, 27.3, 10, QStringLiteral("Timbro e firma dell'interessato")},
+            {signatureLeft, 26.25, 10, QStringLiteral("La sottoscritta azienda/società/persona:")},
+            {signatureLeft, 26.6, 10, QStringLiteral("AUTO BIANCHI SNC")},
+            {signatureLeft, 26.95, 10, QStringLiteral("BIANCHI LUCA")},
+            {signatureLeft, 27.3, 10, QStringLiteral("Timbro e firma dell'interessato")},
             {1, 24.5, 10, QStringLiteral("trattamento: Mario Rossi")},
             {1, 8.4, 10, QStringLiteral("[X] Elaborazioni statistiche/anagrafiche interne")},
         };
@@ -644,6 +741,28 @@ private slots:
         QVERIFY(site && Near(site->xMin, 1));
     }
 
+    // Every text of the form stays at least 0.5 cm inside the sheet, so that printers do not clip
+    // it, with the longest names the client register takes.
+    void privacyInsideThePage()
+    {
+        openSession(kCompany, {{{QStringLiteral("RagioneSociale"), QString(50, u'W')},
+                                {QStringLiteral("Cognome"), QString(40, u'M')},
+                                {QStringLiteral("Nome"), QString(40, u'M')}}});
+        QCOMPARE(PrintPrivacyConsent(), PrivacyOutcome::Printed);
+        const QList<Word> words = ReadWords(m_viewer.opened.value(0));
+        QVERIFY(words.size() > 500);
+        QStringList outside;
+        for (const Word& w : words)
+            if (w.xMin < 0.5 || w.xMax > 21.0 - 0.5 || w.yMin < 0.5 || w.yMax > 29.7 - 0.5)
+                outside << QStringLiteral("%1 at x %2-%3, y %4-%5")
+                               .arg(w.text)
+                               .arg(w.xMin)
+                               .arg(w.xMax)
+                               .arg(w.yMin)
+                               .arg(w.yMax);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
+    }
+
     // A private person signs with surname and name; company columns without a value print as
     // nothing; with neither a company name nor a surname nothing is made.
     void privacySigner_data()
@@ -672,8 +791,10 @@ private slots:
                     return line.text;
             return QString();
         };
-        QCOMPARE(at(15, 26.6), companyLine);
-        QCOMPARE(at(15, 26.95), personLine);
+        const double signatureLeft =
+            FindLine(lines, QStringLiteral("La sottoscritta azienda/società/persona:")).value_or(Line{}).xMin;
+        QCOMPARE(at(signatureLeft, 26.6), companyLine);
+        QCOMPARE(at(signatureLeft, 26.95), personLine);
         // Header columns without a value: the fixed words alone.
         QCOMPARE(at(1, 2.6), QStringLiteral("Tel: - Fax:"));
         QCOMPARE(at(1, 3), QStringLiteral("Partita Iva:"));

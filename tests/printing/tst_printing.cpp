@@ -145,6 +145,8 @@ private slots:
 
     void wrapLines_data();
     void wrapLines();
+    void wrapLinesWithin_data();
+    void wrapLinesWithin();
     void wrappedTextPositions();
     void winAnsi_data();
     void winAnsi();
@@ -173,6 +175,7 @@ private slots:
     void logo();
 
     void writerErrors();
+    void noViewer();
 
 private:
     // Draws the sample page through every routine of the layer; returns the PDF's path.
@@ -270,6 +273,47 @@ void TestPrinting::wrapLines()
     int lastLine = lastLineIn;
     QCOMPARE(WrapLines(text, lineLength, lastLine), lines);
     QCOMPARE(lastLine, lastLineOut);
+}
+
+// Lines kept within a width, which this stand-in measures in characters up to the last one
+// that is not a space.
+void TestPrinting::wrapLinesWithin_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("lastLineIn");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("breaks at the width, long before the length")
+        << QStringLiteral("aaaa bbbb cccc") << 9 << 0
+        << QStringList{QStringLiteral("aaaa bbbb "), QStringLiteral("cccc")};
+    QTest::newRow("a full box ends in an ellipsis, made room for")
+        << QStringLiteral("aaaa bbbb cccc dddd eeee") << 9 << 1
+        << QStringList{QStringLiteral("aaaa bbbb "), QStringLiteral("cccc ddd…")};
+    QTest::newRow("a text that just fills the box has none")
+        << QStringLiteral("aaaa bbbb cccc dddd") << 9 << 1
+        << QStringList{QStringLiteral("aaaa bbbb "), QStringLiteral("cccc dddd")};
+    QTest::newRow("a word wider than a line is broken at the width")
+        << QStringLiteral("abcdefghijkl") << 5 << 0
+        << QStringList{QStringLiteral("abcde"), QStringLiteral("fghij"), QStringLiteral("kl")};
+    QTest::newRow("widening stops at the width")
+        << QStringLiteral("a b c") << 6 << 0 << QStringList{QStringLiteral("a  b c")};
+}
+
+void TestPrinting::wrapLinesWithin()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(int, lastLineIn);
+    QFETCH(QStringList, lines);
+    const auto fits = [width](const QString& line) {
+        qsizetype end = line.size();
+        while (end > 0 && line[end - 1] == u' ')
+            --end;
+        return end <= width;
+    };
+    int lastLine = lastLineIn;
+    QCOMPARE(WrapLines(text, 90, lastLine, fits), lines);
 }
 
 void TestPrinting::wrappedTextPositions()
@@ -407,7 +451,7 @@ void TestPrinting::sampleDocument()
         double size;
         char align; // 'S', 'D', 'G'
     };
-    const double footer = 29.6 - 0.5; // 0.5 cm above the bottom edge, through the writer's y
+    const double footer = 29.6 - 0.6; // 0.6 cm above the bottom edge, through the writer's y
     const QList<Expect> expected = {
         {QStringLiteral("Centrato"), 10.5, 2, 14, 'G'},
         {QStringLiteral("Nero"), 12, 3, 12, 'S'},
@@ -593,10 +637,10 @@ void TestPrinting::landscapeDocument()
     QVERIFY(w);
     // 0.1 cm below the top edge of the 21 cm sheet.
     QVERIFY(qAbs(w->yMax - kTimesDescent * 12 / kPointsPerCm - (595.2 / kPointsPerCm - 20.9 + 3)) < kTolerance);
-    // The footer text stays 0.5 cm above the bottom edge.
+    // The footer text stays 0.6 cm above the bottom edge.
     const std::optional<Word> footer = FindWord(words, QStringLiteral("piede"));
     QVERIFY(footer);
-    QVERIFY(qAbs(footer->yMax - kTimesDescent * 8 / kPointsPerCm - (595.2 / kPointsPerCm - 0.5)) < kTolerance);
+    QVERIFY(qAbs(footer->yMax - kTimesDescent * 8 / kPointsPerCm - (595.2 / kPointsPerCm - 0.6)) < kTolerance);
 }
 
 void TestPrinting::marginAndOrientation()
@@ -905,6 +949,55 @@ void TestPrinting::writerErrors()
     Session().ArchivePath = archive;
     Session().BaseFontName = QStringLiteral("Wingdings");
     QVERIFY_THROWS_EXCEPTION(PrintError, OpenPrintDocument(QStringLiteral("X"), QString(), QString(), QString()));
+}
+
+// A machine without a PDF viewer: the file is written, the failure reaches the support log,
+// and the path is handed once to the window that printed it; a document shown leaves none.
+void TestPrinting::noViewer()
+{
+    m_viewer.found = false;
+    OpenPrintDocument(QString(), QString(), QString(), QString());
+    NewPrintPage();
+    PrintPageFooter(QStringLiteral("sinistra"), QString());
+    const QString pdf = Printing().fileName;
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("Nessun visualizzatore PDF trovato: il documento è in ") + pdf));
+    ClosePrintDocument();
+    QVERIFY(FindWord(ReadWords(pdf), QStringLiteral("sinistra")));
+    QCOMPARE(TakeUnshownDocument(), pdf);
+    QCOMPARE(TakeUnshownDocument(), QString());
+
+    // Left untaken, it is forgotten when the next document opens.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Nessun visualizzatore PDF trovato")));
+    OpenPrintDocument(QString(), QString(), QString(), QString());
+    NewPrintPage();
+    PrintPageFooter(QString(), QString());
+    ClosePrintDocument();
+    m_viewer.found = true;
+    OpenPrintDocument(QString(), QString(), QString(), QString());
+    NewPrintPage();
+    PrintPageFooter(QString(), QString());
+    ClosePrintDocument();
+    QCOMPARE(TakeUnshownDocument(), QString());
+    QCOMPARE(m_viewer.opened.size(), 3);
+
+    // The system's viewer: with no application that lists PDF among its types, none is found
+    // and nothing is started.
+    QTemporaryDir desktop;
+    QVERIFY(QDir(desktop.path()).mkpath(QStringLiteral("applications")));
+    QFile editor(desktop.filePath(QStringLiteral("applications/editor.desktop")));
+    QVERIFY(editor.open(QIODevice::WriteOnly));
+    editor.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %f\nMimeType=text/plain;\n");
+    editor.close();
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(desktop.path()));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(desktop.path()));
+    InstallPdfViewer(nullptr);
+    const bool shown = CurrentPdfViewer().Open(m_archive->filePath(QStringLiteral("x.pdf")));
+    qputenv("XDG_DATA_HOME", home);
+    qputenv("XDG_DATA_DIRS", dirs);
+    QVERIFY(!shown);
 }
 
 QTEST_GUILESS_MAIN(TestPrinting)

@@ -1,8 +1,10 @@
+#include "core/printing/PrintLayer.h"
 #include "gui/company/Intest.h"
 #include "gui/shell/Alert.h"
 #include "gui/shell/AskBox.h"
 #include "gui/shell/Box.h"
 #include "gui/shell/FormMenu.h"
+#include "gui/shell/PrintedDocument.h"
 #include "gui/shell/frmLogin1.h"
 #include "gui/ui/Theme.h"
 
@@ -267,6 +269,54 @@ private slots:
         });
         QCOMPARE(AskBox(u" Salvato "_qs, {}, {}, {}, {}), qint16(1));
         QCOMPARE(label, u"Salvato"_qs);
+    }
+
+    // One title for every message box, whatever the captions: the alert's shows only where the
+    // desktop lists its windows.
+    void oneTitle_data()
+    {
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("alert") << QStringList{{}, {}, {}, {}};
+        QTest::newRow("yes/no") << QStringList{u"SI"_qs, u"NO"_qs, {}, {}};
+        QTest::newRow("failed login") << QStringList{{}, u"Accesso"_qs, {}, {}};
+    }
+    void oneTitle()
+    {
+        QFETCH(QStringList, captions);
+        QString title;
+        onModalDialog([&title](QWidget* dialog) {
+            title = dialog->windowTitle();
+            qobject_cast<QDialog*>(dialog)->accept();
+        });
+        AskBox(u"Messaggio"_qs, captions[0], captions[1], captions[2], captions[3]);
+        QCOMPARE(title, u"ATTENZIONE"_qs);
+    }
+
+    // A document no PDF viewer could show: the alert names the file and says why, in full
+    // inside its box; it is told once.
+    void unshownDocument()
+    {
+        const QString file = u"/home/mario/.local/share/veltris/archivio/~1A2B3C4.pdf"_qs;
+        Printing().unshown = file;
+        QString label;
+        bool whole = false;
+        onModalDialog([&](QWidget* dialog) {
+            auto* alert = qobject_cast<ALERT*>(dialog);
+            QVERIFY(alert);
+            label = alert->Label1->text();
+            whole = alert->Label1->heightForWidth(alert->Label1->width()) <= alert->Label1->height();
+            QTest::mouseClick(alert->Command4, Qt::LeftButton);
+        });
+        TellUnshownDocument();
+        QVERIFY2(label.contains(u"NESSUN VISUALIZZATORE PDF TROVATO"_qs), qPrintable(label));
+        QVERIFY2(label.contains(file), qPrintable(label));
+        QVERIFY(whole);
+
+        ScriptedSeam seam(1);
+        setAskBoxSeam(&seam);
+        TellUnshownDocument();
+        setAskBoxSeam(nullptr);
+        QVERIFY(seam.messages.isEmpty());
     }
 
     void seamAnswersInstead()

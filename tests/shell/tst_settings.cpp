@@ -9,7 +9,7 @@
 namespace {
 
 // How the settings path is laid out for a case.
-enum class Layout { File, Folder, Unreadable };
+enum class Layout { File, Folder, Unreadable, Missing };
 
 } // namespace
 
@@ -30,7 +30,7 @@ private:
             QStringLiteral("veltris-%1.ini").arg(QLatin1String(QTest::currentDataTag())).replace(u' ', u'_'));
         if (layout == Layout::Folder) {
             QVERIFY(QDir().mkpath(m_path));
-        } else {
+        } else if (layout != Layout::Missing) {
             QFile file(m_path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(content);
@@ -45,24 +45,45 @@ private slots:
     void initTestCase() { Theme::apply(); }
     void cleanup() { qunsetenv("VELTRIS_CONFIG"); }
 
+    // Also from a file that begins with the byte-order mark Windows editors write.
+    void readsTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("plain") << QByteArray();
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF");
+    }
     void readsTheFile()
     {
-        lay("[database]\n"
-            "backend=postgres          ; comments start with a semicolon\n"
-            "host=db.example\n"
-            "port=5433\n"
-            "password=\"pa;ss#w,ord\"\n"
-            "[guest]\n"
-            "user=\n");
+        QFETCH(QByteArray, start);
+        lay(start + "[database]\n"
+                    "backend=postgres          ; comments start with a semicolon\n"
+                    "host=db.example\n"
+                    "port=5433\n"
+                    "password=\"pa;ss#w,ord\"\n"
+                    "user=\"ve\\\"ltris\" ; an escaped quote inside the quotes\n"
+                    "[guest]\n"
+                    "user=\n");
         const AppSettings s = AppSettings::load();
-        QVERIFY(!s.problem);
+        QVERIFY2(!s.problem, s.problem ? qPrintable(s.problem->message()) : "");
         QCOMPARE(s.server.backend, DbBackend::Postgres);
         QCOMPARE(s.server.host, QStringLiteral("db.example"));
         QCOMPARE(s.server.port, 5433);
         QCOMPARE(s.server.password, QStringLiteral("pa;ss#w,ord"));
-        QCOMPARE(s.server.user, QStringLiteral("veltris"));
+        QCOMPARE(s.server.user, QStringLiteral("ve\"ltris"));
         QCOMPARE(s.guestUser, QString()); // switched off, not the default
         QCOMPARE(s.guestDatabase, QStringLiteral("PROVAUTO"));
+    }
+
+    // The usual file need not exist: the defaults hold then.
+    void usualFileMissing()
+    {
+        QTemporaryDir home;
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+        const AppSettings s = AppSettings::load();
+        qputenv("XDG_CONFIG_HOME", saved);
+        QVERIFY(!s.problem);
+        QCOMPARE(s.server.backend, DbBackend::Sqlite);
     }
 
     // Each fault gives one message that names the file and the key, and nothing starts.
@@ -89,6 +110,18 @@ private slots:
         QTest::newRow("folder") << QByteArray() << Layout::Folder << SettingsProblem::NotAFile << QString();
         QTest::newRow("unreadable") << QByteArray("[database]\nbackend=sqlite\n") << Layout::Unreadable
                                     << SettingsProblem::Unreadable << QString();
+        // A file named with --config (or VELTRIS_CONFIG) that is not there: a typo must not start on
+        // other data.
+        QTest::newRow("missing") << QByteArray() << Layout::Missing << SettingsProblem::Missing << QString();
+        // The lines below would become part of the password.
+        QTest::newRow("unclosed quote")
+            << QByteArray("[database]\nbackend=sqlite\npassword=\"segreta ; not a comment in quotes\n[guest]\nuser=\n")
+            << Layout::File << SettingsProblem::UnclosedQuote << QStringLiteral("[database] password");
+        QTest::newRow("unclosed quote after a byte-order mark")
+            << QByteArray("\xEF\xBB\xBF[guest]\nupload_url=\"http://h.example/\n") << Layout::File
+            << SettingsProblem::UnclosedQuote << QStringLiteral("[guest] upload_url");
+        QTest::newRow("byte-order mark, then garbage") << QByteArray("\xEF\xBB\xBF# my settings\n[database]\n")
+                                                       << Layout::File << SettingsProblem::Malformed << QString();
     }
     void refusedAtStart()
     {
@@ -115,6 +148,7 @@ private slots:
         const QString message = seam.messages.value(0);
         QVERIFY2(message.contains(u'"' + m_path + u'"'), qPrintable(message));
         QVERIFY2(message.contains(key), qPrintable(message));
+        QVERIFY2(!message.contains(QLatin1String("segreta")), "the value stays out of the message");
         QVERIFY2(message.startsWith(QLatin1String("IL FILE DELLE IMPOSTAZIONI")) ||
                      message.startsWith(QLatin1String("NEL FILE DELLE IMPOSTAZIONI")),
                  qPrintable(message));

@@ -69,7 +69,12 @@ public:
     RecordingViewer() { InstallPdfViewer(this); }
     ~RecordingViewer() override { InstallPdfViewer(nullptr); }
     Q_DISABLE_COPY_MOVE(RecordingViewer)
-    void Open(const QString& path) override { opened << path; }
+    bool Open(const QString& path) override
+    {
+        opened << path;
+        return found;
+    }
+    bool found = true; // false: no viewer on this machine
     QStringList opened;
 };
 
@@ -850,6 +855,16 @@ private slots:
         QVERIFY(viewer.opened.first().startsWith(archive.path()));
         QVERIFY(QFileInfo(viewer.opened.first()).size() > 0);
         QCOMPARE(seam.messages.size(), 1);
+
+        // On a machine without a PDF viewer the user is told where the sheet is.
+        viewer.found = false;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Nessun visualizzatore PDF trovato")));
+        QTest::mouseClick(form.Command29, Qt::LeftButton);
+        QCOMPARE(viewer.opened.size(), 2);
+        QCOMPARE(seam.messages.size(), 2);
+        QVERIFY2(seam.messages.last().startsWith(QStringLiteral("NESSUN VISUALIZZATORE PDF TROVATO")) &&
+                     seam.messages.last().contains(viewer.opened.last()),
+                 qPrintable(seam.messages.last()));
     }
 
     // A vehicle without a stored date shows empty pickers, not the dates of the vehicle seen

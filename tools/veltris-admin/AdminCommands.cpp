@@ -134,8 +134,8 @@ QString AddUser(const AppSettings& settings, const NewAccount& account, const st
         throw AdminError(duplicate);
 
     const QString password = readPassword();
-    if (password.isEmpty())
-        throw AdminError(QStringLiteral("an empty password is not accepted"));
+    if (password.toUcs4().size() < MinimumPasswordLength)
+        throw AdminError(QStringLiteral("the password must have at least %1 characters").arg(MinimumPasswordLength));
     const QString hash = HashPassword(password);
 
     DbRecordset rs;
@@ -251,6 +251,10 @@ QString DescribeProblem(const SettingsProblem& problem)
     const QString file = QDir::toNativeSeparators(problem.file);
     const QString key = QStringLiteral("[%1] %2").arg(problem.key.section(u'/', 0, 0), problem.key.section(u'/', 1));
     switch (problem.kind) {
+    case SettingsProblem::Missing:
+        return QStringLiteral("the settings file %1 does not exist: check the name given with --config or in "
+                              "VELTRIS_CONFIG")
+            .arg(file);
     case SettingsProblem::Unreadable:
         return QStringLiteral("the settings file %1 cannot be read: give this user permission to read it").arg(file);
     case SettingsProblem::NotAFile:
@@ -267,6 +271,9 @@ QString DescribeProblem(const SettingsProblem& problem)
             .arg(key, file, problem.value);
     case SettingsProblem::Unquoted:
         return QStringLiteral("%1 in the settings file %2 holds a comma: put the value in double quotes")
+            .arg(key, file);
+    case SettingsProblem::UnclosedQuote:
+        return QStringLiteral("%1 in the settings file %2 opens double quotes and does not close them on its line")
             .arg(key, file);
     }
     return file;

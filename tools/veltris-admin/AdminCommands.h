@@ -26,7 +26,9 @@ struct NewAccount {
 // (empty: nothing). Failures throw AdminError or DbError; none leaves anything half-written.
 QString InitCentral(const AppSettings& settings, bool ifMissing);
 QString CreateDealer(const AppSettings& settings, const QString& name, bool ifMissing);
-// readPassword is asked only once the account is known to be acceptable.
+// readPassword is asked only once the account is known to be acceptable; the password it gives
+// needs at least MinimumPasswordLength characters.
+inline constexpr int MinimumPasswordLength = 8;
 QString AddUser(const AppSettings& settings, const NewAccount& account, const std::function<QString()>& readPassword);
 QString SeedDemo(const AppSettings& settings, const QString& name, bool ifEmpty);
 QString ListUsers(const AppSettings& settings);

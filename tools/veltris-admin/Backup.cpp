@@ -346,9 +346,11 @@ void restorePostgres(const AppSettings& settings, const QString& name, const QSt
 
 } // namespace
 
-QString BackupDatabase(const AppSettings& settings, const QString& name, const QString& file)
+QString BackupDatabase(const AppSettings& settings, const QString& name, const QString& file, bool force)
 {
     requireExisting(settings, name);
+    if (!force && QFileInfo::exists(file))
+        throw AdminError(QStringLiteral("%1 exists: add --force to replace it with the backup").arg(file));
     if (settings.server.backend == DbBackend::Sqlite)
         backupSqlite(settings, name, file);
     else

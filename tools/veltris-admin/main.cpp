@@ -32,7 +32,7 @@ constexpr CommandInfo commands[] = {
      "Add a login account for a dealer database."},
     {"seed-demo", "seed-demo NAME [--if-empty]", "Fill a dealer database with demo stock, clients and agenda."},
     {"list-users", "list-users", "List the accounts (user, database, upload URL)."},
-    {"backup", "backup NAME FILE", "Write a consistent copy of a database to FILE."},
+    {"backup", "backup NAME FILE [--force]", "Write a consistent copy of a database to FILE."},
     {"restore", "restore NAME FILE [--force]", "Put a database back as FILE holds it."},
     {"migrate", "migrate NAME",
      "Copy the central accounts and the dealer database NAME from the SQLite data folder to the PostgreSQL server "
@@ -133,6 +133,7 @@ int run(const QStringList& arguments)
     const QCommandLineOption force(QStringLiteral("force"),
                                    QStringLiteral("Replace the database when it exists (it stays as it was if the "
                                                   "restore fails)."));
+    const QCommandLineOption overwrite(QStringLiteral("force"), QStringLiteral("Replace FILE when it exists."));
     // What the command takes after its name, and what each is, for the messages.
     QList<std::pair<QString, QString>> operands;
     if (command == QLatin1String("init")) {
@@ -157,8 +158,7 @@ int run(const QStringList& arguments)
         operands.append({QStringLiteral("FILE"), QStringLiteral("the backup file")});
         parser.addPositionalArgument(operands[0].first, QStringLiteral("Name of the database."));
         parser.addPositionalArgument(operands[1].first, QStringLiteral("The backup file."));
-        if (command == QLatin1String("restore"))
-            parser.addOption(force);
+        parser.addOption(command == QLatin1String("restore") ? force : overwrite);
     }
 
     if (!parser.parse(arguments)) {
@@ -219,7 +219,7 @@ int run(const QStringList& arguments)
         } else if (command == QLatin1String("migrate")) {
             report = MigrateToServer(settings.embedded, settings.postgres, settings.centralDatabase, given[0]);
         } else if (command == QLatin1String("backup")) {
-            report = BackupDatabase(settings, given[0], given[1]);
+            report = BackupDatabase(settings, given[0], given[1], parser.isSet(overwrite));
         } else if (command == QLatin1String("restore")) {
             report = RestoreDatabase(settings, given[0], given[1], parser.isSet(force));
         } else {

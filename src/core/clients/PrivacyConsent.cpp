@@ -8,6 +8,7 @@
 #include "core/shell/ShownRow.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace {
 
@@ -124,6 +125,11 @@ constexpr double kBodyTop = 4.55;
 constexpr double kBodyStep = 0.35;
 constexpr double kSignatureLeft = 15;
 constexpr double kSignatureTop = 26.25;
+// Where every text ends at the latest: 0.5 cm inside the right edge of the 21 cm sheet, which
+// printers reach; a text that would pass it moves left or is drawn smaller.
+constexpr double kRightLimit = 20.45;
+// The signature block moves left no further than this, clear of the date on its first line.
+constexpr double kSignatureLeftmost = 6;
 
 struct TextLine {
     double y;
@@ -133,9 +139,16 @@ struct TextLine {
     QString text;
 };
 
+// Draws text from x, at size or, when it would pass kRightLimit, just small enough to end there.
+void printWithin(double x, double y, const QString& text, double size, bool bold)
+{
+    const double width = PrintTextWidth(text, size, bold);
+    PrintTextLeft(x, y, text, 0, x + width <= kRightLimit ? size : size * (kRightLimit - x) / width, bold);
+}
+
 void print(const TextLine& line)
 {
-    DocumentStep([&] { PrintTextLeft(line.x, line.y, line.text, 0, line.size, line.bold); });
+    DocumentStep([&] { printWithin(line.x, line.y, line.text, line.size, line.bold); });
 }
 
 } // namespace
@@ -197,21 +210,22 @@ PrivacyOutcome PrintPrivacyConsent(const QVariant& clientKey)
         QString text = QString::fromUtf8(kBody[i].lead) + QString::fromUtf8(kBody[i].text);
         if (i == kOfficerLine)
             text += officer;
-        DocumentStep([&] { PrintTextLeft(kLeft, kBodyTop + i * kBodyStep, text, 0, 10, true); });
+        DocumentStep([&] { printWithin(kLeft, kBodyTop + i * kBodyStep, text, 10, true); });
     }
 
     const double y = kSignatureTop;
     const QString today = QLocale().toString(s.Today, QStringLiteral("dd/MM/yyyy"));
     const QString signer = (surname + u' ' + name).trimmed();
     DocumentStep([&] { PrintTextLeft(kLeft, y, QStringLiteral("Data: ") + today, 0, 10, true); });
-    DocumentStep([&] {
-        PrintTextLeft(kSignatureLeft, y, QStringLiteral("La sottoscritta azienda/società/persona:"), 0, 10, true);
-    });
-    DocumentStep([&] { PrintTextLeft(kSignatureLeft, y + 0.35, company, 0, 10, true); });
-    DocumentStep([&] { PrintTextLeft(kSignatureLeft, y + 0.7, signer, 0, 10, true); });
-    DocumentStep([&] {
-        PrintTextLeft(kSignatureLeft, y + 1.05, QStringLiteral("Timbro e firma dell'interessato"), 0, 10, true);
-    });
+    // The block moves left as a whole, as far as its widest line needs to end in time.
+    const QStringList signature{QStringLiteral("La sottoscritta azienda/società/persona:"), company, signer,
+                                QStringLiteral("Timbro e firma dell'interessato")};
+    double signatureLeft = kSignatureLeft;
+    for (const QString& text : signature)
+        DocumentStep([&] { signatureLeft = std::min(signatureLeft, kRightLimit - PrintTextWidth(text, 10, true)); });
+    signatureLeft = std::max(signatureLeft, kSignatureLeftmost);
+    for (qsizetype i = 0; i < signature.size(); ++i)
+        DocumentStep([&] { printWithin(signatureLeft, y + i * kBodyStep, signature[i], 10, true); });
 
     DocumentStep([&] { PrintPageFooter(field(u"Sito"), field(u"Mail")); });
     return DocumentStep([] { ClosePrintDocument(); }) ? PrivacyOutcome::Printed : PrivacyOutcome::NotMade;

@@ -45,3 +45,8 @@ void CURL::ParseURL(const QString& url, const QString& proxyText)
         std::tie(Host, Port) = splitPort(proxy, 80);
     }
 }
+
+QString CURL::HostHeader() const
+{
+    return Port == (Secure ? 443 : 80) ? Host : Host + u':' + QString::number(Port);
+}

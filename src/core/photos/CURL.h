@@ -16,4 +16,7 @@ public:
     // connected to. https:// addresses are never sent through the proxy, since the proxy would
     // see the request in the clear.
     void ParseURL(const QString& url, const QString& proxyText);
+    // The request's Host header: Host, with ":" and the port when it is not the scheme's
+    // default (80, or 443 for https://), as HTTP servers expect.
+    QString HostHeader() const;
 };

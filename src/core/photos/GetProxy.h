@@ -23,3 +23,13 @@ void InstallProxySource(const ProxySource* source);
 // a switched-on one gives its "http=" entry (up to the next ";"), or the whole value when it
 // has no entries per protocol.
 QString GetProxy(const ProxySource& source = CurrentProxySource());
+
+// Whether an upload to host (as the address writes it: a name, an IPv4 address or an IPv6
+// address in brackets) at port goes straight to the server, by a no_proxy list as curl and
+// wget read it: entries separated by commas or blanks, case ignored; "*" for every host; a
+// domain with or without a leading "." (or "*.") for itself and every host under it; an IP
+// address, or a range of them written as address/prefix, for addresses written as such; any
+// entry may end in ":port" to hold for that port only.
+bool BypassesProxy(const QString& host, quint16 port, const QString& noProxy);
+// The no_proxy list of the environment: no_proxy, or NO_PROXY when that is not set.
+QString NoProxyList();

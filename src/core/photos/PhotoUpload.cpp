@@ -5,6 +5,7 @@
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/SessionState.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
@@ -14,6 +15,10 @@
 #include <QTimer>
 
 #include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sys/ioctl.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcUpload, "veltris.upload")
 
@@ -34,6 +39,22 @@ QString statusLineOf(const QByteArray& reply)
     return QString::fromLatin1(reply.left(std::min<qsizetype>(end, 80))).trimmed();
 }
 
+// The bytes of the request that have not reached the server yet: those still in the socket's
+// own buffers and those the system keeps until the server acknowledges them. The system takes
+// in a whole photo at once, so a request handed over is far from sent on a slow line.
+qint64 unsentBytes(const QAbstractSocket& socket)
+{
+    qint64 unsent = socket.bytesToWrite();
+    if (const auto* ssl = qobject_cast<const QSslSocket*>(&socket))
+        unsent += ssl->encryptedBytesToWrite();
+#ifdef Q_OS_LINUX
+    int queued = 0;
+    if (socket.socketDescriptor() >= 0 && ::ioctl(int(socket.socketDescriptor()), TIOCOUTQ, &queued) == 0)
+        unsent += queued;
+#endif
+    return unsent;
+}
+
 bool isSuccess(const QByteArray& reply)
 {
     if (!reply.startsWith("HTTP/1."))
@@ -49,7 +70,8 @@ bool isSuccess(const QByteArray& reply)
 QString ExtensionOf(const QString& path)
 {
     const qsizetype dot = path.lastIndexOf(u'.');
-    if (path.size() < 3 || dot < 0)
+    // A dot in a folder's name is no extension of the file.
+    if (path.size() < 3 || dot < 0 || dot < std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')))
         return {};
     return path.mid(dot + 1).toLower();
 }
@@ -110,8 +132,12 @@ UploadResult PhotoUpload::UploadPhoto(qint64 vehicle, const QString& path, int s
     const QByteArray content = file.readAll();
     file.close();
 
+    const QString url = s.UploadBaseUrl + QStringLiteral("post_dump.php");
     CURL target;
-    target.ParseURL(s.UploadBaseUrl + QStringLiteral("post_dump.php"), GetProxy());
+    target.ParseURL(url, QString());
+    // A server the no_proxy list names is reached straight, the way other programs reach it.
+    if (!BypassesProxy(target.Host, target.Port, NoProxyList()))
+        target.ParseURL(url, GetProxy());
     const UploadOutcome outcome = SendUpload(target, FolderOf(path, s.ArchivePath) + photoName, content);
     return {outcome, notSent.link};
 }
@@ -122,7 +148,7 @@ UploadOutcome PhotoUpload::SendUpload(const CURL& target, const QString& fileNam
     const quint64 upload = ++m_upload;
 
     CHTTPRequest request;
-    request.Host = target.Host;
+    request.Host = target.HostHeader();
     request.Proxy = target.Proxy;
     request.Path = target.Path;
     request.UserAgent = QStringLiteral("VELTRIS");
@@ -141,12 +167,11 @@ UploadOutcome PhotoUpload::SendUpload(const CURL& target, const QString& fileNam
     m_socket = socket.get();
 
     QByteArray reply;
+    int percentSent = 0;
     UploadOutcome outcome = connectTo(target, *socket, upload);
     if (outcome == UploadOutcome::Sent) {
-        const QByteArray query = request.GetPOSTQuery();
         status(QStringLiteral("attendi..."));
-        outcome = socket->write(query) == query.size() ? awaitReply(target, *socket, upload, reply)
-                                                       : UploadOutcome::SendFailed;
+        outcome = exchange(target, *socket, upload, request.GetPOSTQuery(), reply, percentSent);
     }
 
     // However it ended, the connection is closed now.
@@ -174,6 +199,12 @@ UploadOutcome PhotoUpload::SendUpload(const CURL& target, const QString& fileNam
         break;
     case UploadOutcome::SendFailed:
         failure = QStringLiteral("Invio al server ") + host + QStringLiteral(" non riuscito: upload non eseguito");
+        break;
+    case UploadOutcome::Stalled:
+        failure = QStringLiteral("Il server ") + host +
+                  QStringLiteral(" non riceve più dati da %1 secondi (inviato il %2%): upload non riuscito")
+                      .arg(StallSeconds)
+                      .arg(percentSent);
         break;
     case UploadOutcome::NoReply:
         failure = QStringLiteral("Nessuna risposta dal server ") + host +
@@ -249,40 +280,80 @@ UploadOutcome PhotoUpload::connectTo(const CURL& target, QAbstractSocket& socket
     return socket.state() == QAbstractSocket::ConnectedState ? UploadOutcome::Sent : UploadOutcome::ConnectFailed;
 }
 
-UploadOutcome PhotoUpload::awaitReply(const CURL& target, QAbstractSocket& socket, quint64 upload, QByteArray& reply)
+UploadOutcome PhotoUpload::exchange(const CURL& target, QAbstractSocket& socket, quint64 upload,
+                                    const QByteArray& query, QByteArray& reply, int& percentSent)
 {
     QEventLoop loop;
     bool closed = false;
+    bool stalled = false;
+    bool sending = true;
+    const qint64 total = query.size();
+    qint64 unsent = total;
+    QElapsedTimer sinceMoved; // since a byte last reached the server
+    QElapsedTimer waited;     // since the last one did
     int secondsLeft = ReplySeconds;
     auto waiting = [&] {
         status(QStringLiteral("In attesa di risposta ") + target.Host + QStringLiteral("... ") +
                QString::number(secondsLeft));
     };
     auto receive = [&] {
-        while (socket.bytesAvailable() > 0)
-            reply += socket.read(8192);
+        while (socket.bytesAvailable() > 0 && reply.size() < ReplyLimit)
+            reply += socket.read(std::min<qint64>(8192, ReplyLimit - reply.size()));
+        if (reply.size() >= ReplyLimit) // enough to judge the answer by
+            loop.quit();
     };
     auto peerGone = [&] {
         receive();
         closed = true;
         loop.quit();
     };
-    QTimer tick;
-    tick.setInterval(1000);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (--secondsLeft <= 0)
-            loop.quit();
-        else
+    // The request is sent once the server has it all: then the time for the answer starts.
+    auto measure = [&] {
+        if (!sending)
+            return;
+        const qint64 left = std::min(unsentBytes(socket), total);
+        if (left < unsent) {
+            unsent = left;
+            sinceMoved.restart();
+        }
+        if (unsent == 0) {
+            sending = false;
+            percentSent = 100;
+            waited.start();
             waiting();
+        }
+    };
+    QTimer tick;
+    tick.setInterval(250);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        measure();
+        if (sending) {
+            const int percent = int((total - unsent) * 100 / total);
+            if (sinceMoved.hasExpired(StallSeconds * 1000)) {
+                stalled = true;
+                loop.quit();
+            } else if (percent != percentSent) {
+                percentSent = percent;
+                status(QStringLiteral("Invio %1%…").arg(percent));
+            }
+        } else if (const int left = ReplySeconds - int(waited.elapsed() / 1000); left <= 0) {
+            loop.quit();
+        } else if (left != secondsLeft) {
+            secondsLeft = left;
+            waiting();
+        }
     });
+    QObject::connect(&socket, &QAbstractSocket::bytesWritten, &loop, measure);
     QObject::connect(&socket, &QAbstractSocket::readyRead, &loop, receive);
     QObject::connect(&socket, &QAbstractSocket::disconnected, &loop, peerGone);
     QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, [&] {
         if (socket.state() != QAbstractSocket::ConnectedState)
             peerGone();
     });
+    if (socket.write(query) != total)
+        return UploadOutcome::SendFailed;
     m_wait = &loop;
-    waiting();
+    sinceMoved.start();
     tick.start();
     if (socket.state() == QAbstractSocket::ConnectedState)
         loop.exec();
@@ -294,7 +365,10 @@ UploadOutcome PhotoUpload::awaitReply(const CURL& target, QAbstractSocket& socke
     m_wait = nullptr;
     receive();
 
-    if (reply.isEmpty())
+    if (reply.isEmpty()) {
+        if (stalled)
+            return UploadOutcome::Stalled;
         return closed ? UploadOutcome::ClosedWithoutReply : UploadOutcome::NoReply;
+    }
     return isSuccess(reply) ? UploadOutcome::Sent : UploadOutcome::Refused;
 }

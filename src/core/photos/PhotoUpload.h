@@ -9,8 +9,8 @@
 class QAbstractSocket;
 class QEventLoop;
 
-// The text after the last "." of path in lower case; "" when there is none or path is shorter
-// than 3 characters.
+// The text after the last "." of the file's own name (what follows the last "/" or "\") in
+// lower case; "" when the name has none or path is shorter than 3 characters.
 QString ExtensionOf(const QString& path);
 // The path up to and including its last folder separator ("/" or "\"), or otherwise when it
 // has none.
@@ -29,6 +29,7 @@ enum class UploadOutcome {
     CertificateRejected,
     BoundaryInData,
     SendFailed,
+    Stalled, // the server stopped taking the request's bytes before the last one
     NoReply,
     ClosedWithoutReply,
     Refused, // the server answered with a status other than 2xx, or with no HTTP status line
@@ -41,9 +42,10 @@ struct UploadResult {
 };
 
 // Sends photos to the dealer's upload script, one at a time, and tells how far it has got
-// through the status callback. Waiting for the server never blocks the window: the events of
-// the program go on being handled while a status counts the seconds down. A new upload, or
-// Close(), ends the one still waiting and closes its connection.
+// through the status callback: the share of the request sent, then the seconds left for the
+// answer, which count from the moment the last byte has reached the server. Sending and waiting
+// never block the window: the events of the program go on being handled. A new upload, or
+// Close(), ends the one still going on and closes its connection.
 class PhotoUpload final {
 public:
     using Status = std::function<void(const QString&)>;
@@ -60,14 +62,20 @@ public:
     // Closes the connection of an upload still going on; that upload ends as Interrupted.
     void Close();
 
-    // How long the server has to answer, in whole seconds.
+    // How long the server has to answer once it has the whole request, in whole seconds.
     static constexpr int ReplySeconds = 10;
+    // How long a send may go on without a byte reaching the server, in whole seconds.
+    static constexpr int StallSeconds = 20;
+    // The most of a reply that is kept: its status line and a little text are all it is read for.
+    static constexpr qsizetype ReplyLimit = 64 * 1024;
 
 private:
     void status(const QString& text) const;
     UploadOutcome connectTo(const CURL& target, QAbstractSocket& socket, quint64 upload);
-    // The server's reply, collected until it closes the connection or the time is up.
-    UploadOutcome awaitReply(const CURL& target, QAbstractSocket& socket, quint64 upload, QByteArray& reply);
+    // Sends the request and collects the reply until the server closes the connection, the
+    // time for the answer is up or the line stops moving; percentSent tells how far it got.
+    UploadOutcome exchange(const CURL& target, QAbstractSocket& socket, quint64 upload, const QByteArray& query,
+                           QByteArray& reply, int& percentSent);
 
     Status m_status;
     QAbstractSocket* m_socket = nullptr; // the connection of the upload going on

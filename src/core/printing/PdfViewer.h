@@ -6,8 +6,9 @@
 class PdfViewer {
 public:
     virtual ~PdfViewer() = default;
-    // Shows the PDF file at path; does not wait for the viewer.
-    virtual void Open(const QString& path) = 0;
+    // Shows the PDF file at path; does not wait for the viewer. False when no viewer was found
+    // to show it.
+    virtual bool Open(const QString& path) = 0;
 };
 
 // The viewer in use: the system's unless one was installed.

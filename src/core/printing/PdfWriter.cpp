@@ -375,6 +375,14 @@ void PdfWriter::DrawText(double x, double y, const QString& text, const QString&
     Check(HPDF_Page_EndText(page));
 }
 
+double PdfWriter::TextWidth(const QString& text, const QString& font, double size) const
+{
+    const QByteArray bytes = ToWinAnsi(text);
+    const HPDF_TextWidth measure =
+        HPDF_Font_TextWidth(Font(font), reinterpret_cast<const HPDF_BYTE*>(bytes.constData()), HPDF_UINT(bytes.size()));
+    return measure.width * size / 1000 / m_unit;
+}
+
 void PdfWriter::FillRectangle(double x, double y, double width, double height, double radius)
 {
     HPDF_Page page = Page();

@@ -2,12 +2,16 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRgb>
 #include <QString>
 #include <hpdf.h>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+// Failures of printing, for the support log.
+Q_DECLARE_LOGGING_CATEGORY(lcPrinting)
 
 // A failure of the PDF writer: an error libharu reported, or a file that could not be
 // written. The print layer lets it pass to the document routine that called it.
@@ -77,6 +81,8 @@ public:
     // Draws text with its baseline anchor at (x, y), rotated counter-clockwise about it.
     void DrawText(double x, double y, const QString& text, const QString& font, double size, TextAlign align,
                   double rotation);
+    // The width of text drawn in font at size points, in the scale mode's unit.
+    double TextWidth(const QString& text, const QString& font, double size) const;
     // Fills the rectangle with lower-left corner (x, y); radius > 0 rounds its corners.
     void FillRectangle(double x, double y, double width, double height, double radius);
     // The dash pattern of later lines; 0 and 0 is a solid line.

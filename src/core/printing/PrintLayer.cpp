@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,6 +22,8 @@ constexpr QRgb kBlack = qRgb(0, 0, 0);
 constexpr QRgb kShadow = qRgb(171, 205, 239);
 constexpr QRgb kCaption = qRgb(10, 10, 10);
 constexpr double kBoxRadius = 0.12;
+// The footer texts' baseline above the bottom edge, in cm.
+constexpr double kFooterBaseline = 0.6;
 // The wrapped-text table holds lines 0 to 50; a longer text keeps all its lines.
 constexpr size_t kWrapTableSize = 51;
 
@@ -50,6 +53,7 @@ void OpenPrintDocument(const QString& title, const QString& fileName, const QStr
                        const QString& orientation)
 {
     PrintState& state = Printing();
+    state.unshown.clear();
     if (!TextOf(fileName).isEmpty())
         state.fileName = fileName;
     const bool landscape = orientation == QLatin1String("O");
@@ -138,23 +142,32 @@ void PrintTextLeft(double x, double y, const QString& text, double rotation, dou
     Writer().SetFillColor(kBlack);
 }
 
-QStringList WrapLines(const QString& text, double lineLength, int& lastLine)
+QStringList WrapLines(const QString& text, double lineLength, int& lastLine,
+                      const std::function<bool(const QString&)>& fits)
 {
     const size_t length = size_t(std::max(0L, std::lround(lineLength)));
+    const auto narrow = [&fits](const std::u32string& line) {
+        return !fits || fits(QString::fromUcs4(line.data(), qsizetype(line.size())));
+    };
     std::vector<std::u32string> lines(1);
     for (const char32_t c : TextOf(text).toUcs4()) {
-        std::u32string& line = lines.back();
-        if (line.size() < length) {
-            line.push_back(c);
-        } else if (c == U' ') {
-            lines.emplace_back();
-        } else if (const size_t space = line.rfind(U' '); space != std::u32string::npos) {
-            // The word moves whole to the next line; the space stays at the end of this one.
-            std::u32string word = line.substr(space + 1) + c;
-            line.erase(space + 1);
-            lines.push_back(std::move(word));
-        } else {
-            lines.emplace_back(1, c);
+        for (;;) {
+            std::u32string& line = lines.back();
+            if (line.size() < length && narrow(line + c)) {
+                line.push_back(c);
+            } else if (c == U' ') {
+                lines.emplace_back();
+            } else if (const size_t space = line.rfind(U' '); space != std::u32string::npos) {
+                // The word moves whole to the next line, where c is tried again; the space stays
+                // at the end of this one.
+                std::u32string word = line.substr(space + 1);
+                line.erase(space + 1);
+                lines.push_back(std::move(word));
+                continue;
+            } else {
+                lines.emplace_back(1, c);
+            }
+            break;
         }
     }
 
@@ -163,7 +176,22 @@ QStringList WrapLines(const QString& text, double lineLength, int& lastLine)
     // Lines past the table's end could only be empty, so nothing visible is cut here.
     const int tableEnd = int(std::max(kWrapTableSize, lines.size())) - 1;
     const int printed = std::min(lastLine, tableEnd);
+    const bool cut = fits && std::any_of(lines.begin() + std::min<qsizetype>(printed + 1, qsizetype(lines.size())),
+                                         lines.end(), [](const std::u32string& line) { return !line.empty(); });
     lines.resize(size_t(printed) + 1);
+    if (cut) {
+        // The box is full: its last line ends in an ellipsis, for which room is made.
+        std::u32string& last = lines.back();
+        const auto ended = [&last] {
+            std::u32string shown = last;
+            while (!shown.empty() && shown.back() == U' ')
+                shown.pop_back();
+            return shown + U'\u2026';
+        };
+        while (!last.empty() && !narrow(ended()))
+            last.pop_back();
+        last = ended();
+    }
 
     QStringList result;
     result.reserve(printed + 1);
@@ -172,18 +200,36 @@ QStringList WrapLines(const QString& text, double lineLength, int& lastLine)
         // as the line had, until the line is full.
         const size_t positions = line.size();
         for (size_t p = 0; p < positions && line.size() < length; ++p) {
-            if (line[p] == U' ')
-                line.insert(++p, 1, U' ');
+            if (line[p] != U' ')
+                continue;
+            std::u32string wider = line;
+            wider.insert(++p, 1, U' ');
+            if (!narrow(wider))
+                break;
+            line = std::move(wider);
         }
         result.append(QString::fromUcs4(line.data(), qsizetype(line.size())));
     }
     return result;
 }
 
-void PrintWrappedText(double x, double y, const QString& text, double rotation, double size, bool bold,
-                      double lineLength, double lineStep, int& lastLine)
+double PrintTextWidth(const QString& text, double size, bool bold)
 {
-    const QStringList lines = WrapLines(text, lineLength, lastLine);
+    return Writer().TextWidth(text, bold ? kBoldFont : kRegularFont, size);
+}
+
+void PrintWrappedText(double x, double y, const QString& text, double rotation, double size, bool bold,
+                      double lineLength, double lineStep, int& lastLine, double width)
+{
+    // What shows of a line ends at its last character that is not a space.
+    const auto fits = [&](const QString& line) {
+        qsizetype end = line.size();
+        while (end > 0 && line[end - 1] == u' ')
+            --end;
+        return PrintTextWidth(line.left(end), size, bold) <= width;
+    };
+    const QStringList lines =
+        width > 0 ? WrapLines(text, lineLength, lastLine, fits) : WrapLines(text, lineLength, lastLine);
     Writer().SetFillColor(Printing().accentColour);
     double lineY = y;
     for (const QString& line : lines) {
@@ -245,10 +291,11 @@ void PrintImage(const QString& imageFile, double x1, double y1, double x2, doubl
 void PrintPageFooter(const QString& leftText, const QString& rightText)
 {
     PrintLine(1, 28.5, 20, 28.5);
-    // Placed from the bottom edge, not through pageHeight.
+    // Placed from the bottom edge, not through pageHeight, high enough for the descenders to
+    // stay 0.5 cm inside the sheet, where printers still print.
     PdfWriter& writer = Writer();
-    writer.DrawText(1, 0.5, leftText, kBoldFont, 8, TextAlign::Start, 0);
-    writer.DrawText(20, 0.5, rightText, kBoldFont, 8, TextAlign::End, 0);
+    writer.DrawText(1, kFooterBaseline, leftText, kBoldFont, 8, TextAlign::Start, 0);
+    writer.DrawText(20, kFooterBaseline, rightText, kBoldFont, 8, TextAlign::End, 0);
     writer.EndPage();
 }
 
@@ -261,7 +308,16 @@ void ClosePrintDocument()
         state.fileName.clear();
     });
     Writer().Close();
-    CurrentPdfViewer().Open(state.fileName);
+    if (!CurrentPdfViewer().Open(state.fileName)) {
+        state.unshown = state.fileName;
+        qCWarning(lcPrinting).noquote() << QStringLiteral("Nessun visualizzatore PDF trovato: il documento è in ") +
+                                               state.fileName;
+    }
+}
+
+QString TakeUnshownDocument()
+{
+    return std::exchange(Printing().unshown, QString());
 }
 
 void RemoveTemporaryDocuments()

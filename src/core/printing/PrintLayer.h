@@ -5,6 +5,7 @@
 #include <QRgb>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 // The print layer (routines_PrnPRV): the drawing vocabulary of the program's one-page
@@ -22,6 +23,7 @@ struct PrintState final {
     // The temporary documents written in this session, so that the exit removes these and no
     // other file of the archive folder, which may be any folder.
     QStringList temporaryFiles;
+    QString unshown; // the file of the last document when no PDF viewer could show it
 };
 
 // The print state of the process.
@@ -48,11 +50,18 @@ void PrintTextRight(double x, double y, const QString& text, double rotation, do
 void PrintTextLeft(double x, double y, const QString& text, double rotation, double size, bool bold);
 // text word-wrapped to lineLength characters, one line every lineStep cm from y down, in the
 // accent colour. lastLine <= 0 prints every line and becomes the number of the last; otherwise
-// lines 0 to lastLine are printed, empty ones included.
+// lines 0 to lastLine are printed, empty ones included. A width above 0 (cm) keeps every line
+// within that width from x, for text written into a box: a line also breaks where the next
+// word would pass the width, and a text with more lines than are printed ends in "…".
 void PrintWrappedText(double x, double y, const QString& text, double rotation, double size, bool bold,
-                      double lineLength, double lineStep, int& lastLine);
+                      double lineLength, double lineStep, int& lastLine, double width = 0);
 // The lines PrintWrappedText prints (0 to lastLine, widened), with lastLine handled the same.
-QStringList WrapLines(const QString& text, double lineLength, int& lastLine);
+// fits, when given, tells whether a line is narrow enough: lines break and are widened only as
+// far as it allows, and the last line printed of a longer text ends in "…".
+QStringList WrapLines(const QString& text, double lineLength, int& lastLine,
+                      const std::function<bool(const QString&)>& fits = {});
+// The width of text in cm as PrintText draws it.
+double PrintTextWidth(const QString& text, double size, bool bold);
 // A labelled field box with (x1, y1) top-left and (x2, y2) bottom-right.
 void PrintFieldBox(double x1, double y1, double x2, double y2, double size, bool framed, const QString& caption,
                    bool rounded, bool shadowed, const QString& value, bool valueRight);
@@ -61,9 +70,14 @@ void PrintLine(double x1, double y1, double x2, double y2);
 // The logo loaded by OpenPrintDocument stretched into the box; nothing when imageFile is empty
 // or the logo was not a bitmap.
 void PrintImage(const QString& imageFile, double x1, double y1, double x2, double y2);
-// The footer rule and texts of an A4 portrait page; ends the page.
+// The footer rule and texts of an A4 portrait page, the texts 0.6 cm above the bottom edge;
+// ends the page.
 void PrintPageFooter(const QString& leftText, const QString& rightText);
-// Writes and closes the file, hands it to the PDF viewer and forgets the document.
+// Writes and closes the file, hands it to the PDF viewer and forgets the document. A file that
+// no viewer could show is logged and kept for TakeUnshownDocument.
 void ClosePrintDocument();
 // Removes the temporary documents written in this session.
 void RemoveTemporaryDocuments();
+// The path of the last document written when no PDF viewer was found to show it, once: the
+// window that printed it tells the user where it is. Empty when it was shown.
+QString TakeUnshownDocument();

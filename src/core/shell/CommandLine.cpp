@@ -1,5 +1,7 @@
 #include "core/shell/CommandLine.h"
 
+#include "core/shell/QtTranslations.h"
+
 #include <QCoreApplication>
 
 CommandLine::CommandLine()
@@ -22,6 +24,7 @@ void CommandLine::answerEarly(int& argc, char** argv)
         return;
     // A core application only, which needs no display, to answer with the program's own name.
     const QCoreApplication app(argc, argv);
+    InstallItalianQtTranslations();
     apply(app);
 }
 

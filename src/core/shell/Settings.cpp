@@ -4,6 +4,58 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace {
+
+const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// Whether the file is in INI format, as QSettings judges it. QSettings reads the keys of a
+// file that begins with a UTF-8 byte-order mark (Windows editors write one) but reports it as
+// malformed, so such a file is judged on the text after the mark.
+QSettings::Status formatOf(const QString& path, const QByteArray& content)
+{
+    QTemporaryFile copy; // the owner's alone: it may hold the database password
+    const QByteArray text = content.mid(Utf8Bom.size());
+    const bool withoutMark =
+        content.startsWith(Utf8Bom) && copy.open() && copy.write(text) == text.size() && copy.flush();
+    const QSettings file(withoutMark ? copy.fileName() : path, QSettings::IniFormat);
+    file.allKeys(); // the file is read on first use, and only then does its status tell how that went
+    return file.status();
+}
+
+// The first key, as "section/name", whose value opens double quotes and leaves them open on
+// its line. QSettings would take the lines below into the value, whatever they hold.
+std::optional<QString> unclosedQuote(const QByteArray& content)
+{
+    QString section = QStringLiteral("General");
+    for (const QByteArray& raw : content.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(';'))
+            continue;
+        if (line.startsWith('[')) {
+            section = QString::fromUtf8(line.mid(1, line.indexOf(']') - 1)).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0)
+            continue;
+        bool quoted = false;
+        for (qsizetype i = equals + 1; i < line.size(); ++i) {
+            if (line[i] == '\\')
+                ++i; // the next character is taken as it is
+            else if (line[i] == '"')
+                quoted = !quoted;
+            else if (line[i] == ';' && !quoted)
+                break; // a comment
+        }
+        if (quoted)
+            return section + u'/' + QString::fromUtf8(line.left(equals)).trimmed();
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 QString SettingsProblem::message() const
 {
@@ -14,6 +66,8 @@ QString SettingsProblem::message() const
                               .arg(path, key.section(u'/', 0, 0), key.section(u'/', 1));
     const QString fix = QStringLiteral("\rCorreggere il file e riavviare il programma.");
     switch (kind) {
+    case Missing:
+        return where + QStringLiteral(" NON ESISTE.\rControllare il nome dato con --config o in VELTRIS_CONFIG.");
     case Unreadable:
         return where + QStringLiteral(" NON PUO' ESSERE LETTO: MANCANO I PERMESSI.") + fix;
     case NotAFile:
@@ -26,6 +80,8 @@ QString SettingsProblem::message() const
         return inKey + QStringLiteral(" VALE \"%1\": SERVE UN NUMERO DA 1 A 65535.").arg(value) + fix;
     case Unquoted:
         return inKey + QStringLiteral(" CONTIENE UNA VIRGOLA: SCRIVERE IL VALORE TRA VIRGOLETTE DOPPIE.") + fix;
+    case UnclosedQuote:
+        return inKey + QStringLiteral(" APRE LE VIRGOLETTE DOPPIE E NON LE CHIUDE SULLA SUA RIGA.") + fix;
     }
     return where + fix;
 }
@@ -48,19 +104,27 @@ AppSettings AppSettings::load()
             s.problem = SettingsProblem{kind, path, key, value};
     };
     const QFileInfo info(path);
-    // QSettings reads a folder or an unreadable file as an empty one.
-    if (info.exists() && !info.isFile())
+    // QSettings reads a folder, an unreadable file or a missing one as an empty one. The usual
+    // file need not exist; one named on purpose must, or a typo would start on other data.
+    if (!info.exists() && !qEnvironmentVariable("VELTRIS_CONFIG").isEmpty())
+        fail(SettingsProblem::Missing);
+    else if (info.exists() && !info.isFile())
         fail(SettingsProblem::NotAFile);
     else if (info.exists() && !info.isReadable())
         fail(SettingsProblem::Unreadable);
 
-    const QSettings file(path, QSettings::IniFormat);
-    // The file is read on first use, and only then does its status tell how that went.
-    file.allKeys();
-    if (file.status() == QSettings::FormatError)
+    QFile raw(path);
+    const QByteArray content = info.isFile() && raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
+    const QSettings::Status format = formatOf(path, content);
+    if (format == QSettings::FormatError)
         fail(SettingsProblem::Malformed);
-    else if (file.status() == QSettings::AccessError)
+    else if (format == QSettings::AccessError)
         fail(SettingsProblem::Unreadable);
+    else if (const std::optional<QString> key =
+                 unclosedQuote(content.startsWith(Utf8Bom) ? content.mid(Utf8Bom.size()) : content))
+        fail(SettingsProblem::UnclosedQuote, *key);
+
+    const QSettings file(path, QSettings::IniFormat);
 
     auto text = [&](const char* key, const QString& fallback) {
         const QVariant value = file.value(QLatin1String(key), fallback);

@@ -9,12 +9,14 @@
 // spelling ("database/port"), empty when the whole file is at fault.
 struct SettingsProblem final {
     enum Kind {
+        Missing,        // the file named by --config or VELTRIS_CONFIG does not exist
         Unreadable,     // no permission to read the file
         NotAFile,       // the path names a folder or something else that is not a file
         Malformed,      // not in INI format
         UnknownBackend, // database/backend is neither sqlite nor postgres
         BadPort,        // database/port is not a port number
         Unquoted,       // a comma split the value into a list: it needs double quotes
+        UnclosedQuote,  // a value opens double quotes and does not close them on its line
     };
     Kind kind;
     QString file;
@@ -27,7 +29,9 @@ struct SettingsProblem final {
 
 // What the program reads from its settings file: where the databases are, the program's own
 // database account, and the guest login. The file is the user's config folder's
-// veltris/veltris.ini, or the path in VELTRIS_CONFIG. Missing keys take the defaults below.
+// veltris/veltris.ini, which need not exist, or the path in VELTRIS_CONFIG (set by --config),
+// which must. Missing keys take the defaults below. A UTF-8 byte-order mark at the start of
+// the file is allowed.
 struct AppSettings final {
     DbServer server;         // database/backend, host, port, user, password; sqlite: data_folder
     QString guestUser;       // guest/user; empty switches the guest login off

@@ -17,6 +17,10 @@ namespace {
 constexpr double kBodyTop = 4;
 // More stars than this could never show in a rating box.
 constexpr int kMostStars = 100;
+// The lines of wrapped text the description and notes boxes hold.
+constexpr int kBoxLines = 3;
+// What stands between an equipment node's number and its text.
+const QString kEquipmentSeparator = QStringLiteral(" = ");
 
 struct FieldBox {
     const char* caption;
@@ -193,15 +197,17 @@ bool PrintVehicleSheet(const VehicleSheetValues& vehicle)
     const double offset = y0 - kBodyTop;
 
     printBox({"TARGA", 1, 4, 3.3, 5.8, 12, vehicle.plate, false}, offset);
+    // The description and the notes wrap inside their boxes, which hold three lines each up to
+    // 0.1 cm before their right edge; a longer text ends in "…" on the third.
     printBox({"DESCRIZIONE", 3.5, 4, 20, 5.8, 12, QString(), false}, offset);
     DocumentStep([&] {
-        int lastLine = 4;
-        PrintWrappedText(3.6, y0 + 0.6, vehicle.description, 0, 12, true, 90, 0.5, lastLine);
+        int lastLine = kBoxLines - 1;
+        PrintWrappedText(3.6, y0 + 0.6, vehicle.description, 0, 12, true, 90, 0.5, lastLine, 19.9 - 3.6);
     });
     printBox({"NOTE", 1, 6, 20, 7.8, 12, QString(), false}, offset);
     DocumentStep([&] {
-        int lastLine = 4;
-        PrintWrappedText(1.4, y0 + 2.6, vehicle.notes, 0, 12, true, 100, 0.5, lastLine);
+        int lastLine = kBoxLines - 1;
+        PrintWrappedText(1.4, y0 + 2.6, vehicle.notes, 0, 12, true, 100, 0.5, lastLine, 19.9 - 1.4);
     });
     printBox({"ACCESSORI", 1, 8, 8, 19, 11, QString(), false}, offset);
 
@@ -209,7 +215,10 @@ bool PrintVehicleSheet(const VehicleSheetValues& vehicle)
     double y = y0 + 4.2;
     for (const QString& item : vehicle.equipment) {
         y += 0.6;
-        DocumentStep([&] { PrintTextLeft(1.3, y, item.mid(6), 0, 12, true); });
+        // The text after the number, however many digits the number has.
+        const qsizetype separator = item.indexOf(kEquipmentSeparator);
+        const QString text = separator < 0 ? item : item.mid(separator + kEquipmentSeparator.size());
+        DocumentStep([&] { PrintTextLeft(1.3, y, text, 0, 12, true); });
     }
 
     const FieldBox column[] = {

@@ -9,6 +9,7 @@
 #include "gui/clients/CheckTaxNumber.h"
 #include "gui/clients/WindowPrinter.h"
 #include "gui/shell/AskBox.h"
+#include "gui/shell/PrintedDocument.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/KeyConventions.h"
 #include "gui/ui/Theme.h"
@@ -393,6 +394,7 @@ void FClienti::PrintPrivacy()
     }
     switch (PrintPrivacyConsent(m_client.key())) {
     case PrivacyOutcome::Printed:
+        TellUnshownDocument();
         return;
     case PrivacyOutcome::NoClient:
         tell(noClient);

@@ -24,15 +24,46 @@ namespace Place {
 constexpr QSize Window{850, 370};
 constexpr int FirstRowTop = 10;
 constexpr int RowStep = 35;
-constexpr QRect Number{6, 4, 22, 24};   // in its row
-constexpr QRect Path{30, 0, 250, 28};   // in its row
-constexpr QRect Browse{284, 0, 72, 28}; // in its row
-constexpr QRect Upload{360, 0, 62, 28}; // in its row
-constexpr QRect LblStatus{6, 293, 416, 22};
+constexpr QRect Number{6, 4, 22, 24};       // in its row
+constexpr QRect Path{30, 0, 250, 28};       // in its row
+constexpr QRect Browse{284, 0, 72, 28};     // in its row
+constexpr QRect Upload{360, 0, 62, 28};     // in its row
+constexpr QRect LblStatus{6, 286, 416, 34}; // room for two lines between the rows and the buttons
 constexpr QRect cmdUpload{6, 322, 110, 40};
 constexpr QRect Command9{312, 322, 110, 40};
 constexpr QRect Image1{428, 10, 415, 345};
 } // namespace Place
+
+// The smallest size a status is shown in.
+constexpr qreal SmallestStatusSize = 6;
+
+// Whether the label shows its whole text: the lines it wraps the text into fit its height and
+// no word is wider than a line.
+bool showsWhole(const QLabel* label)
+{
+    const QRect room = label->contentsRect();
+    return label->heightForWidth(label->width()) <= label->height() &&
+           label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text()).width() <= room.width();
+}
+
+// Shows a status inside the status line: wrapped onto its lines, and in a smaller size when it
+// does not fit in the window's own. One that does not fit even then (a very long path) loses
+// the middle, and shows whole as the line's tool tip.
+void showStatus(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setToolTip(QString());
+    QFont font = label->parentWidget()->font();
+    for (qreal size = font.pointSizeF(); size >= SmallestStatusSize; size -= 0.5) {
+        font.setPointSizeF(size);
+        label->setFont(font);
+        if (showsWhole(label))
+            return;
+    }
+    label->setToolTip(text);
+    for (int room = label->width() * 3; room > 0 && !showsWhole(label); room -= label->width() / 4)
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+}
 
 const QString PickTitle = QStringLiteral("Seleziona file...");
 const QString PickFilter = QStringLiteral("JPEG (*.jpg *.jpeg *.JPG *.JPEG);;CompuServe GIF (*.gif *.GIF)");
@@ -62,7 +93,7 @@ void GetFoto::Open(QWidget* owner, const QString& plate, const QVariant& vehicle
 GetFoto::GetFoto(qint64 vehicle, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_vehicle(vehicle),
       m_upload([this](const QString& text) {
-          LblStatus->setText(text);
+          showStatus(LblStatus, text);
           LblStatus->repaint();
       })
 {
@@ -91,6 +122,7 @@ GetFoto::GetFoto(qint64 vehicle, QWidget* parent)
     LblStatus = Controls::newLabel(this, QStringLiteral("Ready:"), Place::LblStatus);
     LblStatus->setObjectName(QStringLiteral("LblStatus"));
     LblStatus->setTextFormat(Qt::PlainText); // a server's reply is shown, never interpreted
+    LblStatus->setWordWrap(true);
     cmdUpload = Controls::newButton(this, QStringLiteral("cmdUpload"), QStringLiteral("SALVA"), Place::cmdUpload,
                                     Theme::ButtonRed, Theme::font(9.75));
     Command9 = Controls::newButton(this, QStringLiteral("Command9"), QStringLiteral("FINE"), Place::Command9,

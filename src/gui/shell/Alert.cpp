@@ -1,5 +1,6 @@
 #include "gui/shell/Alert.h"
 
+#include "gui/shell/AskBox.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/Pictures.h"
 #include "gui/ui/Theme.h"
@@ -23,6 +24,7 @@ constexpr QRect Command4{361, 182, 54, 33};
 ALERT::ALERT(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("ALERT"));
+    setWindowTitle(MessageBoxTitle);
     setFixedSize(Place::Window);
     Theme::paintBackground(this, Theme::WindowRed);
 

@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <QVariant>
 
+// The title of every message box, the question dialog and the alert alike. The alert has no
+// title bar, but the desktop names its window in the task switcher and the window list.
+inline constexpr QLatin1String MessageBoxTitle("ATTENZIONE");
+
 // Shows a message: with at least one non-empty caption the question dialog `Box` with up to
 // four buttons, answering the number (1-4) of the one pressed; with four empty captions the
 // alert `ALERT`, answering 1.

@@ -1,5 +1,6 @@
 #include "gui/shell/Box.h"
 
+#include "gui/shell/AskBox.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/Pictures.h"
 #include "gui/ui/Theme.h"
@@ -22,7 +23,7 @@ constexpr std::array<QRect, 4> Cmd{{{80, 143, 134, 55}, {248, 143, 134, 55}, {41
 Box::Box(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Box"));
-    setWindowTitle(QStringLiteral("ATTENZIONE"));
+    setWindowTitle(MessageBoxTitle);
     setFixedSize(Place::Window);
     Theme::paintBackground(this, Theme::WindowRed);
 

@@ -10,6 +10,7 @@
 #include "gui/lookups/LookupEditor.h"
 #include "gui/photos/GetFoto.h"
 #include "gui/shell/AskBox.h"
+#include "gui/shell/PrintedDocument.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/DatePicker.h"
 #include "gui/ui/KeyConventions.h"
@@ -875,6 +876,7 @@ void Veicol::PrintSheet()
         alert(QStringLiteral("LA SCHEDA TECNICA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO "
                              "\"%1\".")
                   .arg(Session().ArchivePath));
+    TellUnshownDocument();
 }
 
 void Veicol::ShowPhotos()
