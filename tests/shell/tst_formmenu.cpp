@@ -234,7 +234,7 @@ private slots:
         Fixture::addCompanyHeader(s.server, s.guestDatabase, archive.path());
         RecordingSeam seam;
         struct : PdfViewer {
-            void Open(const QString&) override {}
+            bool Open(const QString&) override { return true; }
         } noViewer;
         InstallPdfViewer(&noViewer);
         FormMenu menu(s);
