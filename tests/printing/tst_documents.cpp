@@ -748,7 +748,7 @@ private slots:
         openSession(kCompany, {{{QStringLiteral("RagioneSociale"), QString(50, u'W')},
                                 {QStringLiteral("Cognome"), QString(40, u'M')},
                                 {QStringLiteral("Nome"), QString(40, u'M')}}});
-        QCOMPARE(PrintPrivacyConsent(), PrivacyOutcome::Printed);
+        QCOMPARE(PrintPrivacyConsent(m_client), PrivacyOutcome::Printed);
         const QList<Word> words = ReadWords(m_viewer.opened.value(0));
         QVERIFY(words.size() > 500);
         QStringList outside;
