@@ -795,15 +795,25 @@ private slots:
     {
         TestDatabases::addBackendColumn();
         QTest::addColumn<bool>("newVehicle");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("message");
         for (DbBackend b : TestDatabases::backends()) {
-            TestDatabases::newRow(b, "edited vehicle") << false;
-            TestDatabases::newRow(b, "new vehicle") << true;
+            TestDatabases::newRow(b, "edited vehicle, one text") << false << QStringLiteral("BIANCO")
+                                                                 << QStringLiteral("MARCA \"SEAT\" NON E' IN TABELLA.\r"
+                                                                                   "Aggiungere il valore con \"+\" "
+                                                                                   "accanto alla casella.");
+            TestDatabases::newRow(b, "new vehicle, two texts")
+                << true << QStringLiteral("ROSSO ")
+                << QStringLiteral("MARCA \"SEAT\", COLORE \"ROSSO \" NON SONO IN TABELLA.\rAggiungere i valori con "
+                                  "\"+\" accanto alle caselle.");
         }
     }
     void unknownLookupText()
     {
         QFETCH(DbBackend, backend);
         QFETCH(bool, newVehicle);
+        QFETCH(QString, colour);
+        QFETCH(QString, message);
         seed(backend);
         RecordingSeam seam;
         Veicol form;
@@ -816,22 +826,17 @@ private slots:
         }
         typeInto(form.txtFields[2], QStringLiteral("SEAT IBIZA"));
         form.March->setEditText(QStringLiteral("SEAT"));
-        form.DcCLR->setEditText(QStringLiteral("ROSSO "));
+        form.DcCLR->setEditText(colour);
         form.TipM->setEditText(QStringLiteral("BERLINA"));
         QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
 
         QCOMPARE(seam.messages.size(), 1);
-        QVERIFY2(
-            seam.messages.first().startsWith(NotSaved + QStringLiteral("MARCA \"SEAT\" NON E' NELLA TABELLA MARCHE, "
-                                                                       "COLORE \"ROSSO \" NON E' NELLA TABELLA "
-                                                                       "COLORI.\r")),
-            qPrintable(seam.messages.first()));
-        QVERIFY(seam.messages.first().contains(QStringLiteral("\"+\"")));
+        QCOMPARE(seam.messages.first(), NotSaved + message);
         QCOMPARE(count(m_db, "VEICOLI"), 4);
         QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"DESCRIZIONE").toString(), QStringLiteral("FIAT PANDA 1.2"));
         QCOMPARE(text(form.txtFields[2]), QStringLiteral("SEAT IBIZA"));
         QCOMPARE(form.March->currentText(), QStringLiteral("SEAT"));
-        QCOMPARE(form.DcCLR->currentText(), QStringLiteral("ROSSO "));
+        QCOMPARE(form.DcCLR->currentText(), colour);
         QCOMPARE(QApplication::focusWidget(), form.March);
         QCOMPARE(static_cast<QLineEdit*>(form.txtFields[1])->isReadOnly(), !newVehicle);
 

@@ -722,13 +722,16 @@ bool Veicol::SaveVehicle()
         QStringList named;
         for (int lookup : result.unknownLookups) {
             const QComboBox* combo = m_combos[size_t(lookup)];
-            named << QStringLiteral("%1 \"%2\" NON E' NELLA TABELLA %3")
-                         .arg(m_captions.value(combo->objectName()), combo->currentText(),
-                              QLatin1String(Lookups[size_t(lookup)].table));
+            named << QStringLiteral("%1 \"%2\"").arg(m_captions.value(combo->objectName()), combo->currentText());
         }
-        alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: ") + named.join(QStringLiteral(", ")) +
-              QStringLiteral(".\rIl pulsante \"+\" accanto alla casella aggiunge un valore alla sua tabella, poi "
-                             "lo si sceglie dall'elenco. I dati inseriti sono ancora nella scheda."));
+        // Short enough for the alert's box.
+        alert(named.size() == 1
+                  ? QStringLiteral("IL VEICOLO NON E' STATO SALVATO: %1 NON E' IN TABELLA.\rAggiungere il valore con "
+                                   "\"+\" accanto alla casella.")
+                        .arg(named.first())
+                  : QStringLiteral("IL VEICOLO NON E' STATO SALVATO: %1 NON SONO IN TABELLA.\rAggiungere i valori con "
+                                   "\"+\" accanto alle caselle.")
+                        .arg(named.join(QStringLiteral(", "))));
         // The plate box stays as it was.
         m_combos[size_t(result.unknownLookups.first())]->setFocus();
         return false;
