@@ -23,7 +23,7 @@ using Row = QMap<QString, QString>;
 
 const QString VatLengthWarning =
     QStringLiteral("Il numero dei caratteri della Partita IVA non corrisponde (11 caratteri), forzo la scrittura...");
-const QString FiscalCodeWarning = QStringLiteral("Il codice fiscale è sbagliato, forzo la scrittura...");
+const QString WrongFiscalCode = QStringLiteral("Il codice fiscale è sbagliato, forzo la scrittura...");
 
 // The box of each column.
 const QList<std::pair<QString, int>> Boxes{
@@ -404,21 +404,21 @@ private slots:
             TestDatabases::newRow(b, "private client, blank VAT box, no fiscal code")
                 << QStringLiteral("   ") << QString() << qint16(1) << QStringList{};
             TestDatabases::newRow(b, "wrong check letter, SI")
-                << QString() << QStringLiteral("RSSMRA85T10A562X") << qint16(1) << QStringList{FiscalCodeWarning};
+                << QString() << QStringLiteral("RSSMRA85T10A562X") << qint16(1) << QStringList{WrongFiscalCode};
             TestDatabases::newRow(b, "wrong check letter, NO")
-                << QString() << QStringLiteral("RSSMRA85T10A562X") << qint16(2) << QStringList{FiscalCodeWarning};
+                << QString() << QStringLiteral("RSSMRA85T10A562X") << qint16(2) << QStringList{WrongFiscalCode};
             TestDatabases::newRow(b, "fiscal code too short")
-                << QString() << QStringLiteral("RSSMRA85T10A562") << qint16(1) << QStringList{FiscalCodeWarning};
+                << QString() << QStringLiteral("RSSMRA85T10A562") << qint16(1) << QStringList{WrongFiscalCode};
             TestDatabases::newRow(b, "right fiscal code in lower case")
                 << QString() << QStringLiteral("rssmra85t10a562s") << qint16(1) << QStringList{};
             TestDatabases::newRow(b, "company: its number as fiscal code")
                 << QStringLiteral("12345678903") << QStringLiteral("12345678903") << qint16(1) << QStringList{};
             TestDatabases::newRow(b, "company: fiscal code with a wrong check digit")
                 << QStringLiteral("12345678903") << QStringLiteral("12345678900") << qint16(1)
-                << QStringList{FiscalCodeWarning};
+                << QStringList{WrongFiscalCode};
             TestDatabases::newRow(b, "both wrong: two warnings")
                 << QStringLiteral("1234567890") << QStringLiteral("X") << qint16(2)
-                << QStringList{VatLengthWarning, FiscalCodeWarning};
+                << QStringList{VatLengthWarning, WrongFiscalCode};
         }
     }
     void taxWarnings()
