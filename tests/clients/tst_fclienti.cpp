@@ -23,6 +23,7 @@ using Row = QMap<QString, QString>;
 
 const QString VatLengthWarning =
     QStringLiteral("Il numero dei caratteri della Partita IVA non corrisponde (11 caratteri), forzo la scrittura...");
+const QString WrongFiscalCode = QStringLiteral("Il codice fiscale è sbagliato, forzo la scrittura...");
 
 // The box of each column.
 const QList<std::pair<QString, int>> Boxes{
@@ -334,7 +335,7 @@ private slots:
     {
         QFETCH(DbBackend, backend);
         QList<Row> clients = m_three;
-        clients[1][QStringLiteral("PIVA")] = QString();
+        clients[1][QStringLiteral("PIVA")] = QStringLiteral("1234567890");
         openSession(backend, clients);
         RecordingSeam seam;
         seam.replies = {2, 2}; // "NO" to the warnings
@@ -380,16 +381,73 @@ private slots:
             searchFor(form, QStringLiteral("NESSUNO"));
         typeInto(form, 16, QStringLiteral("NERI"));
         typeInto(form, 2, QStringLiteral("Paolo"));
-        typeInto(form, 22, QStringLiteral("NREPLA80A01H501X"));
+        typeInto(form, 22, QStringLiteral("NREPLA80A01H501B"));
         QTest::mouseClick(form.XPButton1, Qt::LeftButton);
 
         QCOMPARE(stored(m_db), (QStringList{QStringLiteral("BIANCHI LUCA"), QStringLiteral("NERI Paolo"),
                                             QStringLiteral("ROSSI MARIO"), QStringLiteral("VERDI ANNA")}));
-        QCOMPARE(stored(m_db, QStringLiteral("CodiceFiscale")).at(1), QStringLiteral("NREPLA80A01H501X"));
+        QCOMPARE(stored(m_db, QStringLiteral("CodiceFiscale")).at(1), QStringLiteral("NREPLA80A01H501B"));
         // BIANCHI kept the values it had.
         QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(0), QStringLiteral("06 1234567"));
-        // The boxes after a failed search still hold the VAT number shown before it.
-        QCOMPARE(seam.messages, afterNew ? QStringList{VatLengthWarning} : QStringList{});
+        // No VAT number after NUOVO, BIANCHI's right one after the failed search.
+        QVERIFY(seam.messages.isEmpty());
+    }
+
+    // The VAT number is checked when one is typed, the fiscal code whenever one is typed; each
+    // warning is passed, whatever the answer, and the client is stored as typed.
+    void taxWarnings_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<QString>("vatNumber");
+        QTest::addColumn<QString>("fiscalCode");
+        QTest::addColumn<qint16>("answer");
+        QTest::addColumn<QStringList>("warnings");
+        const QString person = QStringLiteral("RSSMRA85T10A562S");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "private client, no VAT number, right fiscal code")
+                << QString() << person << qint16(1) << QStringList{};
+            TestDatabases::newRow(b, "private client, blank VAT box, no fiscal code")
+                << QStringLiteral("   ") << QString() << qint16(1) << QStringList{};
+            TestDatabases::newRow(b, "wrong check letter, SI")
+                << QString() << QStringLiteral("RSSMRA85T10A562X") << qint16(1) << QStringList{WrongFiscalCode};
+            TestDatabases::newRow(b, "wrong check letter, NO")
+                << QString() << QStringLiteral("RSSMRA85T10A562X") << qint16(2) << QStringList{WrongFiscalCode};
+            TestDatabases::newRow(b, "fiscal code too short")
+                << QString() << QStringLiteral("RSSMRA85T10A562") << qint16(1) << QStringList{WrongFiscalCode};
+            TestDatabases::newRow(b, "right fiscal code in lower case")
+                << QString() << QStringLiteral("rssmra85t10a562s") << qint16(1) << QStringList{};
+            TestDatabases::newRow(b, "company: its number as fiscal code")
+                << QStringLiteral("12345678903") << QStringLiteral("12345678903") << qint16(1) << QStringList{};
+            TestDatabases::newRow(b, "company: fiscal code with a wrong check digit")
+                << QStringLiteral("12345678903") << QStringLiteral("12345678900") << qint16(1)
+                << QStringList{WrongFiscalCode};
+            TestDatabases::newRow(b, "both wrong: two warnings")
+                << QStringLiteral("1234567890") << QStringLiteral("X") << qint16(2)
+                << QStringList{VatLengthWarning, WrongFiscalCode};
+        }
+    }
+    void taxWarnings()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(QString, vatNumber);
+        QFETCH(QString, fiscalCode);
+        QFETCH(qint16, answer);
+        QFETCH(QStringList, warnings);
+        openSession(backend, {});
+        RecordingSeam seam;
+        seam.replies = {answer, answer};
+        FClienti form;
+        QTest::mouseClick(form.XPButton2, Qt::LeftButton);
+        typeInto(form, 16, QStringLiteral("ROSSI"));
+        typeInto(form, 11, vatNumber);
+        typeInto(form, 22, fiscalCode);
+        QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+
+        QCOMPARE(seam.messages, warnings);
+        for (const QStringList& captions : std::as_const(seam.captions))
+            QCOMPARE(captions, (QStringList{QStringLiteral("SI"), QStringLiteral("NO"), QString(), QString()}));
+        QCOMPARE(stored(m_db, QStringLiteral("CodiceFiscale")), QStringList{fiscalCode.trimmed()});
+        QCOMPARE(stored(m_db, QStringLiteral("PIVA")), QStringList{vatNumber.trimmed()});
     }
 
     void remove_data()

@@ -8,7 +8,7 @@ namespace {
 
 const QString LengthWarning =
     QStringLiteral("Il numero dei caratteri della Partita IVA non corrisponde (11 caratteri), forzo la scrittura...");
-const QString FiscalCodeWarning = QStringLiteral("Il codice fiscale è sbagliato, forzo la scrittura...");
+const QString WrongFiscalCode = QStringLiteral("Il codice fiscale è sbagliato, forzo la scrittura...");
 
 QString vatWarning(int expected)
 {
@@ -71,11 +71,11 @@ private slots:
         QTest::newRow("ten digits and a letter") << u"1234567890A"_qs << LengthWarning;
         QTest::newRow("space inside") << u"12345 78903"_qs << LengthWarning;
         QTest::newRow("ten digits") << u"1234567890"_qs << LengthWarning;
-        QTest::newRow("twelve characters") << u"123456789031"_qs << FiscalCodeWarning;
-        QTest::newRow("fifteen characters") << u"AAAAAA00A00A000"_qs << FiscalCodeWarning;
-        QTest::newRow("VAT number with a space in front") << u" 12345678903"_qs << FiscalCodeWarning;
+        QTest::newRow("twelve characters") << u"123456789031"_qs << WrongFiscalCode;
+        QTest::newRow("fifteen characters") << u"AAAAAA00A00A000"_qs << WrongFiscalCode;
+        QTest::newRow("VAT number with a space in front") << u" 12345678903"_qs << WrongFiscalCode;
         QTest::newRow("right fiscal code") << u"RSSMRA85T10A562S"_qs << QString();
-        QTest::newRow("wrong fiscal code") << u"AAAAAA00A00A000J"_qs << FiscalCodeWarning;
+        QTest::newRow("wrong fiscal code") << u"AAAAAA00A00A000J"_qs << WrongFiscalCode;
     }
     void warning()
     {

@@ -317,6 +317,27 @@ private slots:
         QCOMPARE(rows(LookupEditors::Marc), 3);
     }
 
+    // Typing into the list's box starts nothing, Enter included; the arrow keys pick from the
+    // list.
+    void typingPicksNothing()
+    {
+        const QList<int> keys = seed(TestDatabases::backends().first(), LookupEditors::Marc);
+        LookupEditor editor(LookupEditors::Marc);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QCOMPARE(editor.Text1->text(), QStringLiteral("ARANCIA"));
+        editor.Combo1->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("MELA"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(editor.Label1->text(), QString::number(keys[1]));
+        QCOMPARE(editor.Text1->text(), QStringLiteral("ARANCIA"));
+
+        editor.Combo1->setCurrentIndex(0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(editor.Text1->text(), QStringLiteral("BANANA"));
+        QCOMPARE(editor.Label1->text(), QString::number(keys[2]));
+    }
+
     // Two rows with the same text: picking it shows the first in query order.
     void pickDuplicate()
     {

@@ -28,6 +28,14 @@ namespace {
 const QString Prompt = QStringLiteral("DIGITARE TARGA E PREMERE INVIO");
 const QString Duplicate = QStringLiteral("CODICE GIA' PRESENTE IN ARCHIVIO");
 const QString NotFoundAsk = QStringLiteral("ARTICOLO NON TROVATO: LO VUOI INSERIRE");
+const QString NotSaved = QStringLiteral("IL VEICOLO NON E' STATO SALVATO: ");
+// The form's controls in the order Tab walks them, from the search box on.
+const QStringList FocusOrder =
+    QStringLiteral("Text4 txtFields(1) txtFields(2) txtFields(0) DTim txtFields(3) txtFields(7) Text3 Text5 Text9 "
+                   "txtFields(4) txtFields(8) March DGCat DcCLR TipM DGAlim DGMod DTP1 DTP2 txtFields(9) TreeM "
+                   "txtFields(6) Command12 Command15 Command20 Command4 Command3 Command13 Check4 Check3 Check1 "
+                   "Check2 Check5 MSF1 Command2 Command1 Command9 CmdClose CmdDelete CmdNew CmdRefresh Command29")
+        .split(u' ');
 enum Enter { Moves, Required, Stays };
 
 QString text(QWidget* box)
@@ -186,7 +194,7 @@ private slots:
         QCOMPARE(form.TreeM->topLevelItemCount(), 3);
 
         QStringList order;
-        for (int i = 0; i < 43; ++i) {
+        for (qsizetype i = 0; i < FocusOrder.size(); ++i) {
             order << QApplication::focusWidget()->objectName();
             PressTab();
             QCoreApplication::processEvents();
@@ -194,14 +202,97 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form.Text4);
         PressTab();
         QCoreApplication::processEvents();
-        QCOMPARE(order.join(u' '),
-                 QStringLiteral("Text4 txtFields(1) txtFields(2) txtFields(0) DTim txtFields(3) txtFields(7) Text3 "
-                                "Text5 Text9 txtFields(4) txtFields(8) March DGCat DcCLR TipM DGAlim DGMod DTP1 DTP2 "
-                                "txtFields(9) TreeM txtFields(6) Command12 Command15 Command20 Command4 Command3 "
-                                "Command13 Check4 Check3 Check1 Check2 Check5 MSF1 Command2 Command1 Command9 "
-                                "CmdClose CmdDelete CmdNew CmdRefresh Command29"));
+        QCOMPARE(order, FocusOrder);
         // Leaving the search box shows its prompt.
         QCOMPARE(form.Text4->text(), Prompt);
+    }
+
+    // The Tab key itself, pressed in whatever control has the focus, walks the same order as
+    // Enter, out of the pickers and the list too, and back with Shift+Tab; no date changes on
+    // the way.
+    void tabKeyWalksTheFocusOrder()
+    {
+        seed(TestDatabases::backends().first());
+        RecordingSeam seam;
+        Veicol form;
+        openForm(form);
+        ::search(form, QStringLiteral("AB123CD"));
+        QTRY_COMPARE(QApplication::focusWidget(), form.txtFields[1]);
+        const QList<QDate> dates{QDate(2019, 3, 15), QDate(2024, 1, 10), QDate(2025, 3, 15)};
+        const auto shownDates = [&] {
+            return QList<QDate>{form.DTim->value(), form.DTP1->value(), form.DTP2->value()};
+        };
+        QCOMPARE(shownDates(), dates);
+        // A current cell, from which Tab inside the list would move on.
+        form.MSF1->setCurrentIndex(form.MSF1->model()->index(0, 0));
+
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            QCoreApplication::processEvents();
+        };
+        form.Text4->setFocus();
+        QStringList forward;
+        for (qsizetype i = 0; i < FocusOrder.size(); ++i) {
+            forward << QApplication::focusWidget()->objectName();
+            press(Qt::Key_Tab);
+        }
+        QCOMPARE(forward, FocusOrder);
+        QCOMPARE(QApplication::focusWidget(), form.Text4);
+        QStringList backward;
+        for (qsizetype i = 0; i < FocusOrder.size(); ++i) {
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+            backward.prepend(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(backward, FocusOrder);
+        QCOMPARE(shownDates(), dates);
+        QCOMPARE(form.MSF1->currentIndex(), form.MSF1->model()->index(0, 0));
+
+        // From KM, Tab, Tab and a digit: the digit goes into TELAIO.
+        form.txtFields[0]->setFocus();
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        QCOMPARE(QApplication::focusWidget(), form.txtFields[3]);
+        QCOMPARE(text(form.txtFields[3]), QStringLiteral("7"));
+        QCOMPARE(shownDates(), dates);
+        QVERIFY(seam.messages.isEmpty());
+    }
+
+    // Inside a picker the arrow keys and the separator move between day, month and year.
+    void datePickerKeys_data()
+    {
+        QTest::addColumn<QString>("keys"); // ">" is Right, "<" is Left, other characters are typed
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("Right to the month") << ">07" << QDate(2016, 7, 9);
+        QTest::newRow("Right twice to the year") << ">>2018" << QDate(2018, 3, 9);
+        QTest::newRow("Right past the year stays there") << ">>>2018" << QDate(2018, 3, 9);
+        QTest::newRow("Left back to the day") << "><12" << QDate(2016, 3, 12);
+        QTest::newRow("Left before the day stays there") << "<12" << QDate(2016, 3, 12);
+        QTest::newRow("a separator to the month") << "/07" << QDate(2016, 7, 9);
+        QTest::newRow("a whole date with separators") << "12/05/2017" << QDate(2017, 5, 12);
+        QTest::newRow("one-digit parts") << "1/5/2017" << QDate(2017, 5, 1);
+        QTest::newRow("without separators") << "12052017" << QDate(2017, 5, 12);
+    }
+    void datePickerKeys()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QDate, date);
+        QWidget window;
+        auto* picker = new DatePicker(&window);
+        new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        picker->setValue(QDate(2016, 3, 9));
+        picker->setFocus();
+        picker->setSelectedSection(QDateTimeEdit::DaySection);
+        for (QChar key : keys) {
+            if (key == u'>' || key == u'<')
+                QTest::keyClick(picker, key == u'>' ? Qt::Key_Right : Qt::Key_Left);
+            else
+                QTest::keyClicks(picker, QString(key));
+        }
+        QCOMPARE(QApplication::focusWidget(), picker);
+        QCOMPARE(picker->value(), date);
     }
 
     void search_data()
@@ -351,7 +442,9 @@ private slots:
         QVERIFY(seam.messages.isEmpty());
     }
 
-    void emptyPlateSavesNothing()
+    // SALVA without a plate says so and leaves the plate box open, the rest as typed; with the
+    // plate typed then, the vehicle is stored.
+    void emptyPlate()
     {
         seed(TestDatabases::backends().first());
         RecordingSeam seam;
@@ -359,14 +452,29 @@ private slots:
         openForm(form);
         QTest::mouseClick(form.CmdNew, Qt::LeftButton);
         typeInto(form.txtFields[2], QStringLiteral("SENZA TARGA"));
+        typeInto(form.txtFields[0], QStringLiteral("1200"));
+        form.Check4->setChecked(true);
         QSignalSpy refills(form.vehicleList(), &QAbstractItemModel::modelReset);
         QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
 
         QCOMPARE(count(m_db, "VEICOLI"), 4);
-        QVERIFY(seam.messages.isEmpty());
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages.first().startsWith(NotSaved + QStringLiteral("MANCA LA TARGA.")),
+                 qPrintable(seam.messages.first()));
         QCOMPARE(refills.count(), 0);
-        QVERIFY(static_cast<QLineEdit*>(form.txtFields[1])->isReadOnly());
+        QVERIFY(!static_cast<QLineEdit*>(form.txtFields[1])->isReadOnly());
+        QCOMPARE(QApplication::focusWidget(), form.txtFields[1]);
         QCOMPARE(text(form.txtFields[2]), QStringLiteral("SENZA TARGA"));
+        QCOMPARE(text(form.txtFields[0]), QStringLiteral("1200"));
+        QVERIFY(form.Check4->isChecked());
+
+        QTest::keyClicks(form.txtFields[1], QStringLiteral("ZZ999ZZ"));
+        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(count(m_db, "VEICOLI", QStringLiteral("WHERE TARGA = ? AND DESCRIZIONE = ? AND NUOVO = 1"),
+                       {QStringLiteral("ZZ999ZZ"), QStringLiteral("SENZA TARGA")}),
+                 1);
+        QVERIFY(static_cast<QLineEdit*>(form.txtFields[1])->isReadOnly());
     }
 
     // The plate check reads on its own: the new row NUOVO began stays current and is stored.
@@ -500,13 +608,20 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form.Text4);
         QCOMPARE(form.vehicleList()->rowCount(), 3);
 
-        // Nothing is shown any more: ELIMINA says so, SALVA writes nothing and keeps what was typed.
+        // Nothing is shown any more: ELIMINA and GESTIONE FOTO say so, SALVA asks for a plate
+        // and keeps what was typed.
         seam.messages.clear();
         QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
-        QCOMPARE(seam.messages, QStringList{nothingShown});
+        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        QCOMPARE(
+            seam.messages,
+            (QStringList{nothingShown, QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON CI SONO FOTO DA GESTIRE.")}));
+        seam.messages.clear();
         typeInto(form.txtFields[2], QStringLiteral("DATI NUOVI"));
         QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages.first().startsWith(NotSaved + QStringLiteral("MANCA LA TARGA.")),
+                 qPrintable(seam.messages.first()));
         QCOMPARE(text(form.txtFields[2]), QStringLiteral("DATI NUOVI"));
         QCOMPARE(count(m_db, "VEICOLI"), 3);
     }
@@ -663,11 +778,10 @@ private slots:
             return stored(m_db, "VEICOLI", m_panda, u"MARCA").toInt();
         };
         QCOMPARE(saveAs(QStringLiteral("fiat")), m_fiatLower); // letter case counts
-        QCOMPARE(saveAs(QStringLiteral("SEAT")), m_fiatLower); // a text not in the table is never stored
         QCOMPARE(saveAs(QString()), m_fiatLower);              // emptying keeps the code
-        QCOMPARE(saveAs(QStringLiteral("FIAT ")), m_fiatLower);
-        QCOMPARE(saveAs(QStringLiteral("FIAT")), m_fiat);
+        QCOMPARE(saveAs(QStringLiteral("  ")), m_fiatLower);
         QVERIFY(seam.messages.isEmpty());
+        QCOMPARE(saveAs(QStringLiteral("FIAT")), m_fiat);
 
         // A code whose row was deleted shows an empty combo, and saving keeps it.
         m_db.exec(QStringLiteral("DELETE FROM %1 WHERE ID_CNT = ?").arg(reference(m_db, "COLORI")), {m_rosso});
@@ -678,6 +792,67 @@ private slots:
         QCOMPARE(again.TipM->currentText(), QStringLiteral("BERLINA"));
         QTest::mouseClick(again.CmdRefresh, Qt::LeftButton);
         QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"COLORE").toInt(), m_rosso);
+    }
+
+    // A combo text that is in none of its table's rows stops the save: the message names each
+    // such box and its table and points to "+"; the form keeps everything as typed.
+    void unknownLookupText_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<bool>("newVehicle");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("message");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "edited vehicle, one text") << false << QStringLiteral("BIANCO")
+                                                                 << QStringLiteral("MARCA \"SEAT\" NON E' IN TABELLA.\r"
+                                                                                   "Aggiungere il valore con \"+\" "
+                                                                                   "accanto alla casella.");
+            TestDatabases::newRow(b, "new vehicle, two texts")
+                << true << QStringLiteral("ROSSO ")
+                << QStringLiteral("MARCA \"SEAT\", COLORE \"ROSSO \" NON SONO IN TABELLA.\rAggiungere i valori con "
+                                  "\"+\" accanto alle caselle.");
+        }
+    }
+    void unknownLookupText()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(bool, newVehicle);
+        QFETCH(QString, colour);
+        QFETCH(QString, message);
+        seed(backend);
+        RecordingSeam seam;
+        Veicol form;
+        openForm(form);
+        if (newVehicle) {
+            QTest::mouseClick(form.CmdNew, Qt::LeftButton);
+            QTest::keyClicks(form.txtFields[1], QStringLiteral("NEW001"));
+        } else {
+            ::search(form, QStringLiteral("AB123CD"));
+        }
+        typeInto(form.txtFields[2], QStringLiteral("SEAT IBIZA"));
+        form.March->setEditText(QStringLiteral("SEAT"));
+        form.DcCLR->setEditText(colour);
+        form.TipM->setEditText(QStringLiteral("BERLINA"));
+        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+
+        QCOMPARE(seam.messages.size(), 1);
+        QCOMPARE(seam.messages.first(), NotSaved + message);
+        QCOMPARE(count(m_db, "VEICOLI"), 4);
+        QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"DESCRIZIONE").toString(), QStringLiteral("FIAT PANDA 1.2"));
+        QCOMPARE(text(form.txtFields[2]), QStringLiteral("SEAT IBIZA"));
+        QCOMPARE(form.March->currentText(), QStringLiteral("SEAT"));
+        QCOMPARE(form.DcCLR->currentText(), colour);
+        QCOMPARE(QApplication::focusWidget(), form.March);
+        QCOMPARE(static_cast<QLineEdit*>(form.txtFields[1])->isReadOnly(), !newVehicle);
+
+        // Texts from the lists: the save goes through.
+        form.March->setEditText(QStringLiteral("FIAT"));
+        form.DcCLR->setEditText(QStringLiteral("BIANCO"));
+        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 1);
+        const QString where = QStringLiteral("WHERE DESCRIZIONE = ? AND MARCA = ? AND COLORE = ?");
+        QCOMPARE(count(m_db, "VEICOLI", where, {QStringLiteral("SEAT IBIZA"), m_fiat, m_bianco}), 1);
+        QCOMPARE(count(m_db, "VEICOLI"), newVehicle ? 5 : 4);
     }
 
     // Two rows with the same text: the first in list order gives the code.
@@ -795,7 +970,7 @@ private slots:
         control->setFocus();
         QTest::keyClicks(box, typed);
         QCOMPARE(Controls::textOf(box), shown);
-        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(seam.messages, enter == Required ? QStringList{QStringLiteral("DATO OBBLIGATORIO")} : QStringList());
         if (enter == Moves) {
             QTRY_VERIFY(QApplication::focusWidget() != control);

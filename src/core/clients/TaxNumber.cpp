@@ -33,6 +33,8 @@ int oddValue(QChar c)
     return 0;
 }
 
+const QString FiscalCodeWrongText = QStringLiteral("Il codice fiscale è sbagliato, forzo la scrittura...");
+
 } // namespace
 
 qint16 FiscalCodeWrong(const QString& text)
@@ -50,11 +52,8 @@ qint16 FiscalCodeWrong(const QString& text)
 
 QString TaxNumberWarning(const QString& text)
 {
-    if (text.size() > 11) {
-        if (FiscalCodeWrong(text) != 0)
-            return QStringLiteral("Il codice fiscale è sbagliato, forzo la scrittura...");
-        return {};
-    }
+    if (text.size() > 11)
+        return FiscalCodeWrong(text) != 0 ? FiscalCodeWrongText : QString();
     if (text.size() != 11 || !std::all_of(text.begin(), text.end(), isDigit))
         return QStringLiteral("Il numero dei caratteri della Partita IVA non corrisponde (11 caratteri), "
                               "forzo la scrittura...");
@@ -73,4 +72,12 @@ QString TaxNumberWarning(const QString& text)
         return {};
     return QStringLiteral("La partita I.V.A. è sbagliata.\rL'ultimo carattere dovrebbe essere: ") +
            QString::number(check) + QStringLiteral(", forzo la scrittura...");
+}
+
+QString FiscalCodeWarning(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    const bool right = text.size() == 11 ? TaxNumberWarning(text).isEmpty() : FiscalCodeWrong(text) == 0;
+    return right ? QString() : FiscalCodeWrongText;
 }

@@ -11,3 +11,8 @@ qint16 FiscalCodeWrong(const QString& text);
 // characters are taken as a fiscal code; otherwise the text must be a VAT number of eleven
 // digits with the right check digit.
 QString TaxNumberWarning(const QString& text);
+
+// The warning for the text of a fiscal-code box, "" when it is right or blank. A person's
+// code has sixteen characters with its check letter; a company's is its eleven-digit number,
+// checked as a VAT number.
+QString FiscalCodeWarning(const QString& text);

@@ -45,6 +45,18 @@ QString shownText(const QVariant& value, FieldShown shown)
     return {};
 }
 
+// The code tables whose combo shows a text, not blanks only, that names none of their rows.
+QList<int> unknownLookups(const ShownValues& shown, const VehicleLookups& lookups)
+{
+    QList<int> unknown;
+    for (size_t i = 0; i < Lookups.size(); ++i) {
+        const QString text = shown.value(QString::fromLatin1(Lookups[i].combo)).toString();
+        if (!text.trimmed().isEmpty() && !lookups[i].codeOf(text))
+            unknown << int(i);
+    }
+    return unknown;
+}
+
 // A stored registration is the text of a date; anything that does not read as one is no date.
 QDate dateOf(const QVariant& value)
 {
@@ -160,11 +172,13 @@ VehicleSaveResult SaveVehicle(const DbConnection& connection, DbRecordset& vehic
                               const ShownValues& shown, const VehicleLookups& lookups)
 {
     if (TextOf(shown.value(Plate)).isEmpty())
-        return {VehicleSaveResult::EmptyPlate, std::nullopt};
+        return {VehicleSaveResult::EmptyPlate, std::nullopt, {}};
+    if (const QList<int> unknown = unknownLookups(shown, lookups); !unknown.isEmpty())
+        return {VehicleSaveResult::UnknownLookup, std::nullopt, unknown};
     const bool adding = !vehicle.isOpen();
     const QStringList changed = ChangedValues(read, shown);
     if (!adding && changed.isEmpty())
-        return {VehicleSaveResult::Stored, std::nullopt};
+        return {VehicleSaveResult::Stored, std::nullopt, {}};
     const auto writes = [&](const char* control) { return adding || changed.contains(QLatin1String(control)); };
 
     std::optional<DbError> failure = attempt([&] {
@@ -204,14 +218,14 @@ VehicleSaveResult SaveVehicle(const DbConnection& connection, DbRecordset& vehic
         transaction.Commit();
     });
     if (!failure)
-        return {VehicleSaveResult::Stored, std::nullopt};
+        return {VehicleSaveResult::Stored, std::nullopt, {}};
     if (adding)
         vehicle = DbRecordset();
     else
         attempt([&] { vehicle.CancelUpdate(); });
     if (isDuplicate(*failure))
-        return {VehicleSaveResult::DuplicatePlate, failure};
-    return {VehicleSaveResult::NotStored, failure};
+        return {VehicleSaveResult::DuplicatePlate, failure, {}};
+    return {VehicleSaveResult::NotStored, failure, {}};
 }
 
 void DeleteVehicle(const DbConnection& connection, DbRecordset& vehicle)

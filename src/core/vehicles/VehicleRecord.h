@@ -53,11 +53,15 @@ struct VehicleSaveResult {
     enum Kind {
         Stored,
         EmptyPlate,     // nothing was written
+        UnknownLookup,  // nothing was written: see unknownLookups
         DuplicatePlate, // the plate is in the table already
         NotStored,      // see error; DbCode::RowChanged when another workstation changed the row
     };
     Kind kind;
     std::optional<DbError> error;
+    // The code tables (Lookup::Index, in save order) whose combo shows a text that names none
+    // of their rows.
+    QList<int> unknownLookups;
 };
 
 // Stores what the form shows. A vehicle that is open is the row being edited: only the boxes
@@ -65,8 +69,8 @@ struct VehicleSaveResult {
 // ticks changed. When vehicle is not open the form shows a new vehicle: it is added with every
 // box, and vehicle then holds the stored row. All or nothing: a refused save writes nothing and
 // leaves vehicle as it was before (a new vehicle not open again), so that saving again writes
-// the same. A text that names no row of its code table leaves that code as stored; a blank
-// plate writes nothing.
+// the same. A blank plate, or a combo text that names no row of its code table, writes
+// nothing: saving would lose what was typed there. An empty combo leaves its code as stored.
 VehicleSaveResult SaveVehicle(const DbConnection& connection, DbRecordset& vehicle, const ShownValues& read,
                               const ShownValues& shown, const VehicleLookups& lookups);
 

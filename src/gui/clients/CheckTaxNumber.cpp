@@ -3,9 +3,22 @@
 #include "core/clients/TaxNumber.h"
 #include "gui/shell/AskBox.h"
 
-void CheckTaxNumber(const QString& text)
+namespace {
+
+void warn(const QString& warning)
 {
-    const QString warning = TaxNumberWarning(text);
     if (!warning.isEmpty())
         AskBox(warning, QStringLiteral("SI"), QStringLiteral("NO"), QString(), QString());
+}
+
+} // namespace
+
+void CheckTaxNumber(const QString& text)
+{
+    warn(TaxNumberWarning(text));
+}
+
+void CheckFiscalCode(const QString& text)
+{
+    warn(FiscalCodeWarning(text));
 }

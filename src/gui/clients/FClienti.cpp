@@ -95,6 +95,7 @@ constexpr ButtonPlace Commands[] = {
 constexpr int kCompanyName = 8;
 constexpr int kNotes = 9;
 constexpr int kVatNumber = 11;
+constexpr int kFiscalCode = 22;
 
 const QString kClients = QStringLiteral("CLIENTI");
 
@@ -321,8 +322,11 @@ void FClienti::NewClient()
 
 void FClienti::SaveClient()
 {
-    // It may warn; the save goes on whatever the answer.
-    CheckTaxNumber(Controls::textOf(txtFields[kVatNumber]));
+    // They may warn; the save goes on whatever the answer. A private client has no VAT number.
+    const QString vatNumber = Controls::textOf(txtFields[kVatNumber]);
+    if (!vatNumber.trimmed().isEmpty())
+        CheckTaxNumber(vatNumber);
+    CheckFiscalCode(Controls::textOf(txtFields[kFiscalCode]));
 
     const ShownRow::Outcome outcome = m_client.save(Session().Connection, TypedValues());
     switch (outcome.kind) {

@@ -77,6 +77,7 @@ LookupEditor::LookupEditor(const LookupEditorConfig& config, QWidget* parent)
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->setCompleter(nullptr);
+    Combo1->installEventFilter(this);
 
     Label1 = Controls::newLabel(this, QString(), Place::Label1);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -149,6 +150,17 @@ void LookupEditor::reject()
 {
     if (m_config.titleBarButtons)
         QDialog::reject();
+}
+
+bool LookupEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // A row is picked from the list only: Enter on a typed text would pick the row it names.
+    if (watched == Combo1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void LookupEditor::keyPressEvent(QKeyEvent* event)

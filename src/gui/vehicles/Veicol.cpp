@@ -312,8 +312,9 @@ void Veicol::buildControls()
     Command15 = m_addButtons[Lookup::Type];
     Command20 = m_addButtons[Lookup::Fuel];
     Command3 = m_addButtons[Lookup::Model];
+    // The combo has the keyboard focus, not its edit box.
     for (QComboBox* combo : {March, DcCLR})
-        combo->lineEdit()->installEventFilter(this);
+        combo->installEventFilter(this);
 
     auto picker = [&](const char* name, const QRect& place, const char* caption) {
         auto* date = new DatePicker(this);
@@ -344,6 +345,8 @@ void Veicol::buildControls()
     MSF1->setSelectionMode(QAbstractItemView::SingleSelection);
     MSF1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSF1->setWordWrap(false);
+    // Tab leaves the list for the next control; the arrow keys move inside it.
+    MSF1->setTabKeyNavigation(false);
     MSF1->setFont(Theme::font(8.25, false));
 
     TreeM = new QTreeWidget(this);
@@ -444,7 +447,6 @@ bool Veicol::eventFilter(QObject* watched, QEvent* event)
 bool Veicol::enterKey(QObject* watched)
 {
     if (watched == CmdRefresh) {
-        lockPlate(true);
         SaveVehicle();
         return true;
     }
@@ -476,8 +478,8 @@ bool Veicol::enterKey(QObject* watched)
             alert(Required);
         else
             PressTab();
-    } else if (watched == March->lineEdit() || watched == DcCLR->lineEdit()) {
-        if (static_cast<QLineEdit*>(watched)->text().trimmed().isEmpty())
+    } else if (watched == March || watched == DcCLR) {
+        if (static_cast<QComboBox*>(watched)->currentText().trimmed().isEmpty())
             alert(Required);
         else
             PressTab();
@@ -671,6 +673,12 @@ void Veicol::LoadVehicle(const QVariant& id)
     PressTab();
 }
 
+// A stored vehicle, or a new one being typed.
+bool Veicol::showsVehicle() const
+{
+    return m_vehicle.isOpen() || !Controls::textOf(txtFields[1]).trimmed().isEmpty();
+}
+
 void Veicol::forgetVehicle()
 {
     m_vehicle = DbRecordset();
@@ -708,7 +716,27 @@ bool Veicol::SaveVehicle()
     const VehicleSaveResult result = ::SaveVehicle(m_db, m_vehicle, m_read, shown, m_lookups);
     switch (result.kind) {
     case VehicleSaveResult::EmptyPlate:
+        alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: MANCA LA TARGA.\rScrivere la targa e premere di nuovo "
+                             "SALVA: i dati inseriti sono ancora nella scheda."));
+        break;
+    case VehicleSaveResult::UnknownLookup: {
+        QStringList named;
+        for (int lookup : result.unknownLookups) {
+            const QComboBox* combo = m_combos[size_t(lookup)];
+            named << QStringLiteral("%1 \"%2\"").arg(m_captions.value(combo->objectName()), combo->currentText());
+        }
+        // Short enough for the alert's box.
+        alert(named.size() == 1
+                  ? QStringLiteral("IL VEICOLO NON E' STATO SALVATO: %1 NON E' IN TABELLA.\rAggiungere il valore con "
+                                   "\"+\" accanto alla casella.")
+                        .arg(named.first())
+                  : QStringLiteral("IL VEICOLO NON E' STATO SALVATO: %1 NON SONO IN TABELLA.\rAggiungere i valori con "
+                                   "\"+\" accanto alle caselle.")
+                        .arg(named.join(QStringLiteral(", "))));
+        // The plate box stays as it was.
+        m_combos[size_t(result.unknownLookups.first())]->setFocus();
         return false;
+    }
     case VehicleSaveResult::DuplicatePlate:
         alert(Duplicate);
         break;
@@ -723,6 +751,7 @@ bool Veicol::SaveVehicle()
         QVariant id;
         attempt([&] { id = m_vehicle.Fields(u"ID_CNT").Value(); });
         Changes().announce(QStringLiteral("VEICOLI"), id);
+        lockPlate(true);
         ClearVehicleForm();
         Text4->setFocus();
         FillVehicleList();
@@ -771,7 +800,6 @@ void Veicol::ShowChangedMeanwhile(const ShownValues& typed)
 
 void Veicol::SaveClicked()
 {
-    lockPlate(true);
     if (SaveVehicle())
         FillVehicleList();
 }
@@ -842,8 +870,7 @@ void Veicol::FindVehicle(const QString& text)
 
 void Veicol::PrintSheet()
 {
-    // A stored vehicle, or a new one being typed, is shown.
-    if (!m_vehicle.isOpen() && Controls::textOf(txtFields[1]).trimmed().isEmpty()) {
+    if (!showsVehicle()) {
         alert(QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA STAMPARE."));
         return;
     }
@@ -881,6 +908,10 @@ void Veicol::PrintSheet()
 
 void Veicol::ShowPhotos()
 {
+    if (!showsVehicle()) {
+        alert(QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON CI SONO FOTO DA GESTIRE."));
+        return;
+    }
     QVariant id;
     if (m_vehicle.isOpen())
         attempt([&] { id = m_vehicle.Fields(u"ID_CNT").Value(); });

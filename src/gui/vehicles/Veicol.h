@@ -94,7 +94,8 @@ private slots:
 private:
     void buildControls();
     void wireCommands();
-    // Runs the save; true when the row was stored.
+    // Runs the save; true when the row was stored. The plate box is locked after a save and open
+    // for typing when the plate is missing or refused.
     bool SaveVehicle();
     void SaveClicked();
     void DeleteVehicle();
@@ -111,6 +112,7 @@ private:
     void ShowChangedMeanwhile(const ShownValues& typed);
     // The form shows no stored vehicle any more.
     void forgetVehicle();
+    bool showsVehicle() const;
     void lockPlate(bool locked);
     void showSearchBox(bool typing);
     void alert(const QString& message);
