@@ -381,7 +381,7 @@ private slots:
         openSession(TestDatabases::backends().first(), {});
         LoopbackServer failing(LoopbackServer::Answer, Error500);
         Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(failing.port());
-        GetFoto window;
+        GetFoto window(m_vehicle);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.txtFile[1]->setText(path.isEmpty() ? picture(QStringLiteral("IMG_3.JPG"), "JPEG") : path);

@@ -1427,14 +1427,17 @@ private slots:
     {
         TestDatabases::addBackendColumn();
         QTest::addColumn<bool>("added");
-        if (TestDatabases::backends().contains(DbBackend::Postgres)) {
-            TestDatabases::newRow(DbBackend::Postgres, "changed row, in a transaction") << false;
-            TestDatabases::newRow(DbBackend::Postgres, "new row") << true;
+        for (DbBackend backend : TestDatabases::backends()) {
+            TestDatabases::newRow(backend, "changed row, in a transaction") << false;
+            TestDatabases::newRow(backend, "new row") << true;
         }
     }
     void saveAfterTheServerEndedTheSession()
     {
+        QFETCH(DbBackend, backend);
         QFETCH(bool, added);
+        if (backend == DbBackend::Sqlite)
+            QSKIP("a SQLite file has no server to lose");
         DbRecordset rs;
         OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
         addVehicle(rs, QStringLiteral("A1"), QStringLiteral("prima"));

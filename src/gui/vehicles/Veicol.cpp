@@ -674,7 +674,7 @@ void Veicol::LoadVehicle(const QVariant& id)
 }
 
 // A stored vehicle, or a new one being typed.
-bool Veicol::showsVehicle() const
+bool Veicol::showsVehicle()
 {
     return m_vehicle.isOpen() || !Controls::textOf(txtFields[1]).trimmed().isEmpty();
 }

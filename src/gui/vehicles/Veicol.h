@@ -112,7 +112,7 @@ private:
     void ShowChangedMeanwhile(const ShownValues& typed);
     // The form shows no stored vehicle any more.
     void forgetVehicle();
-    bool showsVehicle() const;
+    bool showsVehicle();
     void lockPlate(bool locked);
     void showSearchBox(bool typing);
     void alert(const QString& message);
