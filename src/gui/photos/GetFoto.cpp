@@ -37,31 +37,16 @@ constexpr QRect Image1{428, 10, 415, 345};
 // The smallest size a status is shown in.
 constexpr qreal SmallestStatusSize = 6;
 
-// Whether the label shows its whole text: the lines it wraps the text into fit its height and
-// no word is wider than a line.
-bool showsWhole(const QLabel* label)
-{
-    const QRect room = label->contentsRect();
-    return label->heightForWidth(label->width()) <= label->height() &&
-           label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text()).width() <= room.width();
-}
-
 // Shows a status inside the status line: wrapped onto its lines, and in a smaller size when it
 // does not fit in the window's own. One that does not fit even then (a very long path) loses
 // the middle, and shows whole as the line's tool tip.
 void showStatus(QLabel* label, const QString& text)
 {
-    label->setText(text);
     label->setToolTip(QString());
-    QFont font = label->parentWidget()->font();
-    for (qreal size = font.pointSizeF(); size >= SmallestStatusSize; size -= 0.5) {
-        font.setPointSizeF(size);
-        label->setFont(font);
-        if (showsWhole(label))
-            return;
-    }
+    if (Controls::fitText(label, text, label->parentWidget()->font(), SmallestStatusSize))
+        return;
     label->setToolTip(text);
-    for (int room = label->width() * 3; room > 0 && !showsWhole(label); room -= label->width() / 4)
+    for (int room = label->width() * 3; room > 0 && !Controls::showsWhole(label); room -= label->width() / 4)
         label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
 }
 

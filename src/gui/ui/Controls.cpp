@@ -119,6 +119,25 @@ void limitCharacters(QPlainTextEdit* box, int maxLength)
     });
 }
 
+bool showsWhole(const QLabel* label)
+{
+    const QRect room = label->contentsRect();
+    return label->heightForWidth(label->width()) <= label->height() &&
+           label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text()).width() <= room.width();
+}
+
+bool fitText(QLabel* label, const QString& text, QFont font, qreal smallest)
+{
+    label->setText(text);
+    for (qreal size = font.pointSizeF(); size >= smallest; size -= 0.5) {
+        font.setPointSizeF(size);
+        label->setFont(font);
+        if (showsWhole(label))
+            return true;
+    }
+    return false;
+}
+
 QString textOf(const QWidget* box)
 {
     if (const auto* line = qobject_cast<const QLineEdit*>(box))

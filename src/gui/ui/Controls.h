@@ -34,6 +34,13 @@ QPushButton* newButton(QWidget* parent, const QString& name, const QString& capt
 void limitCharacters(QLineEdit* box, int maxLength);
 void limitCharacters(QPlainTextEdit* box, int maxLength);
 
+// Whether the label shows its whole text: the lines it wraps the text into fit its height and
+// no word is wider than a line.
+bool showsWhole(const QLabel* label);
+// Sets text on a word-wrapping label in font at the largest size, from font's own down to
+// smallest in half points, that shows it whole; returns whether one did.
+bool fitText(QLabel* label, const QString& text, QFont font, qreal smallest);
+
 // The text of a one-line or several-line box.
 QString textOf(const QWidget* box);
 void setTextOf(QWidget* box, const QString& text);
