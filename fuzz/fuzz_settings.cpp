@@ -5,33 +5,35 @@
 #include "core/photos/GetProxy.h"
 #include "core/shell/Settings.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
 
-QTemporaryDir* folder = nullptr;
+QString path;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     startApplication(argc, argv);
-    folder = new QTemporaryDir;
+    static QTemporaryDir folder;
+    path = folder.filePath(QStringLiteral("veltris.ini"));
+    qputenv("VELTRIS_CONFIG", QFile::encodeName(path));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A file of its own for every input: QSettings keeps what it read of a path while the file
-    // looks unchanged, and two inputs of one size may be written within its clock's tick.
-    static int count = 0;
-    const QString path = folder->filePath(QStringLiteral("veltris-%1.ini").arg(++count));
+    // QSettings keeps what it read of a file while its size and time look unchanged: every
+    // input gets a time of its own.
+    static qint64 count = 0;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytesOf(data, size)) != qsizetype(size))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytesOf(data, size)) != qsizetype(size) ||
+        !file.flush() || !file.setFileTime(QDateTime::fromSecsSinceEpoch(++count), QFileDevice::FileModificationTime))
         std::abort();
     file.close();
-    qputenv("VELTRIS_CONFIG", QFile::encodeName(path));
 
     const AppSettings settings = AppSettings::load();
     if (settings.problem) {
@@ -41,6 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_REQUIRE(settings.guestUser == settings.guestUser.trimmed());
     }
     GetProxy();
-    QFile::remove(path);
     return 0;
 }
