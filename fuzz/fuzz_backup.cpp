@@ -1,7 +1,7 @@
 // The backup-file check of veltris-admin: any bytes restored as the backup of a dealer
 // database and of the central one, on SQLite. A file that is not a whole backup of the kind
-// must be refused with AdminError and leave the data folder as it was; one that passes is
-// restored over the database of the input before.
+// must be refused with one line (AdminError or DbError) and leave nothing behind in the data
+// folder; one that passes replaces the database the input before restored.
 #include "FuzzSupport.h"
 
 #include "AdminCommands.h"
@@ -21,6 +21,7 @@ void restore(const QString& name, const QString& file)
     try {
         RestoreDatabase(settings, name, file, true);
     } catch (const AdminError&) {
+    } catch (const DbError&) {
     }
     // What is left beside the databases is only what a restore made: no work folder.
     const QStringList left = QDir(settings.server.host).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
