@@ -1,10 +1,10 @@
 #include "storage/DbRecordset.h"
 
 #include "storage/Amount.h"
+#include "storage/StatementKind.h"
 
 #include <QDate>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,36 +16,11 @@
 
 namespace {
 
-// A plain SELECT (or VALUES) only reads: it is run when its rows are first needed, so that a
-// recordset opened to add rows never reads the table. Any other statement, a WITH among them
-// (it may write), runs at once, and the driver tells whether it answered with rows.
-bool runsLater(const QString& statement)
-{
-    const QStringView text = QStringView(statement).trimmed();
-    auto startsWith = [&](QStringView word) {
-        return text.startsWith(word, Qt::CaseInsensitive) &&
-               (text.size() == word.size() || !(text[word.size()].isLetterOrNumber() || text[word.size()] == u'_'));
-    };
-    return startsWith(u"SELECT") || startsWith(u"VALUES");
-}
-
 // Characters as SQLite's length() and PostgreSQL's varchar(n) count them: code points, a
 // surrogate pair being one. The text is well-formed UTF-16.
 qsizetype characterCount(QStringView text)
 {
     return text.size() - std::count_if(text.begin(), text.end(), [](QChar c) { return c.isHighSurrogate(); });
-}
-
-// "SELECT [ALL] * FROM <table>", perhaps with WHERE and ORDER BY: its columns are the table's
-// own, in the table's order, known without reading a row.
-bool readsWholeTable(const QString& statement, const TableDef& table)
-{
-    static const QRegularExpression whole(
-        QStringLiteral(
-            "^\\s*SELECT\\s+(ALL\\s+)?\\*\\s+FROM\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?(\\s+(WHERE|ORDER\\s+BY)\\b.*)?$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = whole.match(statement);
-    return match.hasMatch() && match.capturedView(2).compare(QLatin1String(table.name), Qt::CaseInsensitive) == 0;
 }
 
 // A value as the server returned it, turned into what callers see. Rows keep the server's

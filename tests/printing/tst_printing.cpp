@@ -18,8 +18,10 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QtEndian>
 #include <QtTest>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -880,6 +882,15 @@ void TestPrinting::logo_data()
     rle[30] = 1; // BI_RLE8
     QTest::newRow("RLE-compressed BMP") << rle << 8 << false;
     QTest::newRow("no file") << QByteArray() << 0 << false;
+    // Sizes whose pixel count overflows a 64-bit number: refused as longer than the file.
+    auto sized = [&bmp24](qint32 width, qint32 height) {
+        QByteArray bytes = bmp24;
+        qToLittleEndian(width, bytes.data() + 18);
+        qToLittleEndian(height, bytes.data() + 22);
+        return bytes;
+    };
+    QTest::newRow("giant bottom-up BMP") << sized(0x7FFFFFFF, 0x7FFFFFFF) << 24 << false;
+    QTest::newRow("giant top-down BMP") << sized(0x7FFFFFFF, std::numeric_limits<qint32>::min()) << 24 << false;
 }
 
 void TestPrinting::logo()
