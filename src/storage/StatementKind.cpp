@@ -2,22 +2,26 @@
 
 #include <QRegularExpression>
 
-bool runsLater(const QString& statement)
+namespace {
+
+bool startsWithWord(QStringView text, QStringView word)
 {
-    const QStringView text = QStringView(statement).trimmed();
-    auto startsWith = [&](QStringView word) {
-        return text.startsWith(word, Qt::CaseInsensitive) &&
-               (text.size() == word.size() || !(text[word.size()].isLetterOrNumber() || text[word.size()] == u'_'));
-    };
-    return startsWith(u"SELECT") || startsWith(u"VALUES");
+    return text.startsWith(word, Qt::CaseInsensitive) &&
+           (text.size() == word.size() || !(text[word.size()].isLetterOrNumber() || text[word.size()] == u'_'));
 }
 
-bool readsWholeTable(const QString& statement, const TableDef& table)
+} // namespace
+
+StatementKind classifyStatement(const QString& statement)
 {
+    const QStringView text = QStringView(statement).trimmed();
+    StatementKind kind;
+    kind.plainRead = startsWithWord(text, u"SELECT") || startsWithWord(text, u"VALUES");
     static const QRegularExpression whole(
         QStringLiteral(
             "^\\s*SELECT\\s+(ALL\\s+)?\\*\\s+FROM\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?(\\s+(WHERE|ORDER\\s+BY)\\b.*)?$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = whole.match(statement);
-    return match.hasMatch() && match.capturedView(2).compare(QLatin1String(table.name), Qt::CaseInsensitive) == 0;
+    if (const QRegularExpressionMatch match = whole.match(statement); match.hasMatch())
+        kind.wholeTable = match.captured(2);
+    return kind;
 }
