@@ -192,19 +192,23 @@ AGENDA::AGENDA(QWidget* parent)
         return Controls::newButton(this, QLatin1String(name), QString::fromLatin1(caption),
                                    QRect(QPoint(left, Place::ButtonTop), size), Theme::ButtonRed, Theme::font(9.75));
     };
-    Command5 = button("Command5", "<<", Place::NavigationLefts[0], Place::NavigationButton);
-    Command6 = button("Command6", "<", Place::NavigationLefts[1], Place::NavigationButton);
-    Command7 = button("Command7", ">", Place::NavigationLefts[2], Place::NavigationButton);
-    Command8 = button("Command8", ">>", Place::NavigationLefts[3], Place::NavigationButton);
+    std::array<QRect, 4> navigationPlaces;
+    for (size_t i = 0; i < navigationPlaces.size(); ++i)
+        navigationPlaces[i] = QRect(QPoint(Place::NavigationLefts[i], Place::ButtonTop), Place::NavigationButton);
+    const auto navigation = Controls::newNavigationButtons(this,
+                                                           {QStringLiteral("Command5"), QStringLiteral("Command6"),
+                                                            QStringLiteral("Command7"), QStringLiteral("Command8")},
+                                                           navigationPlaces, Theme::ButtonRed, Theme::font(9.75),
+                                                           [this](Step step) { Move(step); });
+    Command5 = navigation[0];
+    Command6 = navigation[1];
+    Command7 = navigation[2];
+    Command8 = navigation[3];
     Command1 = button("Command1", "NUOVO", Place::CommandLefts[0], Place::CommandButton);
     Command3 = button("Command3", "SALVA", Place::CommandLefts[1], Place::CommandButton);
     Command2 = button("Command2", "ELIMINA", Place::CommandLefts[2], Place::CommandButton);
     Command4 = button("Command4", "FINE", Place::CommandLefts[3], Place::CommandButton);
 
-    connect(Command5, &QPushButton::clicked, this, [this] { Move(Step::First); });
-    connect(Command6, &QPushButton::clicked, this, [this] { Move(Step::Previous); });
-    connect(Command7, &QPushButton::clicked, this, [this] { Move(Step::Next); });
-    connect(Command8, &QPushButton::clicked, this, [this] { Move(Step::Last); });
     connect(Command1, &QPushButton::clicked, this, &AGENDA::NewAppointment);
     connect(Command3, &QPushButton::clicked, this, &AGENDA::SaveAppointment);
     connect(Command2, &QPushButton::clicked, this, &AGENDA::DeleteAppointment);
@@ -243,8 +247,7 @@ void AGENDA::ShowAppointment(int row)
     m_adding = false;
     if (const auto error =
             attempt([&] { m_appointment.open(Session().Connection, m_rows.valueAt(row, m_rows.columnIndex(kKey))); }))
-        AskBox(QStringLiteral("IMPOSSIBILE LEGGERE L'APPUNTAMENTO: %1.").arg(FailureCause(*error)), QString(),
-               QString(), QString(), QString());
+        Alert(QStringLiteral("IMPOSSIBILE LEGGERE L'APPUNTAMENTO: %1.").arg(FailureCause(*error)));
     ShowValues(m_appointment.read());
 }
 
@@ -295,7 +298,7 @@ void AGENDA::NewAppointment()
 void AGENDA::SaveAppointment()
 {
     if (!m_appointment.isShown() && !m_adding) {
-        AskBox(notDoneMessage(QStringLiteral("SALVATO"), kNothingSelected), QString(), QString(), QString(), QString());
+        Alert(notDoneMessage(QStringLiteral("SALVATO"), kNothingSelected));
         return;
     }
     const ShownRow::Outcome outcome = m_appointment.save(Session().Connection, TypedValues());
@@ -313,21 +316,19 @@ void AGENDA::SaveAppointment()
             for (const AppointmentBox& box : kBoxes)
                 if (name == QLatin1String(box.name))
                     captions << QLatin1String(box.caption);
-        AskBox(RowMergedMessage(captions), QString(), QString(), QString(), QString());
+        Alert(RowMergedMessage(captions));
         return;
     }
     case ShownRow::Outcome::Gone:
         // What the boxes show is stored anew by the next "SALVA".
         m_adding = true;
         RefreshAgendaGrid();
-        AskBox(notDoneMessage(QStringLiteral("SALVATO"), QStringLiteral("E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE")) +
-                   QStringLiteral("\rI dati inseriti sono ancora nella scheda: premere SALVA per registrarli come "
-                                  "nuovo appuntamento."),
-               QString(), QString(), QString(), QString());
+        Alert(notDoneMessage(QStringLiteral("SALVATO"), QStringLiteral("E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE")) +
+              QStringLiteral("\rI dati inseriti sono ancora nella scheda: premere SALVA per registrarli come "
+                             "nuovo appuntamento."));
         return;
     case ShownRow::Outcome::Refused:
-        AskBox(notDoneMessage(QStringLiteral("SALVATO"), FailureCause(*outcome.error)), QString(), QString(), QString(),
-               QString());
+        Alert(notDoneMessage(QStringLiteral("SALVATO"), FailureCause(*outcome.error)));
         return;
     }
 }
@@ -335,8 +336,7 @@ void AGENDA::SaveAppointment()
 void AGENDA::DeleteAppointment()
 {
     if (!m_appointment.isShown()) {
-        AskBox(notDoneMessage(QStringLiteral("ELIMINATO"), kNothingSelected), QString(), QString(), QString(),
-               QString());
+        Alert(notDoneMessage(QStringLiteral("ELIMINATO"), kNothingSelected));
         return;
     }
     if (AskBox(QStringLiteral("SEI SICURO"), QStringLiteral("ELIMINO RECORD"), QStringLiteral("ANNULLA"), QString(),
@@ -362,6 +362,5 @@ void AGENDA::DeleteAppointment()
     case ShownRow::Outcome::Refused:
         break;
     }
-    AskBox(notDoneMessage(QStringLiteral("ELIMINATO"), FailureCause(*outcome.error)), QString(), QString(), QString(),
-           QString());
+    Alert(notDoneMessage(QStringLiteral("ELIMINATO"), FailureCause(*outcome.error)));
 }

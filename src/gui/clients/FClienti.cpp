@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -125,11 +124,6 @@ QString noClientMessage(const QString& what)
         .arg(what);
 }
 
-void tell(const QString& message)
-{
-    AskBox(message, QString(), QString(), QString(), QString());
-}
-
 } // namespace
 
 FClienti::FClienti(QWidget* parent)
@@ -150,7 +144,7 @@ FClienti::FClienti(QWidget* parent)
     Text7 = Controls::newTextBox(this, QStringLiteral("Text7"), Place::Text7);
     Text7->setToolTip(QStringLiteral("Digitare parte del nome ed INVIO per ricercare il cliente"));
     installUpperCase(Text7);
-    Text7->installEventFilter(this);
+    installSelectAllOnArrival(Text7);
     connect(Text7, &QLineEdit::returnPressed, this, &FClienti::FindClient);
 
     QWidget* previous = Text7;
@@ -167,25 +161,30 @@ FClienti::FClienti(QWidget* parent)
                 label->setFont(Theme::font(8.25));
         }
         installEnterAsTab(control);
-        control->installEventFilter(this);
+        installSelectAllOnArrival(control);
         setTabOrder(previous, control);
         previous = control;
         txtFields[size_t(box.index)] = control;
     }
     installUpperCase(txtFields[kCompanyName]);
+    txtFields[kCompanyName]->installEventFilter(this);
 
     QFont navigationFont(QStringLiteral("MS Sans Serif"));
     navigationFont.setPointSizeF(9.75);
     navigationFont.setBold(true);
-    const char* const arrows[] = {"<<", "", "<", ">", ">>"};
-    for (const auto& [index, x] : Place::Navigation) {
-        QPushButton* button = Controls::newButton(
-            this, QStringLiteral("Command11(%1)").arg(index), QLatin1String(arrows[index]),
-            QRect(QPoint(x, Place::NavigationTop), Place::NavigationButton), Theme::ButtonRed, navigationFont);
-        connect(button, &QPushButton::clicked, this, [this, index] { Navigate(index); });
-        setTabOrder(previous, button);
-        previous = button;
-        Command11[size_t(index)] = button;
+    std::array<QString, 4> navigationNames;
+    std::array<QRect, 4> navigationPlaces;
+    for (size_t i = 0; i < navigationNames.size(); ++i) {
+        const auto [index, x] = Place::Navigation[i];
+        navigationNames[i] = QStringLiteral("Command11(%1)").arg(index);
+        navigationPlaces[i] = QRect(QPoint(x, Place::NavigationTop), Place::NavigationButton);
+    }
+    const auto navigation = Controls::newNavigationButtons(this, navigationNames, navigationPlaces, Theme::ButtonRed,
+                                                           navigationFont, [this](Step step) { Navigate(step); });
+    for (size_t i = 0; i < navigation.size(); ++i) {
+        setTabOrder(previous, navigation[i]);
+        previous = navigation[i];
+        Command11[size_t(Place::Navigation[i].first)] = navigation[i];
     }
 
     Command2 = Controls::newButton(this, QStringLiteral("Command2"), QStringLiteral("RICERCA"), Place::Command2,
@@ -217,14 +216,6 @@ FClienti::FClienti(QWidget* parent)
 
 bool FClienti::eventFilter(QObject* watched, QEvent* event)
 {
-    // A box selects its whole text whenever it gets the focus, also by a click; the selection
-    // waits for the click's own handling, which would clear it.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* line = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, line, &QLineEdit::selectAll);
-        else if (auto* lines = qobject_cast<QPlainTextEdit*>(watched))
-            QTimer::singleShot(0, lines, &QPlainTextEdit::selectAll);
-    }
     // The company name takes no double quote.
     if (event->type() == QEvent::KeyPress && watched == txtFields[kCompanyName] &&
         static_cast<QKeyEvent*>(event)->text() == QLatin1String("\""))
@@ -263,7 +254,7 @@ void FClienti::ShowClient(int row)
     if (row < 0)
         return;
     if (const auto error = attempt([&] { m_client.open(Session().Connection, ClientKeyAt(m_list, row)); }))
-        tell(QStringLiteral("IMPOSSIBILE LEGGERE I CLIENTI: ") + FailureCause(*error) + u'.');
+        Alert(QStringLiteral("IMPOSSIBILE LEGGERE I CLIENTI: ") + FailureCause(*error) + u'.');
     ShowValues(m_client.read());
 }
 
@@ -301,15 +292,13 @@ void FClienti::FindClient()
     m_client.clear();
 }
 
-void FClienti::Navigate(int index)
+void FClienti::Navigate(Step step)
 {
-    // By the button's index; there is no Command11(1).
-    static constexpr Step Steps[] = {Step::First, Step::First, Step::Previous, Step::Next, Step::Last};
     int rows = 0;
     if (const auto error = attempt([&] { rows = m_list.rowCount(); }))
-        tell(QStringLiteral("IMPOSSIBILE LEGGERE I CLIENTI: ") + FailureCause(*error) + u'.');
+        Alert(QStringLiteral("IMPOSSIBILE LEGGERE I CLIENTI: ") + FailureCause(*error) + u'.');
     if (rows > 0)
-        m_position = StepTo(m_position, rows, Steps[index]);
+        m_position = StepTo(m_position, rows, step);
     ShowClient(rows > 0 ? m_position : -1);
 }
 
@@ -338,16 +327,16 @@ void FClienti::SaveClient()
         QStringList captions;
         for (const QString& box : outcome.merged.conflicts)
             captions << captionOf(box);
-        tell(RowMergedMessage(captions));
+        Alert(RowMergedMessage(captions));
         return;
     }
     case ShownRow::Outcome::Gone:
         RefreshClients();
-        tell(QStringLiteral("IL CLIENTE NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\rI dati "
-                            "inseriti sono ancora nella scheda: premere SALVA per registrarli come nuovo cliente."));
+        Alert(QStringLiteral("IL CLIENTE NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\rI dati "
+                             "inseriti sono ancora nella scheda: premere SALVA per registrarli come nuovo cliente."));
         return;
     case ShownRow::Outcome::Refused:
-        tell(notSavedMessage(outcome));
+        Alert(notSavedMessage(outcome));
         return;
     }
 }
@@ -355,7 +344,7 @@ void FClienti::SaveClient()
 void FClienti::DeleteClient()
 {
     if (!m_client.isShown()) {
-        tell(noClientMessage(QStringLiteral("DA ELIMINARE")));
+        Alert(noClientMessage(QStringLiteral("DA ELIMINARE")));
         return;
     }
     if (AskBox(QStringLiteral("Elimino il cliente ?"), QStringLiteral("SI"), QStringLiteral("NO"), QString(),
@@ -381,19 +370,19 @@ void FClienti::DeleteClient()
     case ShownRow::Outcome::Refused:
         break;
     }
-    tell(QStringLiteral("IL CLIENTE NON E' STATO ELIMINATO: ") + FailureCause(*outcome.error) + u'.');
+    Alert(QStringLiteral("IL CLIENTE NON E' STATO ELIMINATO: ") + FailureCause(*outcome.error) + u'.');
 }
 
 void FClienti::PrintWindow()
 {
-    CurrentWindowPrinter().Print(*this);
+    Seam<WindowPrinter>::current().Print(*this);
 }
 
 void FClienti::PrintPrivacy()
 {
     const QString noClient = noClientMessage(QStringLiteral("PER IL MODULO PRIVACY"));
     if (!m_client.isShown()) {
-        tell(noClient);
+        Alert(noClient);
         return;
     }
     switch (PrintPrivacyConsent(m_client.key())) {
@@ -401,16 +390,16 @@ void FClienti::PrintPrivacy()
         TellUnshownDocument();
         return;
     case PrivacyOutcome::NoClient:
-        tell(noClient);
+        Alert(noClient);
         return;
     case PrivacyOutcome::NoName:
-        tell(QStringLiteral("IL MODULO PRIVACY NON PUO' ESSERE STAMPATO: MANCANO LA DITTA E IL COGNOME DEL "
-                            "CLIENTE.\rInserire almeno uno dei due e premere SALVA prima di stampare."));
+        Alert(QStringLiteral("IL MODULO PRIVACY NON PUO' ESSERE STAMPATO: MANCANO LA DITTA E IL COGNOME DEL "
+                             "CLIENTE.\rInserire almeno uno dei due e premere SALVA prima di stampare."));
         return;
     case PrivacyOutcome::NotMade:
-        tell(QStringLiteral("IL MODULO PRIVACY NON E' STATO CREATO: IMPOSSIBILE SCRIVERE NELLA CARTELLA "
-                            "ARCHIVIO \"%1\".")
-                 .arg(Session().ArchivePath));
+        Alert(QStringLiteral("IL MODULO PRIVACY NON E' STATO CREATO: IMPOSSIBILE SCRIVERE NELLA CARTELLA "
+                             "ARCHIVIO \"%1\".")
+                  .arg(Session().ArchivePath));
         return;
     }
 }

@@ -50,7 +50,7 @@ private:
     void ShowValues(const ShownValues& values);
     ShownValues TypedValues() const;
     void FindClient();
-    void Navigate(int index);
+    void Navigate(Step step);
     void NewClient();
     void SaveClient();
     void DeleteClient();

@@ -12,14 +12,10 @@
 #include "gui/ui/Theme.h"
 #include "storage/Attempt.h"
 
-#include <QCoreApplication>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -66,6 +62,7 @@ Intest::Intest(QWidget* parent)
     setWindowTitle(QStringLiteral("INTESTAZIONE AZIENDA"));
     setFixedSize(Place::Window);
     Theme::paintForm(this, Theme::WindowRed);
+    installEnterPressesNoButton(this);
 
     auto caption = [this](const char* text, const QRect& box) {
         Controls::newLabel(this, QLatin1String(text), QRect(box.left(), box.top() - Place::LabelRise, 0, 0));
@@ -78,11 +75,16 @@ Intest::Intest(QWidget* parent)
             shared = QString::fromLatin1(label).chopped(1).toUpper();
         m_captions.insert(QLatin1String(box), shared);
     };
-    // Boxes are made in focus order. Enter moves on from every one-line box.
+    // Boxes are made in focus order. Enter moves on from every one-line box. The txtFields
+    // boxes select their text on arrival; the others keep it unselected when Tab or Enter
+    // reaches them.
     auto line = [&](const char* box, const QRect& place, const char* label = nullptr) {
         QLineEdit* control = Controls::newTextBox(this, QLatin1String(box), place, limitOf(box));
         installEnterAsTab(control);
-        control->installEventFilter(this);
+        if (QLatin1String(box).startsWith(QLatin1String("txtFields")))
+            installSelectAllOnArrival(control);
+        else
+            installNoSelectionOnTab(control);
         if (label)
             caption(label, place);
         name(box, label);
@@ -164,35 +166,6 @@ QWidget* Intest::boxOf(const HeaderField& field) const
     return nullptr;
 }
 
-void Intest::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-bool Intest::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::FocusIn)
-        return QDialog::eventFilter(watched, event);
-    auto* box = static_cast<QLineEdit*>(watched);
-    if (std::find(txtFields.begin(), txtFields.end(), box) != txtFields.end()) {
-        // A txtFields box selects its whole text whenever it gets the focus, also by a click;
-        // the selection waits for the click's own handling, which would clear it.
-        QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        return false;
-    }
-    // The other boxes keep their text unselected when Tab or Enter reaches them, so that a
-    // typed key does not replace it; the line edit would select it all.
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
-        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
-        QCoreApplication::sendEvent(box, &plain);
-        return true;
-    }
-    return false;
-}
-
 void Intest::LoadCompanyHeader()
 {
     const DbConnection& connection = Session().Connection;
@@ -229,16 +202,15 @@ void Intest::SaveCompanyHeader()
         QStringList captions;
         for (const QString& box : outcome.merged.conflicts)
             captions << m_captions.value(box);
-        AskBox(RowMergedMessage(captions), QString(), QString(), QString(), QString());
+        Alert(RowMergedMessage(captions));
         return;
     }
     case ShownRow::Outcome::Gone:
-        AskBox(QStringLiteral("L'INTESTAZIONE NON E' STATA SALVATA: E' STATA ELIMINATA DA UN'ALTRA POSTAZIONE.\r"
-                              "I dati inseriti sono ancora nella scheda: premere SALVA per registrarli."),
-               QString(), QString(), QString(), QString());
+        Alert(QStringLiteral("L'INTESTAZIONE NON E' STATA SALVATA: E' STATA ELIMINATA DA UN'ALTRA POSTAZIONE.\r"
+                             "I dati inseriti sono ancora nella scheda: premere SALVA per registrarli."));
         return;
     case ShownRow::Outcome::Refused:
-        AskBox(notSavedMessage(*outcome.error), QString(), QString(), QString(), QString());
+        Alert(notSavedMessage(*outcome.error));
         return;
     }
 }

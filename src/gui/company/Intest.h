@@ -46,13 +46,6 @@ public:
     // Only its buttons close the form: it has no close box, and Escape does nothing.
     void reject() override {}
 
-protected:
-    // An Enter the boxes leave over must not press a default button; a focused button still
-    // takes Enter itself.
-    void keyPressEvent(QKeyEvent* event) override;
-    // Focus into the one-line boxes: txtFields select their text, the others do not.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // The boxes in focus order.
     std::array<QWidget*, 23> boxes() const;

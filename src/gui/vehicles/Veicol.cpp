@@ -21,8 +21,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,7 +30,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTextDocument>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -109,14 +108,6 @@ const QString SearchPrompt = QStringLiteral("DIGITARE TARGA E PREMERE INVIO");
 const QString Required = QStringLiteral("DATO OBBLIGATORIO");
 const QString Duplicate = QStringLiteral("CODICE GIA' PRESENTE IN ARCHIVIO");
 
-bool isEnter(QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 // The caption the user knows a box by: its label without the colon.
 QString captionOf(const char* label)
 {
@@ -146,6 +137,7 @@ Veicol::Veicol(QWidget* parent)
 
     buildControls();
     wireCommands();
+    installEnterPressesNoButton(this);
 
     FillVehicleList();
     for (int lookup : {Lookup::Brand, Lookup::Type, Lookup::Category, Lookup::Fuel})
@@ -201,6 +193,7 @@ void Veicol::buildControls()
         }
         m_controls.insert(name, box);
         box->installEventFilter(this);
+        installSelectAllOnArrival(box);
     }
     for (int i = 0; i < int(txtFields.size()); ++i)
         txtFields[size_t(i)] = m_controls.value(QStringLiteral("txtFields(%1)").arg(i));
@@ -408,14 +401,6 @@ void Veicol::wireCommands()
         connect(static_cast<QLineEdit*>(rating), &QLineEdit::textChanged, this, &Veicol::SetRatingBars);
 }
 
-void Veicol::keyPressEvent(QKeyEvent* event)
-{
-    // An Enter the boxes leave over presses no button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return;
-    QDialog::keyPressEvent(event);
-}
-
 bool Veicol::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Text4) {
@@ -431,13 +416,6 @@ bool Veicol::eventFilter(QObject* watched, QEvent* event)
         }
         return QDialog::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::FocusIn) {
-        // The boxes select their whole text on entry, also by a click: after the click's own handling.
-        if (auto* line = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, line, &QLineEdit::selectAll);
-        else if (auto* lines = qobject_cast<QPlainTextEdit*>(watched))
-            QTimer::singleShot(0, lines, &QPlainTextEdit::selectAll);
-    }
     if (isEnter(event) && enterKey(watched))
         return true;
     return QDialog::eventFilter(watched, event);
@@ -452,21 +430,21 @@ bool Veicol::enterKey(QObject* watched)
     }
     if (watched == txtFields[0]) {
         if (Controls::textOf(txtFields[0]).isEmpty())
-            alert(Required);
+            Alert(Required);
         else
             PressTab();
     } else if (watched == txtFields[1]) {
         bool exists = false;
         attempt([&] { exists = PlateExists(m_db, Controls::textOf(txtFields[1])); });
         if (exists) {
-            alert(Duplicate);
+            Alert(Duplicate);
             txtFields[1]->setFocus();
         } else {
             PressTab();
         }
     } else if (watched == txtFields[8] || watched == txtFields[9]) {
         if (LeadingNumber(Controls::textOf(static_cast<QWidget*>(watched))) > 10) {
-            alert(QStringLiteral("MAX 10"));
+            Alert(QStringLiteral("MAX 10"));
         } else {
             SetRatingBars();
             PressTab();
@@ -475,12 +453,12 @@ bool Veicol::enterKey(QObject* watched)
         PressTab();
     } else if (watched == Text5) {
         if (Text5->text().isEmpty())
-            alert(Required);
+            Alert(Required);
         else
             PressTab();
     } else if (watched == March || watched == DcCLR) {
         if (static_cast<QComboBox*>(watched)->currentText().trimmed().isEmpty())
-            alert(Required);
+            Alert(Required);
         else
             PressTab();
     }
@@ -492,11 +470,6 @@ void Veicol::showSearchBox(bool typing)
 {
     Text4->setFont(typing ? Theme::font(10, true, true) : Theme::font(8.25, false, true));
     Text4->setText(typing ? QString() : SearchPrompt);
-}
-
-void Veicol::alert(const QString& message)
-{
-    AskBox(message, QString(), QString(), QString(), QString());
 }
 
 void Veicol::lockPlate(bool locked)
@@ -662,7 +635,7 @@ void Veicol::LoadVehicle(const QVariant& id)
     });
     if (count <= 0) {
         forgetVehicle();
-        alert(QStringLiteral("ARTICOLO NON TROVATO"));
+        Alert(QStringLiteral("ARTICOLO NON TROVATO"));
         Text4->setFocus();
         return;
     }
@@ -716,7 +689,7 @@ bool Veicol::SaveVehicle()
     const VehicleSaveResult result = ::SaveVehicle(m_db, m_vehicle, m_read, shown, m_lookups);
     switch (result.kind) {
     case VehicleSaveResult::EmptyPlate:
-        alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: MANCA LA TARGA.\rScrivere la targa e premere di nuovo "
+        Alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: MANCA LA TARGA.\rScrivere la targa e premere di nuovo "
                              "SALVA: i dati inseriti sono ancora nella scheda."));
         break;
     case VehicleSaveResult::UnknownLookup: {
@@ -726,7 +699,7 @@ bool Veicol::SaveVehicle()
             named << QStringLiteral("%1 \"%2\"").arg(m_captions.value(combo->objectName()), combo->currentText());
         }
         // Short enough for the alert's box.
-        alert(named.size() == 1
+        Alert(named.size() == 1
                   ? QStringLiteral("IL VEICOLO NON E' STATO SALVATO: %1 NON E' IN TABELLA.\rAggiungere il valore con "
                                    "\"+\" accanto alla casella.")
                         .arg(named.first())
@@ -738,13 +711,13 @@ bool Veicol::SaveVehicle()
         return false;
     }
     case VehicleSaveResult::DuplicatePlate:
-        alert(Duplicate);
+        Alert(Duplicate);
         break;
     case VehicleSaveResult::NotStored:
         if (result.error->number() == DbCode::RowChanged && m_vehicle.isOpen())
             ShowChangedMeanwhile(shown);
         else
-            alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: ") + FailureCause(*result.error) +
+            Alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: ") + FailureCause(*result.error) +
                   QStringLiteral(".\rI dati inseriti sono ancora nella scheda."));
         break;
     case VehicleSaveResult::Stored: {
@@ -780,7 +753,7 @@ void Veicol::ShowChangedMeanwhile(const ShownValues& typed)
     if (count <= 0) {
         // Gone from the table: the form keeps what it shows, and saving again adds it anew.
         forgetVehicle();
-        alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\r"
+        Alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\r"
                              "I dati inseriti sono ancora nella scheda: SALVA lo inserisce di nuovo."));
         return;
     }
@@ -795,7 +768,7 @@ void Veicol::ShowChangedMeanwhile(const ShownValues& typed)
     QStringList captions;
     for (const QString& name : merged.conflicts)
         captions << m_captions.value(name, name);
-    alert(RowMergedMessage(captions));
+    Alert(RowMergedMessage(captions));
 }
 
 void Veicol::SaveClicked()
@@ -807,7 +780,7 @@ void Veicol::SaveClicked()
 void Veicol::DeleteVehicle()
 {
     if (!m_vehicle.isOpen()) {
-        alert(Controls::textOf(txtFields[1]).trimmed().isEmpty()
+        Alert(Controls::textOf(txtFields[1]).trimmed().isEmpty()
                   ? QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA ELIMINARE.")
                   : QStringLiteral("IL VEICOLO NON E' ANCORA STATO SALVATO: NON C'E' NULLA DA ELIMINARE."));
         return;
@@ -820,7 +793,7 @@ void Veicol::DeleteVehicle()
             id = m_vehicle.Fields(u"ID_CNT").Value();
             ::DeleteVehicle(m_db, m_vehicle);
         })) {
-        alert(QStringLiteral("IL VEICOLO NON E' STATO ELIMINATO: ") + FailureCause(*failure) + u'.');
+        Alert(QStringLiteral("IL VEICOLO NON E' STATO ELIMINATO: ") + FailureCause(*failure) + u'.');
         return;
     }
     Changes().announce(QStringLiteral("VEICOLI"), id);
@@ -849,7 +822,7 @@ void Veicol::FindVehicle(const QString& text)
     ClearVehicleForm();
     std::optional<FoundVehicle> found;
     if (const auto failure = attempt([&] { found = SearchVehicles(m_db, text); })) {
-        alert(QStringLiteral("RICERCA NON RIUSCITA: ") + FailureCause(*failure) + u'.');
+        Alert(QStringLiteral("RICERCA NON RIUSCITA: ") + FailureCause(*failure) + u'.');
         Text4->setFocus();
         return;
     }
@@ -871,7 +844,7 @@ void Veicol::FindVehicle(const QString& text)
 void Veicol::PrintSheet()
 {
     if (!showsVehicle()) {
-        alert(QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA STAMPARE."));
+        Alert(QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA STAMPARE."));
         return;
     }
     VehicleSheetValues sheet;
@@ -900,7 +873,7 @@ void Veicol::PrintSheet()
         if (TreeM->topLevelItem(i)->checkState(0) == Qt::Checked)
             sheet.equipment << TreeM->topLevelItem(i)->text(0);
     if (!PrintVehicleSheet(sheet))
-        alert(QStringLiteral("LA SCHEDA TECNICA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO "
+        Alert(QStringLiteral("LA SCHEDA TECNICA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO "
                              "\"%1\".")
                   .arg(Session().ArchivePath));
     TellUnshownDocument();
@@ -909,7 +882,7 @@ void Veicol::PrintSheet()
 void Veicol::ShowPhotos()
 {
     if (!showsVehicle()) {
-        alert(QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON CI SONO FOTO DA GESTIRE."));
+        Alert(QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON CI SONO FOTO DA GESTIRE."));
         return;
     }
     QVariant id;

@@ -84,7 +84,6 @@ public:
     void reject() override {}
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
@@ -115,7 +114,6 @@ private:
     bool showsVehicle();
     void lockPlate(bool locked);
     void showSearchBox(bool typing);
-    void alert(const QString& message);
     bool enterKey(QObject* watched);
 
     std::array<QComboBox*, Lookup::Count> m_combos{};
