@@ -5,7 +5,7 @@
 #include "core/printing/PrintLayer.h"
 #include "core/shell/RowMerge.h"
 #include "gui/clients/FClienti.h"
-#include "gui/clients/WindowPrinter.h"
+#include "gui/shell/WindowPrinter.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/Theme.h"
 

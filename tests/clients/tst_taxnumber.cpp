@@ -1,5 +1,5 @@
 #include "core/clients/TaxNumber.h"
-#include "gui/clients/CheckTaxNumber.h"
+#include "gui/shell/CheckTaxNumber.h"
 #include "gui/shell/AskBox.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "gui/clients/WindowPrinter.h"
+#include "gui/shell/WindowPrinter.h"
 
 #include <QPainter>
 #include <QPixmap>
