@@ -66,40 +66,39 @@ const QString kNothingSelected = QStringLiteral("NESSUN APPUNTAMENTO E' SELEZION
 const QString kAgenda = QStringLiteral("AGENDA");
 const QString kKey = QStringLiteral("ID");
 
-// The boxes of an appointment, the column each shows and how a message names it.
-struct AppointmentBox {
-    const char* name;
-    const char16_t* column;
-    const char* caption;
-};
-constexpr AppointmentBox kBoxes[] = {
-    {"Calendar1", u"DATA", "DATA"},
-    {"Text1", u"ORARIO", "ORARIO"},
-    {"Text2", u"NOME", "NOME"},
-    {"Text12", u"MOTIVO", "MOTIVO"},
-};
-constexpr char kCalendar[] = "Calendar1";
-
-// The calendar shows the date itself (Null for none), the boxes their text.
-ShownValues readAppointment(DbRecordset& row)
+ShownAppointment readAppointment(DbRecordset& row)
 {
-    ShownValues shown;
-    for (const AppointmentBox& box : kBoxes)
-        attempt([&] {
-            const QVariant value = row.Fields(box.column).Value();
-            shown.insert(QLatin1String(box.name), qstrcmp(box.name, kCalendar) == 0 ? value : shownText(value));
-        });
+    ShownAppointment shown;
+    const auto read = [&row](const char16_t* column) {
+        QVariant value;
+        attempt([&] { value = row.Fields(column).Value(); });
+        return value;
+    };
+    shown.date = read(u"DATA").toDate();
+    shown.time = shownText(read(u"ORARIO"));
+    shown.name = shownText(read(u"NOME"));
+    shown.reason = shownText(read(u"MOTIVO"));
     return shown;
 }
 
-void writeAppointment(DbRecordset& row, const QString& name, const QVariant& shown)
+// The field's name is its column.
+void writeAppointment(DbRecordset& row, const ShownAppointment& shown, const QString& column)
 {
-    for (const AppointmentBox& box : kBoxes)
-        if (name == QLatin1String(box.name))
-            row.Fields(box.column).setValue(shown);
+    for (const ShownField<ShownAppointment>& field : ShownAppointment::Fields())
+        if (column == QLatin1String(field.name))
+            row.Fields(column).setValue(field.value(shown));
 }
 
 } // namespace
+
+std::span<const ShownField<ShownAppointment>> ShownAppointment::Fields()
+{
+    static const ShownField<ShownAppointment> fields[] = {{"DATA", &ShownAppointment::date},
+                                                          {"ORARIO", &ShownAppointment::time},
+                                                          {"NOME", &ShownAppointment::name},
+                                                          {"MOTIVO", &ShownAppointment::reason}};
+    return fields;
+}
 
 // The rows of the agenda as they were at the last refill; cells are read from the recordset
 // when the view draws them.
@@ -251,22 +250,18 @@ void AGENDA::ShowAppointment(int row)
     ShowValues(m_appointment.read());
 }
 
-void AGENDA::ShowValues(const ShownValues& values)
+void AGENDA::ShowValues(const ShownAppointment& shown)
 {
-    const QVariant date = values.value(QLatin1String(kCalendar));
-    if (!date.isNull()) // a row without a date leaves the calendar where it is
-        Calendar1->setSelectedDate(date.toDate());
-    Text1->setPlainText(values.value(QStringLiteral("Text1")).toString());
-    Text2->setPlainText(values.value(QStringLiteral("Text2")).toString());
-    Text12->setPlainText(values.value(QStringLiteral("Text12")).toString());
+    if (!shown.date.isNull()) // a row without a date leaves the calendar where it is
+        Calendar1->setSelectedDate(shown.date);
+    Text1->setPlainText(shown.time);
+    Text2->setPlainText(shown.name);
+    Text12->setPlainText(shown.reason);
 }
 
-ShownValues AGENDA::TypedValues() const
+ShownAppointment AGENDA::TypedValues() const
 {
-    return {{QLatin1String(kCalendar), Calendar1->selectedDate()},
-            {QStringLiteral("Text1"), Text1->toPlainText()},
-            {QStringLiteral("Text2"), Text2->toPlainText()},
-            {QStringLiteral("Text12"), Text12->toPlainText()}};
+    return {Calendar1->selectedDate(), Text1->toPlainText(), Text2->toPlainText(), Text12->toPlainText()};
 }
 
 void AGENDA::GridDoubleClicked(const QModelIndex& index)
@@ -301,25 +296,20 @@ void AGENDA::SaveAppointment()
         Alert(notDoneMessage(QStringLiteral("SALVATO"), kNothingSelected));
         return;
     }
-    const ShownRow::Outcome outcome = m_appointment.save(Session().Connection, TypedValues());
+    using Outcome = ShownRow<ShownAppointment>::Outcome;
+    const Outcome outcome = m_appointment.save(Session().Connection, TypedValues());
     switch (outcome.kind) {
-    case ShownRow::Outcome::Done:
+    case Outcome::Done:
         m_adding = false;
         Changes().announce(kAgenda, m_appointment.key());
         // After a save no row of the grid is current; the boxes keep showing the appointment.
         m_position = m_grid->rowCount();
         return;
-    case ShownRow::Outcome::Merged: {
+    case Outcome::Merged:
         ShowValues(outcome.merged.shown);
-        QStringList captions;
-        for (const QString& name : outcome.merged.conflicts)
-            for (const AppointmentBox& box : kBoxes)
-                if (name == QLatin1String(box.name))
-                    captions << QLatin1String(box.caption);
-        Alert(RowMergedMessage(captions));
+        Alert(RowMergedMessage(outcome.merged.conflicts));
         return;
-    }
-    case ShownRow::Outcome::Gone:
+    case Outcome::Gone:
         // What the boxes show is stored anew by the next "SALVA".
         m_adding = true;
         RefreshAgendaGrid();
@@ -327,7 +317,7 @@ void AGENDA::SaveAppointment()
               QStringLiteral("\rI dati inseriti sono ancora nella scheda: premere SALVA per registrarli come "
                              "nuovo appuntamento."));
         return;
-    case ShownRow::Outcome::Refused:
+    case Outcome::Refused:
         Alert(notDoneMessage(QStringLiteral("SALVATO"), FailureCause(*outcome.error)));
         return;
     }
@@ -343,9 +333,10 @@ void AGENDA::DeleteAppointment()
                QString()) != 1)
         return;
     const QVariant key = m_appointment.key();
-    const ShownRow::Outcome outcome = m_appointment.remove(TypedValues());
+    using Outcome = ShownRow<ShownAppointment>::Outcome;
+    const Outcome outcome = m_appointment.remove(TypedValues());
     switch (outcome.kind) {
-    case ShownRow::Outcome::Done:
+    case Outcome::Done:
         Calendar1->setSelectedDate(Session().Today);
         Text1->setPlainText(QStringLiteral("00:00:00"));
         Text2->setPlainText(QString());
@@ -353,13 +344,13 @@ void AGENDA::DeleteAppointment()
         Changes().announce(kAgenda, key);
         m_position = m_grid->rowCount();
         return;
-    case ShownRow::Outcome::Merged:
+    case Outcome::Merged:
         ShowValues(outcome.merged.shown);
         break;
-    case ShownRow::Outcome::Gone:
+    case Outcome::Gone:
         RefreshAgendaGrid();
         break;
-    case ShownRow::Outcome::Refused:
+    case Outcome::Refused:
         break;
     }
     Alert(notDoneMessage(QStringLiteral("ELIMINATO"), FailureCause(*outcome.error)));

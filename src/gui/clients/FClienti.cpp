@@ -25,6 +25,7 @@ namespace {
 
 struct BoxPlace {
     int index;
+    QString ShownClient::*value;
     QRect place;
     int maxLength;       // 0: no limit
     const char* caption; // the label left of the box; nullptr for none
@@ -47,11 +48,12 @@ const char* const kHolderTip =
 namespace Place {
 constexpr QSize Window{806, 433};
 constexpr BoxPlace Boxes[] = {
-    {16, {79, 67, 184, 24}, 50, "Cognome:", {4, 67, 72, 24}, "COGNOME", kHolderTip},
-    {2, {266, 67, 184, 24}, 50, nullptr, {}, "NOME", kHolderTip},
-    {8, {79, 100, 372, 24}, 50, "Ditta:", {4, 100, 72, 24}, "DITTA", nullptr},
-    {17, {79, 132, 372, 24}, 50, "Indirizzo:", {4, 132, 72, 24}, "INDIRIZZO", nullptr},
+    {16, &ShownClient::surname, {79, 67, 184, 24}, 50, "Cognome:", {4, 67, 72, 24}, "COGNOME", kHolderTip},
+    {2, &ShownClient::name, {266, 67, 184, 24}, 50, nullptr, {}, "NOME", kHolderTip},
+    {8, &ShownClient::companyName, {79, 100, 372, 24}, 50, "Ditta:", {4, 100, 72, 24}, "DITTA", nullptr},
+    {17, &ShownClient::address, {79, 132, 372, 24}, 50, "Indirizzo:", {4, 132, 72, 24}, "INDIRIZZO", nullptr},
     {3,
+     &ShownClient::city,
      {79, 165, 372, 24},
      50,
      "Citta:",
@@ -59,20 +61,28 @@ constexpr BoxPlace Boxes[] = {
      "CITTA",
      "Nome del comune di residenza del cliente (parte del nome + INVIO per ricerca il comune e cap)"},
     {0,
+     &ShownClient::postalCode,
      {79, 198, 76, 24},
      5,
      "Cap:",
      {4, 198, 72, 24},
      "CAP",
      "Numero di codice avviamento postale (INVIO per ricerca per cap del comune)"},
-    {12, {200, 198, 68, 24}, 4, "Prov:", {156, 198, 42, 24}, "PROVINCIA", "Indicazione della provincia"},
-    {13, {339, 198, 113, 24}, 16, "Telefono:", {270, 198, 67, 24}, "TELEFONO", nullptr},
-    {11, {79, 230, 113, 24}, 11, "P. Iva:", {4, 230, 72, 24}, "PARTITA IVA", nullptr},
-    {22, {280, 230, 171, 24}, 16, "C. F.:", {230, 230, 48, 24}, "CODICE FISCALE", nullptr},
-    {1, {79, 263, 113, 24}, 16, "Cell:", {4, 263, 72, 24}, "CELLULARE", nullptr},
-    {6, {280, 263, 171, 24}, 16, "Fax :", {230, 263, 48, 24}, "FAX", nullptr},
-    {19, {79, 296, 372, 24}, 50, "E-mail:", {4, 296, 72, 24}, "E-MAIL", nullptr},
-    {9, {511, 10, 285, 308}, 0, "NOTE:", {458, 10, 50, 24}, "NOTE", nullptr},
+    {12,
+     &ShownClient::province,
+     {200, 198, 68, 24},
+     4,
+     "Prov:",
+     {156, 198, 42, 24},
+     "PROVINCIA",
+     "Indicazione della provincia"},
+    {13, &ShownClient::phone, {339, 198, 113, 24}, 16, "Telefono:", {270, 198, 67, 24}, "TELEFONO", nullptr},
+    {11, &ShownClient::vatNumber, {79, 230, 113, 24}, 11, "P. Iva:", {4, 230, 72, 24}, "PARTITA IVA", nullptr},
+    {22, &ShownClient::fiscalCode, {280, 230, 171, 24}, 16, "C. F.:", {230, 230, 48, 24}, "CODICE FISCALE", nullptr},
+    {1, &ShownClient::mobile, {79, 263, 113, 24}, 16, "Cell:", {4, 263, 72, 24}, "CELLULARE", nullptr},
+    {6, &ShownClient::fax, {280, 263, 171, 24}, 16, "Fax :", {230, 263, 48, 24}, "FAX", nullptr},
+    {19, &ShownClient::email, {79, 296, 372, 24}, 50, "E-mail:", {4, 296, 72, 24}, "E-MAIL", nullptr},
+    {9, &ShownClient::notes, {511, 10, 285, 308}, 0, "NOTE:", {458, 10, 50, 24}, "NOTE", nullptr},
 };
 constexpr QRect SearchLabel{4, 8, 72, 23};
 constexpr QRect Text7{79, 8, 266, 23};
@@ -93,25 +103,23 @@ constexpr ButtonPlace Commands[] = {
 
 constexpr int kCompanyName = 8;
 constexpr int kNotes = 9;
-constexpr int kVatNumber = 11;
-constexpr int kFiscalCode = 22;
 
 const QString kClients = QStringLiteral("CLIENTI");
 
-// How a message names a box: "TELEFONO" for txtFields(13).
-QString captionOf(const QString& box)
+// How a message names the box of a field: "TELEFONO" for Telefono.
+QString captionOf(const QString& field)
 {
     for (const BoxPlace& place : Place::Boxes)
-        if (box == QStringLiteral("txtFields(%1)").arg(place.index))
+        if (field == FieldName(place.value))
             return QString::fromUtf8(place.name);
-    return box;
+    return field;
 }
 
-QString notSavedMessage(const ShownRow::Outcome& outcome)
+QString notSavedMessage(const ShownRow<ShownClient>::Outcome& outcome)
 {
     QString message = QStringLiteral("IL CLIENTE NON E' STATO SALVATO: ") + FailureCause(*outcome.error);
-    if (!outcome.box.isEmpty())
-        message += QStringLiteral(" (") + captionOf(outcome.box) + u')';
+    if (!outcome.field.isEmpty())
+        message += QStringLiteral(" (") + captionOf(outcome.field) + u')';
     return message + QStringLiteral(".\rI dati inseriti sono ancora nella scheda.");
 }
 
@@ -258,17 +266,17 @@ void FClienti::ShowClient(int row)
     ShowValues(m_client.read());
 }
 
-void FClienti::ShowValues(const ShownValues& values)
+void FClienti::ShowValues(const ShownClient& shown)
 {
-    for (const ClientField& field : ClientFields())
-        Controls::setTextOf(txtFields[size_t(field.box)], values.value(ClientBox(field)).toString());
+    for (const BoxPlace& place : Place::Boxes)
+        Controls::setTextOf(txtFields[size_t(place.index)], shown.*place.value);
 }
 
-ShownValues FClienti::TypedValues() const
+ShownClient FClienti::TypedValues() const
 {
-    ShownValues typed;
-    for (const ClientField& field : ClientFields())
-        typed.insert(ClientBox(field), Controls::textOf(txtFields[size_t(field.box)]));
+    ShownClient typed;
+    for (const BoxPlace& place : Place::Boxes)
+        typed.*place.value = Controls::textOf(txtFields[size_t(place.index)]);
     return typed;
 }
 
@@ -312,30 +320,32 @@ void FClienti::NewClient()
 void FClienti::SaveClient()
 {
     // They may warn; the save goes on whatever the answer. A private client has no VAT number.
-    const QString vatNumber = Controls::textOf(txtFields[kVatNumber]);
+    const ShownClient typed = TypedValues();
+    const QString& vatNumber = typed.vatNumber;
     if (!vatNumber.trimmed().isEmpty())
         CheckTaxNumber(vatNumber);
-    CheckFiscalCode(Controls::textOf(txtFields[kFiscalCode]));
+    CheckFiscalCode(typed.fiscalCode);
 
-    const ShownRow::Outcome outcome = m_client.save(Session().Connection, TypedValues());
+    using Outcome = ShownRow<ShownClient>::Outcome;
+    const Outcome outcome = m_client.save(Session().Connection, typed);
     switch (outcome.kind) {
-    case ShownRow::Outcome::Done:
+    case Outcome::Done:
         Changes().announce(kClients, m_client.key());
         return;
-    case ShownRow::Outcome::Merged: {
+    case Outcome::Merged: {
         ShowValues(outcome.merged.shown);
         QStringList captions;
-        for (const QString& box : outcome.merged.conflicts)
-            captions << captionOf(box);
+        for (const QString& field : outcome.merged.conflicts)
+            captions << captionOf(field);
         Alert(RowMergedMessage(captions));
         return;
     }
-    case ShownRow::Outcome::Gone:
+    case Outcome::Gone:
         RefreshClients();
         Alert(QStringLiteral("IL CLIENTE NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\rI dati "
                              "inseriti sono ancora nella scheda: premere SALVA per registrarli come nuovo cliente."));
         return;
-    case ShownRow::Outcome::Refused:
+    case Outcome::Refused:
         Alert(notSavedMessage(outcome));
         return;
     }
@@ -351,9 +361,10 @@ void FClienti::DeleteClient()
                QString()) == 2)
         return;
     const QVariant key = m_client.key();
-    const ShownRow::Outcome outcome = m_client.remove(TypedValues());
+    using Outcome = ShownRow<ShownClient>::Outcome;
+    const Outcome outcome = m_client.remove(TypedValues());
     switch (outcome.kind) {
-    case ShownRow::Outcome::Done: {
+    case Outcome::Done: {
         // The client that followed the deleted one takes its place, or the last one.
         Changes().announce(kClients, key);
         int rows = 0;
@@ -361,13 +372,13 @@ void FClienti::DeleteClient()
         ShowClient(std::min(m_position, rows - 1));
         return;
     }
-    case ShownRow::Outcome::Merged:
+    case Outcome::Merged:
         ShowValues(outcome.merged.shown);
         break;
-    case ShownRow::Outcome::Gone:
+    case Outcome::Gone:
         RefreshClients();
         break;
-    case ShownRow::Outcome::Refused:
+    case Outcome::Refused:
         break;
     }
     Alert(QStringLiteral("IL CLIENTE NON E' STATO ELIMINATO: ") + FailureCause(*outcome.error) + u'.');

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "core/shell/ShownRow.h"
+#include "core/company/CompanyHeader.h"
 
 #include <QDialog>
 #include <QHash>
 
 #include <array>
+#include <utility>
+#include <vector>
 
-struct HeaderField;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -49,11 +50,11 @@ public:
 private:
     // The boxes in focus order.
     std::array<QWidget*, 23> boxes() const;
-    QWidget* boxOf(const HeaderField& field) const;
     void LoadCompanyHeader();
-    void ShowValues(const ShownValues& values);
+    void ShowValues(const ShownHeader& shown);
     void SaveCompanyHeader();
 
-    ShownRow m_header;
-    QHash<QString, QString> m_captions; // how a message names each box
+    ShownRow<ShownHeader> m_header;
+    std::vector<std::pair<QWidget*, QString ShownHeader::*>> m_boxes; // which box shows which value
+    QHash<QString, QString> m_captions;                               // by field: how a message names its box
 };

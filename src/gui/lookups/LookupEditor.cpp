@@ -53,6 +53,17 @@ constexpr QSize Command{126, 66};
 constexpr int Lefts[] = {8, 138, 268, 398};
 } // namespace Place
 
+// The editor's one box, for the merge after a refused save.
+struct ShownText {
+    QString text;
+
+    static std::span<const ShownField<ShownText>> Fields()
+    {
+        static const ShownField<ShownText> fields[] = {{"TEXT", &ShownText::text}};
+        return fields;
+    }
+};
+
 } // namespace
 
 LookupEditor::LookupEditor(const LookupEditorConfig& config, QWidget* parent)
@@ -300,8 +311,7 @@ void LookupEditor::SaveRow()
 
 void LookupEditor::ShowChangedMeanwhile(const QString& typed)
 {
-    const QString box = QStringLiteral("Text1");
-    const ShownValues read{{box, m_readText.toString()}};
+    const ShownText read{m_readText.toString()};
     const QVariant key = m_shownKey;
     ReadRows();
     if (!moveToKey(key)) {
@@ -314,8 +324,8 @@ void LookupEditor::ShowChangedMeanwhile(const QString& typed)
         return;
     }
     ShowRow();
-    const MergedRow merged = MergeStoredRow(read, {{box, typed}}, {{box, m_readText.toString()}});
-    Text1->setText(merged.shown.value(box).toString());
+    const MergedRow<ShownText> merged = MergeStoredRow(read, ShownText{typed}, ShownText{m_readText.toString()});
+    Text1->setText(merged.shown.text);
     Alert(RowMergedMessage(merged.conflicts.isEmpty() ? QStringList()
                                                       : QStringList{QString::fromLatin1(m_config.column)}));
 }
