@@ -194,12 +194,12 @@ void TestPrinting::init()
     Session().ArchivePath = m_archive->path() + QLatin1Char('/');
     Session().BaseFontName = QStringLiteral("Times New Roman");
     m_viewer.opened.clear();
-    InstallPdfViewer(&m_viewer);
+    Seam<PdfViewer>::install(&m_viewer);
 }
 
 void TestPrinting::cleanup()
 {
-    InstallPdfViewer(nullptr);
+    Seam<PdfViewer>::install(nullptr);
     Printing() = PrintState{};
     m_archive.reset();
 }
@@ -1004,8 +1004,8 @@ void TestPrinting::noViewer()
     const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
     qputenv("XDG_DATA_HOME", QFile::encodeName(desktop.path()));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(desktop.path()));
-    InstallPdfViewer(nullptr);
-    const bool shown = CurrentPdfViewer().Open(m_archive->filePath(QStringLiteral("x.pdf")));
+    Seam<PdfViewer>::install(nullptr);
+    const bool shown = Seam<PdfViewer>::current().Open(m_archive->filePath(QStringLiteral("x.pdf")));
     qputenv("XDG_DATA_HOME", home);
     qputenv("XDG_DATA_DIRS", dirs);
     QVERIFY(!shown);

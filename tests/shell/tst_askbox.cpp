@@ -29,7 +29,7 @@ void onModalDialog(std::function<void(QWidget*)> action)
     });
 }
 
-class ScriptedSeam final : public AskBoxSeam {
+class ScriptedSeam final : public AskBoxAnswers {
 public:
     explicit ScriptedSeam(qint16 reply) : m_reply(reply) {}
     qint16 answer(const QString& message, const QStringList& captions) override
@@ -351,19 +351,19 @@ private slots:
         QVERIFY(whole);
 
         ScriptedSeam seam(1);
-        setAskBoxSeam(&seam);
+        Seam<AskBoxAnswers>::install(&seam);
         TellUnshownDocument();
-        setAskBoxSeam(nullptr);
+        Seam<AskBoxAnswers>::install(nullptr);
         QVERIFY(seam.messages.isEmpty());
     }
 
     void seamAnswersInstead()
     {
         ScriptedSeam seam(2);
-        setAskBoxSeam(&seam);
+        Seam<AskBoxAnswers>::install(&seam);
         const qint16 question = AskBox(u" Elimino? "_qs, u"SI"_qs, u"NO"_qs, {}, {});
         const qint16 alert = AskBox(QVariant(), {}, {}, {}, {});
-        setAskBoxSeam(nullptr);
+        Seam<AskBoxAnswers>::install(nullptr);
 
         QCOMPARE(question, qint16(2));
         QCOMPARE(alert, qint16(1));

@@ -75,8 +75,8 @@ void pickFirst(LookupEditor& editor, const QString& text)
 
 class RecordingViewer final : public PdfViewer {
 public:
-    RecordingViewer() { InstallPdfViewer(this); }
-    ~RecordingViewer() override { InstallPdfViewer(nullptr); }
+    RecordingViewer() { Seam<PdfViewer>::install(this); }
+    ~RecordingViewer() override { Seam<PdfViewer>::install(nullptr); }
     Q_DISABLE_COPY_MOVE(RecordingViewer)
     bool Open(const QString& path) override
     {

@@ -13,15 +13,45 @@ enum class StoredAs {
     Trimmed,      // without leading and trailing spaces
 };
 
-// One column of the company header and the box of the form that shows it.
+// What the company header form shows of the header: the text of each box. Fields() names each
+// by its column of intesta.
+struct ShownHeader {
+    QString name;
+    QString address;
+    QString postalCode;
+    QString city;
+    QString province;
+    QString vatNumber;
+    QString fiscalCode;
+    QString owner;
+    QString phone1;
+    QString phone2;
+    QString phone3;
+    QString mobile1;
+    QString mobile2;
+    QString fax;
+    QString website;
+    QString email;
+    QString senderName;
+    QString senderEmail;
+    QString smtp;
+    QString dailyNotes;
+    QString fiscalDocumentsPlace;
+    QString privacyOfficer;
+    QString archivePath;
+
+    static std::span<const ShownField<ShownHeader>> Fields();
+};
+
+// One column of the company header, the value of the form that shows it and how it is kept.
 struct HeaderField {
     const char* column;
-    const char* control;
+    QString ShownHeader::*value;
     int limit; // the box's maximum number of characters; 0 for none
     StoredAs stored;
 };
 
-// Every column of the header with the box that shows it.
+// Every column of the header.
 std::span<const HeaderField> CompanyHeaderFields();
 
 // Values by column name.
@@ -38,4 +68,4 @@ QVariant CompanyHeaderKey(const DbConnection& connection);
 
 // How the form shows the header (each box's text as stored, a column without a value as an
 // empty box) and writes a box back (typed, blank-to-space or trimmed).
-ShownRow::Binding CompanyHeaderBinding();
+ShownRow<ShownHeader>::Binding CompanyHeaderBinding();

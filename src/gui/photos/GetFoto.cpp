@@ -53,11 +53,6 @@ void showStatus(QLabel* label, const QString& text)
 const QString PickTitle = QStringLiteral("Seleziona file...");
 const QString PickFilter = QStringLiteral("JPEG (*.jpg *.jpeg *.JPG *.JPEG);;CompuServe GIF (*.gif *.GIF)");
 
-void tell(const QString& message)
-{
-    AskBox(message, QString(), QString(), QString(), QString());
-}
-
 } // namespace
 
 void GetFoto::Open(QWidget* owner, const QString& plate, const QVariant& vehicleId)
@@ -66,8 +61,8 @@ void GetFoto::Open(QWidget* owner, const QString& plate, const QVariant& vehicle
         return;
     const std::optional<qint64> vehicle = StoredVehicleId(Session().Connection, vehicleId);
     if (!vehicle) {
-        tell(QStringLiteral("IL VEICOLO NON E' ANCORA STATO SALVATO.\r"
-                            "Salvare il veicolo con \"SALVA\" prima di gestirne le foto."));
+        Alert(QStringLiteral("IL VEICOLO NON E' ANCORA STATO SALVATO.\r"
+                             "Salvare il veicolo con \"SALVA\" prima di gestirne le foto."));
         return;
     }
     GetFoto window(*vehicle, owner);
@@ -151,7 +146,7 @@ void GetFoto::LoadPhotos()
     BrowseFolder = s.ArchivePath;
     PhotoSlots photos;
     if (const auto error = attempt([&] { photos = ::LoadPhotos(s.Connection, m_vehicle); })) {
-        tell(QStringLiteral("LE FOTO DEL VEICOLO NON SONO STATE LETTE: %1.").arg(FailureCause(*error)));
+        Alert(QStringLiteral("LE FOTO DEL VEICOLO NON SONO STATE LETTE: %1.").arg(FailureCause(*error)));
         return;
     }
     for (size_t n = 1; n <= 8; ++n) {
@@ -173,7 +168,7 @@ void GetFoto::ShowPreview(const QString& path)
 
 void GetFoto::PickPhoto(int slot)
 {
-    const QString path = CurrentOpenFileDialog().GetOpenFileName(this, PickTitle, BrowseFolder, PickFilter);
+    const QString path = Seam<OpenFileDialog>::current().GetOpenFileName(this, PickTitle, BrowseFolder, PickFilter);
     txtFile[size_t(slot)]->setText(path);
     ShowPreview(path);
     BrowseFolder = FolderOf(path, Session().ArchivePath);
@@ -193,14 +188,14 @@ void GetFoto::SavePhotos()
 {
     const SessionState& s = Session();
     if (!StoredVehicleId(s.Connection, m_vehicle)) {
-        tell(QStringLiteral("LE FOTO NON SONO STATE SALVATE: IL VEICOLO NON E' PIU' IN ARCHIVIO."));
+        Alert(QStringLiteral("LE FOTO NON SONO STATE SALVATE: IL VEICOLO NON E' PIU' IN ARCHIVIO."));
         return;
     }
     PhotoSlots photos;
     for (size_t n = 1; n <= 8; ++n)
         photos[n - 1] = {txtFile[n]->text(), Text[n]->text()};
     if (const auto error = attempt([&] { ::SavePhotos(s.Connection, m_vehicle, photos); }))
-        tell(QStringLiteral("LE FOTO NON SONO STATE SALVATE: %1.\rLe foto in archivio sono rimaste come prima; "
-                            "quelle inserite sono ancora nella finestra.")
-                 .arg(FailureCause(*error)));
+        Alert(QStringLiteral("LE FOTO NON SONO STATE SALVATE: %1.\rLe foto in archivio sono rimaste come prima; "
+                             "quelle inserite sono ancora nella finestra.")
+                  .arg(FailureCause(*error)));
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-AskBoxSeam* currentSeam = nullptr;
-
 // Messages break their lines with a carriage return.
 QString shownLines(QString text)
 {
@@ -44,36 +42,49 @@ void showMessage(QDialog* dialog, QLabel* label, const QList<QPushButton*>& butt
     Theme::centreOnScreen(dialog);
 }
 
+bool isQuestion(const QStringList& captions)
+{
+    return std::any_of(captions.begin(), captions.end(), [](const QString& caption) { return !caption.isEmpty(); });
+}
+
+class Dialogs final : public AskBoxAnswers {
+public:
+    qint16 answer(const QString& message, const QStringList& captions) override
+    {
+        if (isQuestion(captions)) {
+            Box box;
+            showMessage(&box, box.lblVersion, {box.Cmd1, box.Cmd2, box.Cmd3, box.Cmd4}, shownLines(message));
+            box.Cmd1->setText(captions[0]);
+            box.Cmd2->setText(captions[1]);
+            box.Cmd3->setText(captions[2]);
+            box.Cmd4->setText(captions[3]);
+            box.exec();
+            return box.Button;
+        }
+        ALERT alert;
+        showMessage(&alert, alert.Label1, {alert.Command4}, shownLines(message));
+        alert.exec();
+        return 1;
+    }
+};
+
 } // namespace
 
-void setAskBoxSeam(AskBoxSeam* seam)
+template <> AskBoxAnswers& Seam<AskBoxAnswers>::system()
 {
-    currentSeam = seam;
+    static Dialogs dialogs;
+    return dialogs;
 }
 
 qint16 AskBox(const QVariant& message, const QString& caption1, const QString& caption2, const QString& caption3,
               const QString& caption4)
 {
-    const QString text = TextOf(message);
     const QStringList captions{caption1, caption2, caption3, caption4};
-    const bool question =
-        std::any_of(captions.begin(), captions.end(), [](const QString& caption) { return !caption.isEmpty(); });
-    if (currentSeam) {
-        const qint16 answer = currentSeam->answer(text, captions);
-        return question ? answer : qint16(1);
-    }
-    if (question) {
-        Box box;
-        showMessage(&box, box.lblVersion, {box.Cmd1, box.Cmd2, box.Cmd3, box.Cmd4}, shownLines(text));
-        box.Cmd1->setText(caption1);
-        box.Cmd2->setText(caption2);
-        box.Cmd3->setText(caption3);
-        box.Cmd4->setText(caption4);
-        box.exec();
-        return box.Button;
-    }
-    ALERT alert;
-    showMessage(&alert, alert.Label1, {alert.Command4}, shownLines(text));
-    alert.exec();
-    return 1;
+    const qint16 answer = Seam<AskBoxAnswers>::current().answer(TextOf(message), captions);
+    return isQuestion(captions) ? answer : qint16(1);
+}
+
+void Alert(const QString& message)
+{
+    AskBox(message, QString(), QString(), QString(), QString());
 }

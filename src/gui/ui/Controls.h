@@ -5,11 +5,15 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
+enum class Step;
 
 // The controls every window builds, made one way: named as the system names them, placed at
 // 96 dpi, in the theme's colours. Windows keep the returned pointers as members.
@@ -28,6 +32,12 @@ QPlainTextEdit* newTextArea(QWidget* parent, const QString& name, const QRect& p
 // has the focus, and it is never a dialog's default button.
 QPushButton* newButton(QWidget* parent, const QString& name, const QString& caption, const QRect& place,
                        const QColor& face, const QFont& font);
+
+// The record navigation buttons "<<", "<", ">" and ">>", named and placed in that order, made as
+// newButton makes them; each calls move with its step (First, Previous, Next, Last).
+std::array<QPushButton*, 4> newNavigationButtons(QWidget* parent, const std::array<QString, 4>& names,
+                                                 const std::array<QRect, 4>& places, const QColor& face,
+                                                 const QFont& font, const std::function<void(Step)>& move);
 
 // Keeps the box's text to maxLength characters, however it gets there (typing, pasting,
 // setText).
