@@ -231,7 +231,7 @@ int DbConnection::Impl::map(const QSqlError& sqlError)
         return DbCode::StatementFailed;
     const QString probeState = probe.lastError().nativeErrorCode();
     return probeState.isEmpty() || ErrorMap::isConnectionState(probeState) || !db.isOpen() ? DbCode::ConnectionFailed
-                                                                                 : DbCode::StatementFailed;
+                                                                                           : DbCode::StatementFailed;
 }
 
 DbConnection::DbConnection(DbBackend backend) : d(std::make_shared<Impl>())
@@ -375,9 +375,10 @@ void DbConnection::fail(const QSqlError& error, const QString& doing) const
 
 void DbConnection::failNative(const QString& doing) const
 {
-    const int code = d->native ? ErrorMap::fromSqlite(sqlite3_extended_errcode(d->native), sqlite3_system_errno(d->native),
-                                           QString::fromUtf8(sqlite3_errmsg(d->native)))
-                               : DbCode::ConnectionFailed;
+    const int code = d->native
+                         ? ErrorMap::fromSqlite(sqlite3_extended_errcode(d->native), sqlite3_system_errno(d->native),
+                                                QString::fromUtf8(sqlite3_errmsg(d->native)))
+                         : DbCode::ConnectionFailed;
     const QString text = d->native ? QString::fromUtf8(sqlite3_errmsg(d->native)) : d->notUsable().message();
     if (code == DbCode::ConnectionFailed)
         d->noteLost(text);
@@ -393,4 +394,3 @@ std::shared_ptr<DbTransactionOutcome> DbConnection::transactionOutcome() const
 {
     return d->liveDepth() > 0 ? d->outcome : nullptr;
 }
-

@@ -334,4 +334,3 @@ QVariant DbRecordset::valueAt(int row, int column)
                       doing("reading a row"));
     return ColumnValues::fromStorage(m_connection->backend(), m_columns[size_t(column)], cell(row, column));
 }
-

@@ -33,7 +33,8 @@ void DbRecordset::setValue(int column, const QVariant& value)
         m_edit = Edit::Change;
         m_editRow.clear();
         for (int i = 0; i < columnCount(); ++i)
-            m_editRow.push_back(ColumnValues::fromStorage(m_connection->backend(), m_columns[size_t(i)], cell(m_position, i)));
+            m_editRow.push_back(
+                ColumnValues::fromStorage(m_connection->backend(), m_columns[size_t(i)], cell(m_position, i)));
         m_changed.assign(size_t(columnCount()), false);
     }
     m_editRow[size_t(column)] = normal;
@@ -54,7 +55,6 @@ void DbRecordset::cancelEdit()
     m_changed.clear();
 }
 
-// The key a reservation answered; a missing or Null answer would make every new row key 0.
 void DbRecordset::AddNew()
 {
     requireOpen();
@@ -153,8 +153,8 @@ void DbRecordset::Delete()
     cancelEdit();
     QSqlQuery query =
         m_connection->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
-                               .arg(reference(*m_connection, *m_table),
-                                    QLatin1String(m_table->key), QLatin1String(Schema::RowVersionColumn)),
+                               .arg(reference(*m_connection, *m_table), QLatin1String(m_table->key),
+                                    QLatin1String(Schema::RowVersionColumn)),
                            {cell(m_position, m_keyColumn), cell(m_position, m_versionColumn)}, doing("deleting"));
     if (query.numRowsAffected() != 1)
         throw DbError(DbCode::RowChanged, QStringLiteral("the row was changed or deleted by someone else"),
@@ -181,10 +181,9 @@ void DbRecordset::noteWritten(Written how, const QVariant& key)
             }
         }
     }
-    const QString statement = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                  .arg(names.join(QLatin1String(", ")),
-                                       reference(*m_connection, *m_table),
-                                       QLatin1String(m_table->key));
+    const QString statement =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+            .arg(names.join(QLatin1String(", ")), reference(*m_connection, *m_table), QLatin1String(m_table->key));
     // A row added under the key reserved for it can only be there through this write.
     outcome->noteWritten(
         [connection = *m_connection, statement, key, how, version, written] {
@@ -195,7 +194,8 @@ void DbRecordset::noteWritten(Written how, const QVariant& key)
             if (how != Written::Changed || row.value(0).toInt() != version)
                 return how == Written::Added;
             for (size_t i = 0; i < written.size(); ++i)
-                if (ColumnValues::fromStorage(connection.backend(), written[i].first, row.value(int(i) + 1)) != written[i].second)
+                if (ColumnValues::fromStorage(connection.backend(), written[i].first, row.value(int(i) + 1)) !=
+                    written[i].second)
                     return false;
             return true;
         },

@@ -74,15 +74,13 @@ QVariant reserveKey(const DbConnection& db, const TableDef& table, const QString
     const QString name = QLatin1String(table.name);
     if (db.backend() == DbBackend::Postgres) {
         // A key drawn and never used leaves a gap, nothing more: safe to draw again.
-        QSqlQuery query = db.execReopening(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?))"),
-                                           {tableReference(DbBackend::Postgres, name),
-                                            QString::fromLatin1(table.key).toLower()},
-                                           doing);
+        QSqlQuery query = db.execReopening(
+            QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?))"),
+            {tableReference(DbBackend::Postgres, name), QString::fromLatin1(table.key).toLower()}, doing);
         return reservedKey(query, table, doing);
     }
     DbTransaction transaction(db);
-    QSqlQuery bump =
-        db.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = seq + 1 WHERE name = ?"), {name}, doing);
+    QSqlQuery bump = db.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = seq + 1 WHERE name = ?"), {name}, doing);
     if (bump.numRowsAffected() == 0) // a table that has never had a row and no sequence entry yet
         db.exec(QStringLiteral("INSERT INTO sqlite_sequence(name, seq) SELECT ?, COALESCE(MAX(%1), 0) + 1 FROM %2")
                     .arg(QLatin1String(table.key), tableReference(DbBackend::Sqlite, name)),
