@@ -52,7 +52,9 @@ InvoiceSeller readSeller(const DbConnection& connection)
     return seller;
 }
 
-std::optional<InvoiceBuyer> readBuyer(const DbConnection& connection, const QVariant& key)
+} // namespace
+
+std::optional<InvoiceBuyer> ReadBuyer(const DbConnection& connection, const QVariant& key)
 {
     DbRecordset client;
     OpenRowByKey(client, connection, Clients, HiddenKey, key);
@@ -77,6 +79,8 @@ std::optional<InvoiceBuyer> readBuyer(const DbConnection& connection, const QVar
     buyer.pec = field(client, "PEC");
     return buyer;
 }
+
+namespace {
 
 // The invoice line: the vehicle's description, its plate and its frame number.
 QString vehicleLine(DbRecordset& vehicle)
@@ -184,7 +188,7 @@ SaleOutcome issue(const DbConnection& connection, const QString& folder, const s
 
             DbRecordset last;
             OpenTable(last, connection, Invoices,
-                      QStringLiteral("SELECT * FROM %1 WHERE TIPO = ? AND ANNO = ? ORDER BY NUMERO DESC")
+                      QStringLiteral("SELECT * FROM %1 WHERE TIPO = ? AND ANNO = ? ORDER BY NUMERO DESC LIMIT 1")
                           .arg(reference(connection, Invoices)),
                       {document.kind, document.date.year()});
             qint64 number = 1;
@@ -195,7 +199,7 @@ SaleOutcome issue(const DbConnection& connection, const QString& folder, const s
                 if (document.date < lastDate)
                     return refused({QStringLiteral("LA DATA NON PUO' ESSERE PRECEDENTE A QUELLA DEL DOCUMENTO N. %1 "
                                                    "DEL %2, L'ULTIMO DELL'ANNO")
-                                        .arg(field(last, "NUMERO") + (creditNote ? QStringLiteral("/NC") : QString()),
+                                        .arg(QString::number(number - 1) + (creditNote ? QStringLiteral("/NC") : QString()),
                                              shortDate(lastDate))});
             }
             DbRecordset highest;
@@ -270,7 +274,7 @@ SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& reques
             d.problems << QStringLiteral("IL VEICOLO E' GIA' STATO VENDUTO");
             return d;
         }
-        const std::optional<InvoiceBuyer> buyer = readBuyer(connection, request.client);
+        const std::optional<InvoiceBuyer> buyer = ReadBuyer(connection, request.client);
         if (!buyer) {
             d.problems << (request.client.isNull() ? QStringLiteral("SCEGLIERE L'ACQUIRENTE")
                                                    : QStringLiteral("L'ACQUIRENTE NON E' PIU' IN ARCHIVIO"));
@@ -404,4 +408,41 @@ void OpenBuyerSearch(DbRecordset& rows, const DbConnection& connection, const QS
               QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY Cognome, Nome, RagioneSociale")
                   .arg(reference(connection, Clients), tests.join(QStringLiteral(" OR "))),
               QVariantList(tests.size(), pattern));
+}
+
+ShownRow::Binding SaleVehicleBinding()
+{
+    const auto read = [](DbRecordset& vehicle) {
+        ShownValues shown;
+        for (const char* column : {"TARGA", "DESCRIZIONE"})
+            shown.insert(QString::fromLatin1(column), field(vehicle, column));
+        shown.insert(QStringLiteral("PREZZO"), AmountText(vehicle.Fields(u"PREZZO").Value()));
+        shown.insert(QStringLiteral("NUOVO"), vehicle.Fields(u"NUOVO").Value().toInt() != 0);
+        shown.insert(QStringLiteral("DCARICO"), vehicle.Fields(u"DCARICO").Value().toDate());
+        shown.insert(QStringLiteral("ID_FATTURA"), vehicle.Fields(u"ID_FATTURA").Value());
+        return shown;
+    };
+    return {QStringLiteral("VEICOLI"), QStringLiteral("ID_CNT"), read, {}};
+}
+
+std::optional<SoldMark> SaleOf(const DbConnection& connection, const QVariant& invoiceKey)
+{
+    if (invoiceKey.isNull())
+        return std::nullopt;
+    DbRecordset row;
+    OpenRowByKey(row, connection, Invoices, QStringLiteral("ID"), invoiceKey);
+    if (row.Eof())
+        return std::nullopt;
+    return SoldMark{row.Fields(u"DATA").Value().toDate(), field(row, "CLIENTE"),
+                    QStringLiteral("%1/%2")
+                        .arg(row.Fields(u"NUMERO").Value().toLongLong())
+                        .arg(row.Fields(u"ANNO").Value().toLongLong())};
+}
+
+int DocumentsNamingVehicle(const DbConnection& connection, const QVariant& vehicle)
+{
+    DbRecordset rows;
+    OpenTable(rows, connection, QString(),
+              QStringLiteral("SELECT ID FROM %1 WHERE ID_CNT = ?").arg(reference(connection, Invoices)), {vehicle});
+    return rows.RecordCount();
 }

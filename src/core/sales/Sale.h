@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sales/Invoice.h"
+#include "core/shell/ShownRow.h"
 #include "storage/DbError.h"
 #include "storage/DbRecordset.h"
 
@@ -54,6 +55,9 @@ SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& reques
 SaleOutcome RecordCreditNote(const DbConnection& connection, const QVariant& invoiceKey, const QDate& date,
                              const QDate& today, const QString& folder);
 
+// The client with key as a buyer; nothing when there is none. Throws DbError.
+std::optional<InvoiceBuyer> ReadBuyer(const DbConnection& connection, const QVariant& key);
+
 // A stored document, as the windows show it.
 struct StoredDocument {
     QVariant key;
@@ -81,3 +85,20 @@ void OpenVehiclesInStockOver(DbRecordset& rows, const DbConnection& connection, 
 // Opens rows on the clients whose name, surname, company name, fiscal code or VAT number
 // contains text (letter case ignored), in surname order.
 void OpenBuyerSearch(DbRecordset& rows, const DbConnection& connection, const QString& text);
+
+// How the sale window shows its vehicle, which it only reads: TARGA, DESCRIZIONE, PREZZO (the
+// price box's text), NUOVO (a tick), DCARICO (a date) and ID_FATTURA (the invoice that sold it,
+// Null while in stock).
+ShownRow::Binding SaleVehicleBinding();
+
+// The sale behind an invoice, as the vehicle form shows a sold vehicle.
+struct SoldMark {
+    QDate date;
+    QString buyer;
+    QString number; // "7/2026"
+};
+// Nothing when invoiceKey is Null or names no invoice. Throws DbError.
+std::optional<SoldMark> SaleOf(const DbConnection& connection, const QVariant& invoiceKey);
+
+// How many stored documents name the vehicle: one that any invoice names is kept. Throws DbError.
+int DocumentsNamingVehicle(const DbConnection& connection, const QVariant& vehicle);
