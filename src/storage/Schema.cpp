@@ -27,6 +27,8 @@ constexpr ColumnDef vehicleColumns[] = {
     {"NUOVO", K::Flag},        {"AZIENDALE", K::Flag},        {"INVETRINA", K::Flag},
     {"NOLEGGIO", K::Flag},     {"GARANZIA", K::Flag},         {"IMMATRICOLAZIONE", K::Text, 10},
     {"DCARICO", K::Date},      {"DSCARICO", K::Date},
+    // A sold vehicle: the day of the sale and the invoice that sold it; Null while in stock.
+    {"DVENDITA", K::Date, 0, 3}, {"ID_FATTURA", K::Integer, 0, 3},
 };
 // "fg652ny" and "FG652NY" are the same plate; the plate searches compare upper(TARGA) too.
 constexpr IndexDef vehicleIndexes[] = {{"veicoli_targa", "TARGA", true, 1, 2},
@@ -52,6 +54,8 @@ constexpr ColumnDef clientColumns[] = {
     {"Citta", K::Text, 50},          {"Cap", K::Amount},        {"Provincia", K::Text, 4},  {"PIVA", K::Text, 11},
     {"CodiceFiscale", K::Text, 16},  {"Telefono", K::Text, 16}, {"Cellulare", K::Text, 16}, {"Fax", K::Text, 16},
     {"EMail", K::Text, 50},          {"Notee", K::Text},
+    // Where the exchange system delivers the client's electronic invoices.
+    {"CodiceDestinatario", K::Text, 7, 3}, {"PEC", K::Text, 100, 3},
 };
 constexpr IndexDef clientIndexes[] = {{"clienti_cognome_nome", "Cognome, Nome"}};
 
@@ -77,6 +81,28 @@ constexpr ColumnDef headerColumns[] = {
     {"Cell2", K::Text, 20},   {"Fax", K::Text, 20},      {"Sito", K::Text, 50},    {"Mail", K::Text, 40},
     {"NomeMitt", K::Text},    {"MailMitt", K::Text},     {"SMTP", K::Text},        {"NoteG", K::Text},
     {"DocFisc", K::Text},     {"Privacy", K::Text, 100}, {"ArcPath", K::Text},
+    // The dealer's tax regime on its invoices (RF01 when empty), and which privacy form it
+    // prints: 1 the notice under Regulation (EU) 2016/679, Null or 0 the form of earlier versions.
+    {"RegimeFiscale", K::Text, 4, 3}, {"PrivacyGDPR", K::Flag, 0, 3},
+};
+
+// The invoices (TD01) and credit notes (TD04) the dealer issued. A row is written once and
+// never changed: a credit note reverses an invoice by naming it in ID_RIF, once.
+constexpr ColumnDef invoiceColumns[] = {
+    {"TIPO", K::Text, 4},         {"ANNO", K::Integer},         {"NUMERO", K::Integer},
+    {"DATA", K::Date},            {"PROGRESSIVO", K::Integer},  {"NOMEFILE", K::Text, 50},
+    {"ID_CNT", K::Integer},       {"ID_CLIENTE", K::Integer},   {"CLIENTE", K::Text, 200},
+    {"REGIMEIVA", K::Text, 10},   {"PAGAMENTO", K::Text, 4},    {"TOTALE", K::Amount},
+    {"IMPONIBILE", K::Amount},    {"IMPOSTA", K::Amount},       {"ID_RIF", K::Integer},
+    {"XML", K::Text},
+};
+// Numbers run from 1 each year for each kind of document, none twice; the file progressive
+// is never used twice.
+constexpr IndexDef invoiceIndexes[] = {
+    {"fatture_numero", "TIPO, ANNO, NUMERO", true},
+    {"fatture_progressivo", "PROGRESSIVO", true},
+    {"fatture_id_rif", "ID_RIF", true},
+    {"fatture_id_cnt", "ID_CNT"},
 };
 
 const TableDef accountTableDef{"user", Schema::HiddenKeyColumn, userColumns, userIndexes};
@@ -95,6 +121,7 @@ const std::array dealerTableDefs{
     TableDef{"FOTO", Schema::HiddenKeyColumn, photoColumns, photoIndexes},
     TableDef{"AGENDA", "ID", agendaColumns, agendaIndexes},
     TableDef{"intesta", Schema::HiddenKeyColumn, headerColumns},
+    TableDef{"FATTURE", "ID", invoiceColumns, invoiceIndexes, 3},
 };
 
 } // namespace

@@ -45,7 +45,9 @@ struct TableDef {
 
 namespace Schema {
 // Version 2: plates unique without regard to letter case, user names unique.
-inline constexpr int Version = 2;
+// Version 3: the invoices, the sold mark of a vehicle, the client's invoice address, the
+// dealer's tax regime and privacy form.
+inline constexpr int Version = 3;
 // Column every table carries so that an update can tell whether its row changed meanwhile.
 inline constexpr char RowVersionColumn[] = "VER_RIGA";
 // Key of the tables whose rows the program never numbers itself.

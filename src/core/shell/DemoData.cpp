@@ -424,6 +424,8 @@ int addClients(const DbConnection& connection)
             {u"Fax", phone(where, dice)},
             {u"EMail", mailbox(QStringLiteral("amministrazione %1").arg(i + 1))},
             {u"Notee", QStringLiteral("FATTURAZIONE A 30 GIORNI")},
+            // A recipient code of the exchange system's form, invented for the demo.
+            {u"CodiceDestinatario", QStringLiteral("DEMO%1").arg(i + 1, 3, 10, QLatin1Char('0'))},
         });
         ++count;
     }
@@ -490,6 +492,8 @@ void addCompanyHeader(const DbConnection& connection)
             {u"DocFisc", QStringLiteral("SEDE DI FOGGIA, VIALE MICHELANGELO 120")},
             {u"Privacy", QStringLiteral("LOMBARDI NICOLA")},
             {u"ArcPath", empty}, // the program's own folder until the dealer sets one
+            {u"RegimeFiscale", QStringLiteral("RF01")},
+            {u"PrivacyGDPR", qint16(1)},
         });
 }
 

@@ -19,17 +19,15 @@ QString samePlateStatement(const DbConnection& connection, const QString& column
         .arg(columns, vehiclesReference(connection));
 }
 
-// The text as a LIKE pattern that matches it anywhere and only as typed: its own "%", "_" and
-// "\" are escaped.
-QString containsPattern(QString text)
+} // namespace
+
+QString ContainsPattern(QString text)
 {
     text.replace(u'\\', QStringLiteral("\\\\"));
     text.replace(u'%', QStringLiteral("\\%"));
     text.replace(u'_', QStringLiteral("\\_"));
     return u'%' + text + u'%';
 }
-
-} // namespace
 
 std::optional<FoundVehicle> SearchVehicles(const DbConnection& connection, const QString& text)
 {
@@ -44,7 +42,7 @@ std::optional<FoundVehicle> SearchVehicles(const DbConnection& connection, const
         // SQLite's LIKE ignores the case of ASCII letters; PostgreSQL's needs ILIKE.
         const QString like =
             connection.backend() == DbBackend::Postgres ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
-        const QString pattern = containsPattern(wanted);
+        const QString pattern = ContainsPattern(wanted);
         OpenTable(found, connection, Vehicles,
                   QStringLiteral("SELECT ALL %1 FROM %2 WHERE TARGA %3 ? ESCAPE '\\' OR DESCRIZIONE %3 ? ESCAPE '\\' "
                                  "ORDER BY TARGA")

@@ -26,5 +26,9 @@ bool PlateExists(const DbConnection& connection, const QString& plate);
 // when the vehicle is gone.
 void OpenVehicle(DbRecordset& vehicle, const DbConnection& connection, const QVariant& id);
 
+// The text as a LIKE pattern (ESCAPE '\') that matches it anywhere and only as typed: its own
+// "%", "_" and "\" are escaped.
+QString ContainsPattern(QString text);
+
 // Opens rows on every vehicle in plate order.
 void OpenVehicleList(DbRecordset& rows, const DbConnection& connection);

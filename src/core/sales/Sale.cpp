@@ -1,0 +1,448 @@
+#include "core/sales/Sale.h"
+
+#include "core/clients/ClientRegister.h"
+#include "core/printing/DocumentFolder.h"
+#include "core/printing/PdfWriter.h"
+#include "core/sales/SaleChecks.h"
+#include "core/shell/CommonRoutines.h"
+#include "core/shell/ShownRow.h"
+#include "core/vehicles/VehicleSearch.h"
+#include "storage/OpenTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <functional>
+
+namespace {
+
+const QString Invoices = QStringLiteral("FATTURE");
+const QString Clients = QStringLiteral("CLIENTI");
+const QString HiddenKey = QString::fromLatin1(Schema::HiddenKeyColumn);
+// How often a document is made again after another workstation took its number meanwhile.
+constexpr int Rounds = 8;
+
+QString reference(const DbConnection& connection, const QString& table)
+{
+    return Schema::tableReference(connection.backend(), table);
+}
+
+QString field(DbRecordset& row, const char* column)
+{
+    return TextOf(row.Fields(QString::fromLatin1(column)));
+}
+
+InvoiceSeller readSeller(const DbConnection& connection)
+{
+    DbRecordset header;
+    OpenTable(header, connection, QStringLiteral("intesta"), HiddenKey);
+    InvoiceSeller seller;
+    if (header.Eof())
+        return seller;
+    seller.name = field(header, "Intesta");
+    seller.vatNumber = field(header, "Piva");
+    seller.fiscalCode = field(header, "CodFisc").toUpper();
+    seller.address = field(header, "Indiriz");
+    seller.postalCode = field(header, "Cap");
+    seller.town = field(header, "Citta");
+    seller.province = field(header, "Prov").toUpper();
+    seller.taxRegime = field(header, "RegimeFiscale").toUpper();
+    if (seller.taxRegime.isEmpty())
+        seller.taxRegime = QLatin1String(TaxRegimes().front().code);
+    return seller;
+}
+
+} // namespace
+
+std::optional<InvoiceBuyer> ReadBuyer(const DbConnection& connection, const QVariant& key)
+{
+    DbRecordset client;
+    OpenRowByKey(client, connection, Clients, HiddenKey, key);
+    if (client.Eof())
+        return std::nullopt;
+    InvoiceBuyer buyer;
+    buyer.vatNumber = field(client, "PIVA");
+    buyer.fiscalCode = field(client, "CodiceFiscale").toUpper();
+    buyer.kind = buyer.vatNumber.isEmpty()           ? BuyerKind::Private
+                 : buyer.fiscalCode.size() == 16 ? BuyerKind::SoleTrader
+                                                 : BuyerKind::Company;
+    buyer.companyName = field(client, "RagioneSociale");
+    buyer.firstName = field(client, "Nome");
+    buyer.surname = field(client, "Cognome");
+    buyer.address = field(client, "Indirizzo");
+    buyer.postalCode = ClientText(QStringLiteral("Cap"), client.Fields(u"Cap").Value());
+    buyer.town = field(client, "Citta");
+    buyer.province = field(client, "Provincia").toUpper();
+    const QString code = field(client, "CodiceDestinatario").toUpper();
+    if (!code.isEmpty())
+        buyer.recipientCode = code;
+    buyer.pec = field(client, "PEC");
+    return buyer;
+}
+
+namespace {
+
+// The invoice line: the vehicle's description, its plate and its frame number.
+QString vehicleLine(DbRecordset& vehicle)
+{
+    QStringList parts{field(vehicle, "DESCRIZIONE").simplified()};
+    if (parts.first().isEmpty())
+        parts.first() = QStringLiteral("VEICOLO");
+    parts << QStringLiteral("TARGA ") + field(vehicle, "TARGA");
+    if (const QString frame = field(vehicle, "TELAIO"); !frame.isEmpty())
+        parts << QStringLiteral("TELAIO ") + frame;
+    return parts.join(QStringLiteral(" - "));
+}
+
+QString shortDate(const QDate& date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// What a sale or a credit note is made of, read and checked inside its transaction.
+struct Draft {
+    QStringList problems;
+    InvoiceDocument document; // its number and progressive are given when it is stored
+    QVariant vehicle;
+    QVariant client;
+    QVariant reverses;
+    // Run once the row is added, with its key.
+    std::function<void(const QVariant& key)> markVehicle;
+};
+
+SaleOutcome refused(QStringList problems)
+{
+    SaleOutcome outcome;
+    outcome.kind = SaleOutcome::Refused;
+    outcome.problems = std::move(problems);
+    return outcome;
+}
+
+SaleOutcome failed(SaleOutcome::Kind kind, const DbError& error)
+{
+    SaleOutcome outcome;
+    outcome.kind = kind;
+    outcome.error = error;
+    return outcome;
+}
+
+bool takenMeanwhile(const DbError& error)
+{
+    return error.number() == DbCode::DuplicateKey || error.number() == DbCode::DuplicateKeyAlt ||
+           error.number() == DbCode::RowChanged;
+}
+
+QVariant addRow(const DbConnection& connection, const Draft& draft, qint64 number, qint64 progressive,
+                const QString& fileName, const QByteArray& xml)
+{
+    const InvoiceDocument& d = draft.document;
+    DbRecordset row;
+    OpenTable(row, connection, Invoices);
+    row.AddNew();
+    const QVariant key = row.Fields(u"ID").Value();
+    const auto set = [&](const char* column, const QVariant& value) {
+        row.Fields(QString::fromLatin1(column)).setValue(value);
+    };
+    set("TIPO", d.kind);
+    set("ANNO", d.date.year());
+    set("NUMERO", number);
+    set("DATA", d.date);
+    set("PROGRESSIVO", progressive);
+    set("NOMEFILE", fileName);
+    set("ID_CNT", draft.vehicle);
+    set("ID_CLIENTE", draft.client);
+    set("CLIENTE", d.buyer.displayName());
+    set("REGIMEIVA", VatTreatmentCode(d.treatment));
+    set("PAGAMENTO", d.payment);
+    set("TOTALE", QVariant::fromValue(d.amounts.total));
+    set("IMPONIBILE", QVariant::fromValue(d.amounts.taxable));
+    set("IMPOSTA", QVariant::fromValue(d.amounts.tax));
+    set("ID_RIF", draft.reverses);
+    set("XML", QString::fromUtf8(xml));
+    row.Update();
+    return key;
+}
+
+// Stores the document draft() makes: in one transaction its number, its row and what it does
+// to the vehicle, while its XML waits beside its final name; the file takes that name once the
+// transaction stands.
+SaleOutcome issue(const DbConnection& connection, const QString& folder, const std::function<Draft()>& draft)
+{
+    try {
+        PrepareDocumentFolder(folder);
+    } catch (const PrintError& error) {
+        return refused({QString::fromUtf8(error.what())});
+    }
+    std::optional<DbError> lastTaken;
+    for (int round = 0; round < Rounds; ++round) {
+        SaleOutcome done;
+        QSaveFile file;
+        std::shared_ptr<DbTransactionOutcome> stored;
+        try {
+            DbTransaction transaction(connection);
+            Draft d = draft();
+            if (!d.problems.isEmpty())
+                return refused(d.problems);
+            InvoiceDocument& document = d.document;
+            const bool creditNote = document.kind == QLatin1String(CreditNoteKind);
+
+            DbRecordset last;
+            OpenTable(last, connection, Invoices,
+                      QStringLiteral("SELECT * FROM %1 WHERE TIPO = ? AND ANNO = ? ORDER BY NUMERO DESC LIMIT 1")
+                          .arg(reference(connection, Invoices)),
+                      {document.kind, document.date.year()});
+            qint64 number = 1;
+            if (!last.Eof()) {
+                number = last.Fields(u"NUMERO").Value().toLongLong() + 1;
+                // Numbers follow the dates.
+                const QDate lastDate = last.Fields(u"DATA").Value().toDate();
+                if (document.date < lastDate)
+                    return refused({QStringLiteral("LA DATA NON PUO' ESSERE PRECEDENTE A QUELLA DEL DOCUMENTO N. %1 "
+                                                   "DEL %2, L'ULTIMO DELL'ANNO")
+                                        .arg(QString::number(number - 1) + (creditNote ? QStringLiteral("/NC") : QString()),
+                                             shortDate(lastDate))});
+            }
+            DbRecordset highest;
+            OpenTable(highest, connection, QString(),
+                      QStringLiteral("SELECT MAX(PROGRESSIVO) AS ULTIMO FROM %1").arg(reference(connection, Invoices)),
+                      {});
+            const qint64 progressive = highest.Fields(u"ULTIMO").Value().toLongLong() + 1;
+
+            document.number = QString::number(number) + (creditNote ? QStringLiteral("/NC") : QString());
+            document.progressive = ProgressiveCode(progressive);
+            const QByteArray xml = InvoiceXml(document);
+            const QString fileName = InvoiceFileName(document.seller.vatNumber, document.progressive);
+            const QString path = QDir(folder).filePath(fileName);
+            // A file of that name is a document already issued (a database restored from an
+            // older backup numbers again): it is never written over.
+            if (QFileInfo::exists(path))
+                return refused({QStringLiteral("NELLA CARTELLA DEI DOCUMENTI C'E' GIA' IL FILE \"%1\": NON VIENE "
+                                               "SOVRASCRITTO. Spostarlo altrove e ripetere.")
+                                    .arg(QDir::toNativeSeparators(path))});
+
+            done.key = addRow(connection, d, number, progressive, fileName, xml);
+            d.markVehicle(done.key);
+            file.setFileName(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
+                return refused({QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString())});
+            done.document = document;
+            done.file = path;
+            stored = connection.transactionOutcome();
+            transaction.Commit();
+        } catch (const DbError& error) {
+            if (!stored) {
+                if (!takenMeanwhile(error))
+                    return failed(SaleOutcome::NotStored, error);
+                lastTaken = error;
+                continue;
+            }
+            // The COMMIT failed: its answer may have been lost after the server carried it out.
+            try {
+                if (!stored->committed())
+                    return failed(SaleOutcome::NotStored, error);
+            } catch (const DbError& unknown) {
+                return failed(SaleOutcome::Unknown, unknown);
+            }
+            // It was carried out: the document is the one this round made.
+        }
+        if (!file.commit())
+            done.problems << QStringLiteral("IL FILE XML NON E' STATO SCRITTO (%1): VERRA' SCRITTO DI NUOVO "
+                                            "QUANDO SI APRE LA VENDITA DEL VEICOLO.")
+                                 .arg(file.errorString());
+        return done;
+    }
+    return failed(SaleOutcome::NotStored, *lastTaken);
+}
+
+} // namespace
+
+SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& request, const QDate& today,
+                       const QString& folder)
+{
+    return issue(connection, folder, [&] {
+        Draft d;
+        d.vehicle = request.vehicle;
+        d.client = request.client;
+        auto vehicle = std::make_shared<DbRecordset>();
+        OpenVehicle(*vehicle, connection, request.vehicle);
+        if (vehicle->Eof()) {
+            d.problems << QStringLiteral("IL VEICOLO NON E' PIU' IN ARCHIVIO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE");
+            return d;
+        }
+        if (!vehicle->Fields(u"ID_FATTURA").Value().isNull()) {
+            d.problems << QStringLiteral("IL VEICOLO E' GIA' STATO VENDUTO");
+            return d;
+        }
+        const std::optional<InvoiceBuyer> buyer = ReadBuyer(connection, request.client);
+        if (!buyer) {
+            d.problems << (request.client.isNull() ? QStringLiteral("SCEGLIERE L'ACQUIRENTE")
+                                                   : QStringLiteral("L'ACQUIRENTE NON E' PIU' IN ARCHIVIO"));
+            return d;
+        }
+        InvoiceDocument& document = d.document;
+        document.kind = QLatin1String(InvoiceKind);
+        document.date = request.date;
+        document.seller = readSeller(connection);
+        document.buyer = *buyer;
+        document.description = vehicleLine(*vehicle);
+        document.treatment = request.treatment;
+        document.amounts = SplitPrice(request.price, request.treatment);
+        document.payment = request.payment;
+        d.problems = InvoiceProblems(document.seller, document.buyer) +
+                     SaleProblems(request.price, request.date, today);
+        if (CaptionOf(PaymentMethods(), request.payment) == request.payment)
+            d.problems << QStringLiteral("SCEGLIERE IL METODO DI PAGAMENTO");
+        d.markVehicle = [vehicle, date = request.date](const QVariant& key) {
+            vehicle->Fields(u"DVENDITA").setValue(date);
+            vehicle->Fields(u"ID_FATTURA").setValue(key);
+            vehicle->Update();
+        };
+        return d;
+    });
+}
+
+SaleOutcome RecordCreditNote(const DbConnection& connection, const QVariant& invoiceKey, const QDate& date,
+                             const QDate& today, const QString& folder)
+{
+    return issue(connection, folder, [&] {
+        Draft d;
+        const std::optional<StoredDocument> invoice = ReadStoredDocument(connection, invoiceKey);
+        if (!invoice || invoice->document.kind != QLatin1String(InvoiceKind)) {
+            d.problems << QStringLiteral("LA FATTURA DA STORNARE NON E' IN ARCHIVIO");
+            return d;
+        }
+        const InvoiceDocument& original = invoice->document;
+        if (!invoice->reversedBy.isNull()) {
+            d.problems << QStringLiteral("LA FATTURA N. %1 E' GIA' STATA STORNATA").arg(original.number);
+            return d;
+        }
+        InvoiceDocument& document = d.document;
+        document = original;
+        document.kind = QLatin1String(CreditNoteKind);
+        document.date = date;
+        document.seller = readSeller(connection);
+        document.payment.clear();
+        document.relatedNumber = original.number;
+        document.relatedDate = original.date;
+        d.vehicle = invoice->vehicle;
+        d.client = invoice->client;
+        d.reverses = invoice->key;
+        d.problems = SellerProblems(document.seller) + SaleProblems(document.amounts.total, date, today);
+        if (date.isValid() && date < original.date)
+            d.problems << QStringLiteral("LA NOTA DI CREDITO NON PUO' AVERE UNA DATA PRECEDENTE ALLA FATTURA (%1)")
+                              .arg(shortDate(original.date));
+        d.markVehicle = [&connection, vehicleKey = invoice->vehicle, invoiceKey](const QVariant&) {
+            DbRecordset vehicle;
+            OpenVehicle(vehicle, connection, vehicleKey);
+            if (vehicle.Eof() || vehicle.Fields(u"ID_FATTURA").Value().toLongLong() != invoiceKey.toLongLong())
+                return;
+            vehicle.Fields(u"DVENDITA").setValue(QVariant());
+            vehicle.Fields(u"ID_FATTURA").setValue(QVariant());
+            vehicle.Update();
+        };
+        return d;
+    });
+}
+
+std::optional<StoredDocument> ReadStoredDocument(const DbConnection& connection, const QVariant& key)
+{
+    DbRecordset row;
+    OpenRowByKey(row, connection, Invoices, QStringLiteral("ID"), key);
+    if (row.Eof())
+        return std::nullopt;
+    StoredDocument stored;
+    stored.key = key;
+    stored.xml = field(row, "XML").toUtf8();
+    const std::optional<InvoiceDocument> document = ReadInvoiceXml(stored.xml);
+    if (!document)
+        return std::nullopt;
+    stored.document = *document;
+    stored.fileName = field(row, "NOMEFILE");
+    stored.vehicle = row.Fields(u"ID_CNT").Value();
+    stored.client = row.Fields(u"ID_CLIENTE").Value();
+    DbRecordset reversal;
+    OpenTable(reversal, connection, QString(),
+              QStringLiteral("SELECT ID FROM %1 WHERE ID_RIF = ?").arg(reference(connection, Invoices)), {key});
+    if (!reversal.Eof())
+        stored.reversedBy = reversal.Fields(u"ID").Value();
+    return stored;
+}
+
+QString EnsureDocumentFile(const StoredDocument& stored, const QString& folder)
+{
+    const QString path = QDir(folder).filePath(stored.fileName);
+    if (QFileInfo::exists(path))
+        return path;
+    PrepareDocumentFolder(folder);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(stored.xml) != stored.xml.size() || !file.commit())
+        throw PrintError(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return path;
+}
+
+std::optional<qint64> DaysInStock(const QDate& loaded, const QDate& sold, const QDate& today)
+{
+    if (!loaded.isValid())
+        return std::nullopt;
+    return loaded.daysTo(sold.isValid() ? sold : today);
+}
+
+void OpenVehiclesInStockOver(DbRecordset& rows, const DbConnection& connection, int days, const QDate& today)
+{
+    OpenTable(rows, connection, QStringLiteral("VEICOLI"),
+              QStringLiteral("SELECT * FROM %1 WHERE ID_FATTURA IS NULL AND DCARICO < ? ORDER BY DCARICO, TARGA")
+                  .arg(reference(connection, QStringLiteral("VEICOLI"))),
+              {today.addDays(-days)});
+}
+
+void OpenBuyerSearch(DbRecordset& rows, const DbConnection& connection, const QString& text)
+{
+    const QString pattern = ContainsPattern(text.trimmed().toUpper());
+    QStringList tests;
+    for (const char* column :
+         {"Cognome", "Nome", "RagioneSociale", "CodiceFiscale", "PIVA", "Cognome || ' ' || Nome", "Nome || ' ' || Cognome"})
+        tests << QStringLiteral("upper(%1) LIKE ? ESCAPE '\\'").arg(QLatin1String(column));
+    OpenTable(rows, connection, Clients,
+              QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY Cognome, Nome, RagioneSociale")
+                  .arg(reference(connection, Clients), tests.join(QStringLiteral(" OR "))),
+              QVariantList(tests.size(), pattern));
+}
+
+ShownRow::Binding SaleVehicleBinding()
+{
+    const auto read = [](DbRecordset& vehicle) {
+        ShownValues shown;
+        for (const char* column : {"TARGA", "DESCRIZIONE"})
+            shown.insert(QString::fromLatin1(column), field(vehicle, column));
+        shown.insert(QStringLiteral("PREZZO"), AmountText(vehicle.Fields(u"PREZZO").Value()));
+        shown.insert(QStringLiteral("NUOVO"), vehicle.Fields(u"NUOVO").Value().toInt() != 0);
+        shown.insert(QStringLiteral("DCARICO"), vehicle.Fields(u"DCARICO").Value().toDate());
+        shown.insert(QStringLiteral("ID_FATTURA"), vehicle.Fields(u"ID_FATTURA").Value());
+        return shown;
+    };
+    return {QStringLiteral("VEICOLI"), QStringLiteral("ID_CNT"), read, {}};
+}
+
+std::optional<SoldMark> SaleOf(const DbConnection& connection, const QVariant& invoiceKey)
+{
+    if (invoiceKey.isNull())
+        return std::nullopt;
+    DbRecordset row;
+    OpenRowByKey(row, connection, Invoices, QStringLiteral("ID"), invoiceKey);
+    if (row.Eof())
+        return std::nullopt;
+    return SoldMark{row.Fields(u"DATA").Value().toDate(), field(row, "CLIENTE"),
+                    QStringLiteral("%1/%2")
+                        .arg(row.Fields(u"NUMERO").Value().toLongLong())
+                        .arg(row.Fields(u"ANNO").Value().toLongLong())};
+}
+
+int DocumentsNamingVehicle(const DbConnection& connection, const QVariant& vehicle)
+{
+    DbRecordset rows;
+    OpenTable(rows, connection, QString(),
+              QStringLiteral("SELECT ID FROM %1 WHERE ID_CNT = ?").arg(reference(connection, Invoices)), {vehicle});
+    return rows.RecordCount();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/sales/Invoice.h"
+#include "core/shell/ShownRow.h"
+#include "storage/DbError.h"
+#include "storage/DbRecordset.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+// Recording a sale and reversing it. Each is one transaction: the document's number, the row
+// of FATTURE with its XML and the vehicle's sold mark stand or fall together, and the XML file
+// is in the document folder under its final name only once they stand.
+//
+// Numbers run from 1 in each calendar year, for invoices and for credit notes apart, each the
+// next after the highest stored; the unique index refuses a number another workstation stored
+// meanwhile, and the sale is then made again from the start with the next one. A stored
+// document is never changed.
+
+struct SaleRequest {
+    QVariant vehicle; // VEICOLI.ID_CNT
+    QVariant client;  // the key of the buyer in CLIENTI
+    QDate date;
+    Amount price; // VAT included
+    VatTreatment treatment = VatTreatment::Ordinary22;
+    QString payment; // MP05 ...
+};
+
+struct SaleOutcome {
+    enum Kind {
+        Done,      // stored, its XML written
+        Refused,   // nothing was stored: see problems
+        NotStored, // nothing was stored: see error
+        Unknown,   // the line to the server went down while the document was being stored: see error
+    };
+    Kind kind = Done;
+    // Refused: each thing to complete or correct, in Italian. Done: why the XML file is not
+    // there after all (it is written again when the sale is next opened).
+    QStringList problems;
+    std::optional<DbError> error; // NotStored, Unknown
+    QVariant key;                 // Done: the FATTURE row
+    InvoiceDocument document;     // Done
+    QString file;                 // Done: the full path of the XML
+};
+
+// Sells the vehicle to the client: the invoice TD01 with the next number of its year, the XML
+// file in folder (ending with a separator), the vehicle marked sold on that date.
+SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& request, const QDate& today,
+                       const QString& folder);
+
+// Reverses the invoice with key by a credit note TD04 dated date, which names it; the vehicle
+// returns to stock. An invoice is reversed once.
+SaleOutcome RecordCreditNote(const DbConnection& connection, const QVariant& invoiceKey, const QDate& date,
+                             const QDate& today, const QString& folder);
+
+// The client with key as a buyer; nothing when there is none. Throws DbError.
+std::optional<InvoiceBuyer> ReadBuyer(const DbConnection& connection, const QVariant& key);
+
+// A stored document, as the windows show it.
+struct StoredDocument {
+    QVariant key;
+    InvoiceDocument document;
+    QByteArray xml;
+    QString fileName;
+    QVariant vehicle;
+    QVariant client;
+    QVariant reversedBy; // the credit note that reverses an invoice; Null while it stands
+};
+// The document with key; nothing when there is none. Throws DbError.
+std::optional<StoredDocument> ReadStoredDocument(const DbConnection& connection, const QVariant& key);
+// Writes the document's XML into folder when its file is not there (a folder changed since, a
+// file lost); the full path of the file. Throws PrintError when it cannot be written.
+QString EnsureDocumentFile(const StoredDocument& stored, const QString& folder);
+
+// The days a vehicle stayed in stock: from the day it was loaded to the day it was sold, or to
+// today while it is in stock; nothing without a load date.
+std::optional<qint64> DaysInStock(const QDate& loaded, const QDate& sold, const QDate& today);
+
+// Opens rows on the vehicles in stock that were loaded more than days days before today,
+// longest in stock first.
+void OpenVehiclesInStockOver(DbRecordset& rows, const DbConnection& connection, int days, const QDate& today);
+
+// Opens rows on the clients whose name, surname, company name, fiscal code or VAT number
+// contains text (letter case ignored), in surname order.
+void OpenBuyerSearch(DbRecordset& rows, const DbConnection& connection, const QString& text);
+
+// How the sale window shows its vehicle, which it only reads: TARGA, DESCRIZIONE, PREZZO (the
+// price box's text), NUOVO (a tick), DCARICO (a date) and ID_FATTURA (the invoice that sold it,
+// Null while in stock).
+ShownRow::Binding SaleVehicleBinding();
+
+// The sale behind an invoice, as the vehicle form shows a sold vehicle.
+struct SoldMark {
+    QDate date;
+    QString buyer;
+    QString number; // "7/2026"
+};
+// Nothing when invoiceKey is Null or names no invoice. Throws DbError.
+std::optional<SoldMark> SaleOf(const DbConnection& connection, const QVariant& invoiceKey);
+
+// How many stored documents name the vehicle: one that any invoice names is kept. Throws DbError.
+int DocumentsNamingVehicle(const DbConnection& connection, const QVariant& vehicle);

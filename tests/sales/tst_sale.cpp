@@ -1,0 +1,483 @@
+#include "InvoiceSchema.h"
+#include "PgFaultProxy.h"
+#include "SaleFixture.h"
+#include "core/sales/Sale.h"
+#include "core/shell/DemoData.h"
+#include "storage/DbAdmin.h"
+#include "storage/SchemaUpgrade.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace SaleFixture;
+using Cut = PgFaultProxy::Cut;
+Q_DECLARE_METATYPE(PgFaultProxy::Cut)
+Q_DECLARE_METATYPE(SaleOutcome::Kind)
+
+namespace {
+
+const QDate Today(2026, 12, 13);
+
+QStringList documentFiles(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every row of every table a database of version 2 has, by the columns it had then.
+QStringList contentsAtVersion2(const DbConnection& db)
+{
+    QStringList rows;
+    for (const TableDef& table : Schema::dealerTables()) {
+        if (table.since > 2)
+            continue;
+        QStringList columns{QLatin1String(table.key), QLatin1String(Schema::RowVersionColumn)};
+        for (const ColumnDef& column : table.columns)
+            if (Schema::hasAt(column, 2))
+                columns << QLatin1String(column.name);
+        QSqlQuery query = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                      .arg(columns.join(QStringLiteral(", ")),
+                                           Schema::tableReference(db.backend(), QLatin1String(table.name)),
+                                           QLatin1String(table.key)));
+        while (query.next()) {
+            QStringList values{QLatin1String(table.name)};
+            for (int i = 0; i < query.record().count(); ++i)
+                values << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
+            rows << values.join(u'|');
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+class SaleTest final : public QObject {
+    Q_OBJECT
+
+    DbConnection m_db;
+    QString m_name;
+    Dealer m_dealer;
+    std::unique_ptr<QTemporaryDir> m_folder;
+
+    QString folder() const { return m_folder->path() + u'/'; }
+
+    void open(DbBackend backend)
+    {
+        m_name = TestDatabases::createFresh(backend);
+        m_db = connectTo(TestDatabases::server(backend), m_name);
+        m_dealer = seed(m_db, Today);
+        m_folder = std::make_unique<QTemporaryDir>();
+    }
+
+    SaleRequest request(const QVariant& vehicle, const QVariant& client, const QDate& date = Today,
+                        VatTreatment treatment = VatTreatment::Margin) const
+    {
+        SaleRequest r;
+        r.vehicle = vehicle;
+        r.client = client;
+        r.date = date;
+        r.price = Amount{850000 * (Amount::Scale / 100)};
+        r.treatment = treatment;
+        r.payment = QStringLiteral("MP05");
+        return r;
+    }
+
+    SaleOutcome sell(const QVariant& vehicle, const QVariant& client, const QDate& date = Today,
+                     const QDate& today = Today)
+    {
+        return RecordSale(m_db, request(vehicle, client, date), today, folder());
+    }
+
+    // Nothing of a sale is stored: no document, the vehicle in stock, no file.
+    void verifyNothingStored(const QVariant& vehicle)
+    {
+        QCOMPARE(count(m_db, "FATTURE"), 0);
+        QVERIFY(stored(m_db, "VEICOLI", vehicle, u"ID_FATTURA").isNull());
+        QVERIFY(stored(m_db, "VEICOLI", vehicle, u"DVENDITA").isNull());
+        QCOMPARE(documentFiles(m_folder->path()), QStringList());
+    }
+
+    static void perBackend()
+    {
+        TestDatabases::addBackendColumn();
+        for (DbBackend b : TestDatabases::backends())
+            TestDatabases::newRow(b, "");
+    }
+
+private slots:
+    // A used car to a private person under the margin scheme, a new one to a company with VAT:
+    // numbered from 1, the vehicle marked sold, the XML in the document folder under the name
+    // the exchange system wants, the same as stored, valid.
+    void sale_data() { perBackend(); }
+    void sale()
+    {
+        QFETCH(DbBackend, backend);
+        open(backend);
+        const SaleOutcome first = sell(m_dealer.usedCar, m_dealer.privateClient);
+        QVERIFY2(first.kind == SaleOutcome::Done, qPrintable(first.problems.join(u'\n')));
+        SaleRequest withVat = request(m_dealer.newCar, m_dealer.company, Today, VatTreatment::Ordinary22);
+        withVat.price = Amount{2190000 * (Amount::Scale / 100)};
+        const SaleOutcome second = RecordSale(m_db, withVat, Today, folder());
+        QVERIFY2(second.kind == SaleOutcome::Done, qPrintable(second.problems.join(u'\n')));
+
+        QCOMPARE(first.document.number, QStringLiteral("1"));
+        QCOMPARE(second.document.number, QStringLiteral("2"));
+        QCOMPARE(documentFiles(m_folder->path()),
+                 (QStringList{QStringLiteral("IT02456780713_00001.xml"), QStringLiteral("IT02456780713_00002.xml")}));
+        for (const SaleOutcome* sale : {&first, &second}) {
+            const QByteArray xml = fileBytes(sale->file);
+            VERIFY_INVOICE_XML(xml);
+            QCOMPARE(stored(m_db, "FATTURE", sale->key, u"XML").toString().toUtf8(), xml);
+            QCOMPARE(stored(m_db, "FATTURE", sale->key, u"TIPO").toString(), QStringLiteral("TD01"));
+            QCOMPARE(stored(m_db, "FATTURE", sale->key, u"ANNO").toInt(), 2026);
+        }
+        QCOMPARE(stored(m_db, "FATTURE", second.key, u"IMPONIBILE").value<Amount>(),
+                 Amount{1795082 * (Amount::Scale / 100)});
+        QCOMPARE(stored(m_db, "FATTURE", second.key, u"IMPOSTA").value<Amount>(),
+                 Amount{394918 * (Amount::Scale / 100)});
+        QCOMPARE(stored(m_db, "FATTURE", first.key, u"CLIENTE").toString(), QStringLiteral("ROSSI MARIO"));
+        QCOMPARE(stored(m_db, "FATTURE", second.key, u"REGIMEIVA").toString(), QStringLiteral("IVA22"));
+        QCOMPARE(stored(m_db, "VEICOLI", m_dealer.usedCar, u"DVENDITA").toDate(), Today);
+        QCOMPARE(stored(m_db, "VEICOLI", m_dealer.usedCar, u"ID_FATTURA").toLongLong(), first.key.toLongLong());
+        QVERIFY(fileBytes(first.file).contains("<Natura>N5</Natura>"));
+        QVERIFY(fileBytes(second.file).contains("<CodiceDestinatario>M5UXCR1</CodiceDestinatario>"));
+
+        // Sold once: the same vehicle again is refused.
+        const SaleOutcome again = sell(m_dealer.usedCar, m_dealer.soleTrader);
+        QCOMPARE(again.kind, SaleOutcome::Refused);
+        QCOMPARE(again.problems, QStringList{QStringLiteral("IL VEICOLO E' GIA' STATO VENDUTO")});
+        QCOMPARE(count(m_db, "FATTURE"), 2);
+    }
+
+    // Numbers start from 1 each calendar year and follow the dates.
+    void numberingByYear_data() { perBackend(); }
+    void numberingByYear()
+    {
+        QFETCH(DbBackend, backend);
+        open(backend);
+        const QDate today(2027, 1, 5);
+        QVariantList cars;
+        for (int i = 0; i < 3; ++i)
+            cars << addRow(m_db, "VEICOLI", {{u"TARGA", QStringLiteral("ZZ%1").arg(i)}});
+        const SaleOutcome lastYear = sell(cars[0], m_dealer.privateClient, QDate(2026, 12, 31), today);
+        const SaleOutcome thisYear = sell(cars[1], m_dealer.company, QDate(2027, 1, 2), today);
+        QCOMPARE(lastYear.document.number, QStringLiteral("1"));
+        QCOMPARE(thisYear.document.number, QStringLiteral("1"));
+        QCOMPARE(thisYear.document.progressive, QStringLiteral("00002"));
+
+        const SaleOutcome earlier = sell(cars[2], m_dealer.company, QDate(2026, 12, 30), today);
+        QCOMPARE(earlier.kind, SaleOutcome::Refused);
+        QCOMPARE(earlier.problems,
+                 QStringList{QStringLiteral(
+                     "LA DATA NON PUO' ESSERE PRECEDENTE A QUELLA DEL DOCUMENTO N. 1 DEL 31/12/2026, L'ULTIMO DELL'ANNO")});
+        QCOMPARE(sell(cars[2], m_dealer.company, QDate(2026, 12, 31), today).document.number, QStringLiteral("2"));
+    }
+
+    // A sale the checks refuse stores nothing and writes no file.
+    void refusedSaleStoresNothing_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "private person without fiscal code")
+                << QStringLiteral("UPDATE CLIENTI SET CodiceFiscale = NULL WHERE Cognome = 'ROSSI'")
+                << QStringLiteral("MANCA IL CODICE FISCALE DELL'ACQUIRENTE (O LA PARTITA IVA, SE E' UN'AZIENDA)");
+            TestDatabases::newRow(b, "dealer without VAT number")
+                << QStringLiteral("UPDATE intesta SET Piva = ' '") << QStringLiteral("MANCA LA PARTITA IVA DELL'AZIENDA");
+            TestDatabases::newRow(b, "postal code of the buyer missing")
+                << QStringLiteral("UPDATE CLIENTI SET Cap = 0") << QStringLiteral("IL CAP DELL'ACQUIRENTE DEVE ESSERE DI 5 CIFRE");
+            TestDatabases::newRow(b, "no company header") << QStringLiteral("DELETE FROM intesta")
+                                                          << QStringLiteral("MANCA LA RAGIONE SOCIALE DELL'AZIENDA");
+        }
+    }
+    void refusedSaleStoresNothing()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        open(backend);
+        m_db.exec(change.replace(QStringLiteral("intesta"), reference(m_db, "intesta"))
+                      .replace(QStringLiteral("CLIENTI"), reference(m_db, "CLIENTI")));
+        const SaleOutcome outcome = sell(m_dealer.usedCar, m_dealer.privateClient);
+        QCOMPARE(outcome.kind, SaleOutcome::Refused);
+        QVERIFY2(outcome.problems.contains(message), qPrintable(outcome.problems.join(u'\n')));
+        verifyNothingStored(m_dealer.usedCar);
+    }
+
+    // A file of the document's name is never written over, and a folder that cannot be
+    // written stops the sale before anything is stored.
+    void documentFolder()
+    {
+        open(DbBackend::Sqlite);
+        QFile taken(m_folder->filePath(QStringLiteral("IT02456780713_00001.xml")));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.write("già emessa");
+        taken.close();
+        SaleOutcome outcome = sell(m_dealer.usedCar, m_dealer.privateClient);
+        QCOMPARE(outcome.kind, SaleOutcome::Refused);
+        QVERIFY(outcome.problems.first().startsWith(QStringLiteral("NELLA CARTELLA DEI DOCUMENTI C'E' GIA' IL FILE")));
+        QCOMPARE(fileBytes(taken.fileName()), QByteArray("già emessa"));
+        QCOMPARE(count(m_db, "FATTURE"), 0);
+
+        outcome = RecordSale(m_db, request(m_dealer.usedCar, m_dealer.privateClient), Today,
+                             m_folder->filePath(QStringLiteral("manca/")));
+        QCOMPARE(outcome.kind, SaleOutcome::Refused);
+        QVERIFY(outcome.problems.first().startsWith(QStringLiteral("IMPOSSIBILE SCRIVERE IL DOCUMENTO NELLA CARTELLA")));
+        QCOMPARE(count(m_db, "FATTURE"), 0);
+    }
+
+    // A credit note reverses the invoice once, refers to it, and the vehicle returns to stock;
+    // the invoice itself stays as it was stored.
+    void creditNote_data() { perBackend(); }
+    void creditNote()
+    {
+        QFETCH(DbBackend, backend);
+        open(backend);
+        const SaleOutcome sale = sell(m_dealer.usedCar, m_dealer.soleTrader, Today.addDays(-2));
+        QCOMPARE(sale.kind, SaleOutcome::Done);
+        const QVariant invoiceXml = stored(m_db, "FATTURE", sale.key, u"XML");
+
+        const SaleOutcome early = RecordCreditNote(m_db, sale.key, Today.addDays(-3), Today, folder());
+        QCOMPARE(early.kind, SaleOutcome::Refused);
+        QCOMPARE(early.problems,
+                 QStringList{QStringLiteral("LA NOTA DI CREDITO NON PUO' AVERE UNA DATA PRECEDENTE ALLA FATTURA (11/12/2026)")});
+
+        const SaleOutcome note = RecordCreditNote(m_db, sale.key, Today, Today, folder());
+        QVERIFY2(note.kind == SaleOutcome::Done, qPrintable(note.problems.join(u'\n')));
+        QCOMPARE(note.document.kind, QStringLiteral("TD04"));
+        QCOMPARE(note.document.number, QStringLiteral("1/NC"));
+        QCOMPARE(QFileInfo(note.file).fileName(), QStringLiteral("IT02456780713_00002.xml"));
+        const QByteArray xml = fileBytes(note.file);
+        VERIFY_INVOICE_XML(xml);
+        QVERIFY(xml.contains("<DatiFattureCollegate>"));
+        QVERIFY(xml.contains("<IdDocumento>1</IdDocumento>"));
+        QVERIFY(xml.contains("<Cognome>VERDI</Cognome>"));
+        QCOMPARE(stored(m_db, "FATTURE", note.key, u"ID_RIF").toLongLong(), sale.key.toLongLong());
+        QVERIFY(stored(m_db, "VEICOLI", m_dealer.usedCar, u"ID_FATTURA").isNull());
+        QVERIFY(stored(m_db, "VEICOLI", m_dealer.usedCar, u"DVENDITA").isNull());
+        QCOMPARE(stored(m_db, "FATTURE", sale.key, u"XML"), invoiceXml);
+        QCOMPARE(stored(m_db, "FATTURE", sale.key, u"VER_RIGA").toInt(), 0);
+
+        const std::optional<StoredDocument> invoice = ReadStoredDocument(m_db, sale.key);
+        QVERIFY(invoice);
+        QCOMPARE(invoice->reversedBy.toLongLong(), note.key.toLongLong());
+        const SaleOutcome twice = RecordCreditNote(m_db, sale.key, Today, Today, folder());
+        QCOMPARE(twice.kind, SaleOutcome::Refused);
+        QCOMPARE(twice.problems, QStringList{QStringLiteral("LA FATTURA N. 1 E' GIA' STATA STORNATA")});
+        QCOMPARE(count(m_db, "FATTURE"), 2);
+
+        // Back in stock, it can be sold again: the next invoice number.
+        QCOMPARE(sell(m_dealer.usedCar, m_dealer.company).document.number, QStringLiteral("2"));
+    }
+
+    // A document file lost from the folder is written again from the stored XML.
+    void lostFileIsWrittenAgain()
+    {
+        open(DbBackend::Sqlite);
+        const SaleOutcome sale = sell(m_dealer.usedCar, m_dealer.privateClient);
+        const QByteArray xml = fileBytes(sale.file);
+        QVERIFY(QFile::remove(sale.file));
+        const std::optional<StoredDocument> document = ReadStoredDocument(m_db, sale.key);
+        QVERIFY(document);
+        QCOMPARE(EnsureDocumentFile(*document, folder()), sale.file);
+        QCOMPARE(fileBytes(sale.file), xml);
+    }
+
+    // Two workstations selling at the same moment: both read the same highest number before
+    // either stores; the unique index makes the later one take the next number. Each is a
+    // program of its own, as on two computers.
+    void twoWorkstationsAtTheSameMoment()
+    {
+        if (!TestDatabases::backends().contains(DbBackend::Postgres))
+            QSKIP("needs the PostgreSQL server named by VELTRIS_TEST_PG");
+        open(DbBackend::Postgres);
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/sale_workstation");
+        {
+            // Held until both have read the numbers and wait to store theirs.
+            DbTransaction hold(m_db);
+            m_db.exec(QStringLiteral("LOCK TABLE \"fatture\" IN EXCLUSIVE MODE"));
+            QProcess first, second;
+            first.start(program, {m_name, m_dealer.usedCar.toString(), m_dealer.privateClient.toString(),
+                                  m_folder->path()});
+            second.start(program, {m_name, m_dealer.newCar.toString(), m_dealer.company.toString(),
+                                   m_folder->path()});
+            const DbConnection watcher = connectTo(TestDatabases::server(DbBackend::Postgres), m_name);
+            QElapsedTimer waited;
+            waited.start();
+            int waiting = 0;
+            while (waiting < 2 && waited.elapsed() < 60000) {
+                QSqlQuery query = watcher.exec(
+                    QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ? AND wait_event_type = 'Lock'"),
+                    {m_name});
+                waiting = query.next() ? query.value(0).toInt() : 0;
+                QTest::qWait(20);
+            }
+            QCOMPARE(waiting, 2);
+            hold.Commit();
+            for (QProcess* p : {&first, &second}) {
+                QVERIFY(p->waitForFinished(60000));
+                QVERIFY2(p->exitCode() == 0, p->readAllStandardOutput().constData());
+            }
+        }
+        QSqlQuery numbers = m_db.exec(QStringLiteral("SELECT NUMERO, PROGRESSIVO FROM \"fatture\" ORDER BY NUMERO"));
+        QList<int> got, progressives;
+        while (numbers.next()) {
+            got << numbers.value(0).toInt();
+            progressives << numbers.value(1).toInt();
+        }
+        QCOMPARE(got, (QList<int>{1, 2}));
+        QCOMPARE(progressives, (QList<int>{1, 2}));
+        QCOMPARE(documentFiles(m_folder->path()),
+                 (QStringList{QStringLiteral("IT02456780713_00001.xml"), QStringLiteral("IT02456780713_00002.xml")}));
+        for (const QVariant& car : {m_dealer.usedCar, m_dealer.newCar})
+            QVERIFY(!stored(m_db, "VEICOLI", car, u"ID_FATTURA").isNull());
+    }
+
+    // The line to the server is cut during the sale: nothing of it stays, no number is used
+    // and the vehicle stays in stock, so that the next sale takes number 1. A COMMIT carried
+    // out whose answer was lost is found to have been made.
+    void cutConnection_data()
+    {
+        QTest::addColumn<Cut>("cut");
+        QTest::addColumn<SaleOutcome::Kind>("expected");
+        QTest::newRow("at BEGIN") << Cut::BeforeBegin << SaleOutcome::Done;
+        QTest::newRow("after the first statement") << Cut::AfterFirstStatement << SaleOutcome::NotStored;
+        QTest::newRow("before COMMIT") << Cut::BeforeCommit << SaleOutcome::NotStored;
+        QTest::newRow("answer to COMMIT lost") << Cut::DuringCommit << SaleOutcome::Done;
+    }
+    void cutConnection()
+    {
+        QFETCH(Cut, cut);
+        QFETCH(SaleOutcome::Kind, expected);
+        if (!TestDatabases::backends().contains(DbBackend::Postgres))
+            QSKIP("needs the PostgreSQL server named by VELTRIS_TEST_PG");
+        open(DbBackend::Postgres);
+        const DbServer server = TestDatabases::server(DbBackend::Postgres);
+        PgFaultProxy proxy(server.host, quint16(server.port));
+        DbServer proxied = server;
+        proxied.host = QStringLiteral("127.0.0.1");
+        proxied.port = proxy.port();
+        const DbConnection workstation = connectTo(proxied, m_name);
+        proxy.arm(cut);
+        const SaleOutcome outcome =
+            RecordSale(workstation, request(m_dealer.usedCar, m_dealer.privateClient), Today, folder());
+        QVERIFY(proxy.hasCut());
+        QCOMPARE(outcome.kind, expected);
+        if (expected == SaleOutcome::Done) {
+            QCOMPARE(outcome.document.number, QStringLiteral("1"));
+            QCOMPARE(count(m_db, "FATTURE"), 1);
+            QCOMPARE(documentFiles(m_folder->path()), QStringList{QStringLiteral("IT02456780713_00001.xml")});
+            return;
+        }
+        verifyNothingStored(m_dealer.usedCar);
+        const SaleOutcome again =
+            RecordSale(workstation, request(m_dealer.usedCar, m_dealer.privateClient), Today, folder());
+        QCOMPARE(again.kind, SaleOutcome::Done);
+        QCOMPARE(again.document.number, QStringLiteral("1"));
+        QCOMPARE(again.document.progressive, QStringLiteral("00001"));
+        QCOMPARE(count(m_db, "FATTURE"), 1);
+    }
+
+    // Days in stock run from the load date to the sale, or to today; the vehicles in stock
+    // over a number of days leave out the sold ones.
+    void stock_data() { perBackend(); }
+    void stock()
+    {
+        QFETCH(DbBackend, backend);
+        open(backend);
+        QCOMPARE(DaysInStock(Today.addDays(-100), QDate(), Today), 100);
+        QCOMPARE(DaysInStock(Today.addDays(-100), Today.addDays(-40), Today), 60);
+        QVERIFY(!DaysInStock(QDate(), QDate(), Today));
+        const QVariant old = addRow(m_db, "VEICOLI", {{u"TARGA", QStringLiteral("OLD01")}, {u"DCARICO", Today.addDays(-300)}});
+        addRow(m_db, "VEICOLI", {{u"TARGA", QStringLiteral("EXACT90")}, {u"DCARICO", Today.addDays(-90)}});
+        QCOMPARE(sell(old, m_dealer.company).kind, SaleOutcome::Done);
+        DbRecordset rows;
+        OpenVehiclesInStockOver(rows, m_db, 90, Today);
+        QStringList plates;
+        for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext())
+            plates << rows.Fields(u"TARGA").Value().toString();
+        QCOMPARE(plates, QStringList{QStringLiteral("FG652NY")});
+    }
+
+    void buyerSearch_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "surname, any case") << QStringLiteral("ross") << QStringList{QStringLiteral("ROSSI")};
+            TestDatabases::newRow(b, "name and surname") << QStringLiteral("lucia verdi") << QStringList{QStringLiteral("VERDI")};
+            TestDatabases::newRow(b, "company") << QStringLiteral("DAUNI") << QStringList{QStringLiteral("BIANCHI")};
+            TestDatabases::newRow(b, "fiscal code") << QStringLiteral("rssmra70") << QStringList{QStringLiteral("ROSSI")};
+            TestDatabases::newRow(b, "VAT number") << QStringLiteral("0112233") << QStringList{QStringLiteral("VERDI")};
+            TestDatabases::newRow(b, "a % is a %") << QStringLiteral("%") << QStringList();
+        }
+    }
+    void buyerSearch()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        open(backend);
+        DbRecordset rows;
+        OpenBuyerSearch(rows, m_db, text);
+        QStringList surnames;
+        for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext())
+            surnames << rows.Fields(u"Cognome").Value().toString();
+        QCOMPARE(surnames, found);
+    }
+
+    // The demo data of a dealer database made by the previous version: the upgrade keeps every
+    // row as it was, adds the new columns empty and the table of invoices, and the dealer keeps
+    // the privacy form it printed.
+    void upgradeKeepsTheDemoData_data() { perBackend(); }
+    void upgradeKeepsTheDemoData()
+    {
+        QFETCH(DbBackend, backend);
+        const DbServer server = TestDatabases::server(backend);
+        const QString name = TestDatabases::createFresh(backend);
+        QStringList before;
+        {
+            // The previous version's demo data are today's in the columns that version had.
+            const DbConnection current = connectTo(server, name);
+            DbTransaction transaction(current);
+            const DemoCounts counts = SeedDemoData(current, Today);
+            transaction.Commit();
+            QVERIFY(counts.vehicles > 0 && counts.clients > 0);
+        }
+        {
+            const DbConnection old = connectTo(server, name, false);
+            for (const QString& statement : TestDatabases::downgradeStatements(backend, DatabaseKind::Dealer, 2))
+                old.exec(statement);
+            before = contentsAtVersion2(old);
+        }
+        QVERIFY(before.size() > 100);
+        const DbConnection upgraded = connectTo(server, name);
+        QCOMPARE(readStoredSchema(upgraded).version, Schema::Version);
+        QCOMPARE(contentsAtVersion2(upgraded), before);
+        QCOMPARE(count(upgraded, "FATTURE"), 0);
+        QSqlQuery unsold = upgraded.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE ID_FATTURA IS NULL AND DVENDITA IS NULL")
+                                             .arg(reference(upgraded, "VEICOLI")));
+        QVERIFY(unsold.next());
+        QCOMPARE(unsold.value(0).toInt(), count(upgraded, "VEICOLI"));
+        QSqlQuery header = upgraded.exec(QStringLiteral("SELECT PrivacyGDPR, RegimeFiscale FROM ") + reference(upgraded, "intesta"));
+        QVERIFY(header.next());
+        QVERIFY(header.isNull(0));
+        QVERIFY(header.isNull(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(SaleTest)
+#include "tst_sale.moc"
