@@ -410,21 +410,6 @@ void OpenBuyerSearch(DbRecordset& rows, const DbConnection& connection, const QS
               QVariantList(tests.size(), pattern));
 }
 
-ShownRow::Binding SaleVehicleBinding()
-{
-    const auto read = [](DbRecordset& vehicle) {
-        ShownValues shown;
-        for (const char* column : {"TARGA", "DESCRIZIONE"})
-            shown.insert(QString::fromLatin1(column), field(vehicle, column));
-        shown.insert(QStringLiteral("PREZZO"), AmountText(vehicle.Fields(u"PREZZO").Value()));
-        shown.insert(QStringLiteral("NUOVO"), vehicle.Fields(u"NUOVO").Value().toInt() != 0);
-        shown.insert(QStringLiteral("DCARICO"), vehicle.Fields(u"DCARICO").Value().toDate());
-        shown.insert(QStringLiteral("ID_FATTURA"), vehicle.Fields(u"ID_FATTURA").Value());
-        return shown;
-    };
-    return {QStringLiteral("VEICOLI"), QStringLiteral("ID_CNT"), read, {}};
-}
-
 std::optional<SoldMark> SaleOf(const DbConnection& connection, const QVariant& invoiceKey)
 {
     if (invoiceKey.isNull())

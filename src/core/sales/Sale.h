@@ -86,11 +86,6 @@ void OpenVehiclesInStockOver(DbRecordset& rows, const DbConnection& connection, 
 // contains text (letter case ignored), in surname order.
 void OpenBuyerSearch(DbRecordset& rows, const DbConnection& connection, const QString& text);
 
-// How the sale window shows its vehicle, which it only reads: TARGA, DESCRIZIONE, PREZZO (the
-// price box's text), NUOVO (a tick), DCARICO (a date) and ID_FATTURA (the invoice that sold it,
-// Null while in stock).
-ShownRow::Binding SaleVehicleBinding();
-
 // The sale behind an invoice, as the vehicle form shows a sold vehicle.
 struct SoldMark {
     QDate date;
