@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     target.HostHeader();
 
     qputenv("http_proxy", fields[3].toUtf8());
-    const ProxySource& system = CurrentProxySource();
+    const ProxySource& system = Seam<const ProxySource>::current();
     GetProxy(system);
     return 0;
 }
