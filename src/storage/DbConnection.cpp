@@ -1,6 +1,7 @@
 #include "storage/DbConnection.h"
 
 #include "storage/DbConnectionImpl.h"
+#include "storage/DbTransaction.h"
 #include "storage/ErrorMap.h"
 #include "storage/Schema.h"
 #include "storage/SchemaUpgrade.h"
@@ -347,6 +348,7 @@ QSqlQuery DbConnection::execReopening(const QString& statement, const QVariantLi
 void DbConnection::run(QSqlQuery& query, const QString& statement, const QVariantList& binds,
                        const QString& doing) const
 {
+    DbStep::beforeStatement(*this);
     bool ok;
     if (binds.isEmpty()) {
         ok = query.exec(statement);

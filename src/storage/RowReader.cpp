@@ -1,5 +1,6 @@
 #include "storage/RowReader.h"
 
+#include "storage/DbTransaction.h"
 #include "storage/SqliteRowReader.h"
 
 #include <QSqlDriver>
@@ -48,6 +49,7 @@ RowsRead readRows(const DbConnection& connection, const QString& statement, cons
     // SQLite's rows are read straight from its own library where Qt's driver uses the same one:
     // Qt would turn every value of every row into a QVariant first.
     connection.database(); // reopens a lost connection, or says why there is none
+    DbStep::beforeStatement(connection);
     if (sqlite3* native = connection.sqliteHandle())
         return readSqliteRows(connection, native, statement, binds);
     return readThroughQt(connection, statement, binds);
