@@ -129,8 +129,8 @@ void DbStep::beforeStatement(const DbConnection& connection)
         for (DbStep* step : openSteps) {
             // A transaction that ended meanwhile owes nothing any more.
             std::erase_if(step->m_waiting, [](DbTransaction* t) { return !std::ranges::count(openTransactions, t); });
-            const auto owed = std::ranges::find_if(
-                step->m_waiting, [&](DbTransaction* t) { return t->m_connection.d == connection.d; });
+            const auto owed = std::ranges::find_if(step->m_waiting,
+                                                   [&](DbTransaction* t) { return t->m_connection.d == connection.d; });
             if (owed == step->m_waiting.end())
                 continue;
             const bool sameOpening = (*owed)->m_session == connection.d->session;

@@ -38,8 +38,8 @@ void AppendRows(const DbConnection& connection, const QString& table, const QStr
     QStringList names; // as the schema spells them
     for (const QString& name : columns) {
         const ColumnDef* column = def->column(name);
-        if (!column || column == &def->keyDef || name.compare(QLatin1String(Schema::RowVersionColumn),
-                                                              Qt::CaseInsensitive) == 0)
+        if (!column || column == &def->keyDef ||
+            name.compare(QLatin1String(Schema::RowVersionColumn), Qt::CaseInsensitive) == 0)
             throw DbError(DbCode::RowNotLocatable, QStringLiteral("column %1 cannot be written").arg(name));
         kinds.push_back(column);
         names << QLatin1String(column->name);
@@ -55,10 +55,9 @@ void AppendRows(const DbConnection& connection, const QString& table, const QStr
         binds.reserve(count * columns.size());
         for (qsizetype r = first; r < first + count; ++r) {
             if (rows[r].size() != columns.size())
-                throw DbError(DbCode::StatementFailed, QStringLiteral("a row of %1 values for %2 columns")
-                                                           .arg(rows[r].size())
-                                                           .arg(columns.size()),
-                              doing);
+                throw DbError(
+                    DbCode::StatementFailed,
+                    QStringLiteral("a row of %1 values for %2 columns").arg(rows[r].size()).arg(columns.size()), doing);
             for (qsizetype c = 0; c < columns.size(); ++c)
                 binds << ColumnValues::toStorage(connection.backend(),
                                                  ColumnValues::normalised(*kinds[size_t(c)], rows[r][c]));

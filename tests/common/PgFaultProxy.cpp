@@ -252,14 +252,20 @@ bool PgFaultProxy::onClientMessage(Relay& relay, const QByteArray& message)
             relay.started = true;
         return true;
     }
-    if (message.at(0) != 'Q') {
-        if (message.at(0) != 'p') { // 'p' carries the password exchange: not kept
+    // A statement comes as a simple query, or as the Parse that begins an extended query; the
+    // Bind, Describe, Execute and Sync that complete the latter are parts of the same statement.
+    const char type = message.at(0);
+    if (type == 'B' || type == 'D' || type == 'E' || type == 'S')
+        return true;
+    if (type != 'Q' && type != 'P') {
+        if (type != 'p') { // 'p' carries the password exchange: not kept
             const std::lock_guard lock(m_mutex);
-            m_messages << QStringLiteral("[%1]").arg(QLatin1Char(message.at(0)));
+            m_messages << QStringLiteral("[%1]").arg(QLatin1Char(type));
         }
         return true;
     }
-    const QByteArray text = message.mid(5, message.indexOf('\0', 5) - 5);
+    const qsizetype start = type == 'Q' ? 5 : message.indexOf('\0', 5) + 1; // after the statement's name
+    const QByteArray text = message.mid(start, message.indexOf('\0', start) - start);
     const QByteArray word = firstWord(text);
     const std::lock_guard lock(m_mutex);
     m_messages << QString::fromUtf8(text);

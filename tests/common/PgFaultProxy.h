@@ -34,8 +34,9 @@ public:
     bool hasCut() const { return m_cut.load(); }
     // Connections accepted so far.
     int connections() const { return m_connections.load(); }
-    // What clients sent after their start-up, in order: a simple query as its text, any other
-    // message as its type byte in brackets ("[X]").
+    // What clients sent after their start-up, in order: each statement as its text (a simple
+    // query, or an extended one by its Parse), any other message as its type byte in brackets
+    // ("[X]"). Each statement is one round trip.
     QStringList messages() const;
 
 private:
