@@ -119,12 +119,17 @@ QString captionOf(const char* label)
     return caption;
 }
 
-// A bar takes the number its text starts with when it is a rating from 1 to 10.
+// A bar takes the number its text starts with when it is a rating from 1 to 10. A progress bar
+// repaints at once on a new value, and with it whatever else of the window is waiting to be
+// drawn; held, it is drawn with the rest when the window next paints.
 void setRating(QProgressBar* bar, const QString& text)
 {
     const double rating = LeadingNumber(text);
-    if (rating >= 1 && rating <= 10)
-        bar->setValue(int(rating));
+    if (rating < 1 || rating > 10 || bar->value() == int(rating))
+        return;
+    bar->setUpdatesEnabled(false);
+    bar->setValue(int(rating));
+    bar->setUpdatesEnabled(true);
 }
 
 } // namespace
@@ -401,8 +406,10 @@ void Veicol::wireCommands()
         if (!plate.isEmpty())
             FindVehicle(plate);
     });
+    // The bars follow what is typed; a vehicle shown sets them once, when all its boxes are filled:
+    // a bar repaints at once, and with it whatever else has changed so far.
     for (QWidget* rating : {txtFields[8], txtFields[9]})
-        connect(static_cast<QLineEdit*>(rating), &QLineEdit::textChanged, this, &Veicol::SetRatingBars);
+        connect(static_cast<QLineEdit*>(rating), &QLineEdit::textEdited, this, &Veicol::SetRatingBars);
 }
 
 bool Veicol::eventFilter(QObject* watched, QEvent* event)
@@ -533,11 +540,13 @@ void Veicol::FillEquipmentTree()
     if (attempt([&] { texts = EquipmentNodeTexts(m_db); }))
         return;
     TreeM->clear();
+    m_nodeIds.clear();
     for (const QString& text : texts) {
         auto* node = new QTreeWidgetItem(TreeM, QStringList(text));
         node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
         node->setCheckState(0, Qt::Unchecked);
         node->setForeground(0, Qt::black);
+        m_nodeIds.push_back(EquipmentIdOfNode(text));
     }
 }
 
@@ -578,7 +587,8 @@ void Veicol::TableChanged(const QString& table)
         RefreshEquipmentTree();
 }
 
-// Ticked equipment is marked as stored when asStored.
+// Everything the form shows of a vehicle; when asStored, the ticked equipment is marked as
+// stored and the rest is not.
 void Veicol::ShowScreen(const ShownVehicle& shown, bool asStored)
 {
     for (const auto& [box, value] : m_texts)
@@ -589,12 +599,16 @@ void Veicol::ShowScreen(const ShownVehicle& shown, bool asStored)
         box->setChecked(shown.*value);
     for (const auto& [picker, value] : m_dates)
         picker->setValue(shown.*value);
+    // Each node is changed only where it must be: every change is redrawn.
+    const QSet<int> equipment(shown.equipment.cbegin(), shown.equipment.cend());
     for (int i = 0; i < TreeM->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = TreeM->topLevelItem(i);
-        const bool ticked = shown.equipment.contains(EquipmentIdOfNode(node->text(0)));
-        node->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
-        if (ticked && asStored)
-            node->setForeground(0, Stored);
+        const bool ticked = equipment.contains(m_nodeIds[size_t(i)]);
+        if (node->checkState(0) != (ticked ? Qt::Checked : Qt::Unchecked))
+            node->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+        const QColor colour = ticked ? Stored : QColor(Qt::black);
+        if (asStored && node->foreground(0).color() != colour)
+            node->setForeground(0, colour);
     }
 }
 
@@ -611,19 +625,24 @@ ShownVehicle Veicol::Screen() const
         shown.*value = picker->value();
     for (int i = 0; i < TreeM->topLevelItemCount(); ++i)
         if (TreeM->topLevelItem(i)->checkState(0) == Qt::Checked)
-            shown.equipment << EquipmentIdOfNode(TreeM->topLevelItem(i)->text(0));
+            shown.equipment << m_nodeIds[size_t(i)];
     return shown;
 }
 
 void Veicol::LoadVehicle(const QVariant& id)
 {
+    DbRecordset vehicle;
+    attempt([&] { OpenVehicle(vehicle, m_db, id); });
+    ShowVehicle(std::move(vehicle));
+}
+
+void Veicol::ShowVehicle(DbRecordset vehicle)
+{
+    m_vehicle = std::move(vehicle);
     qint32 count = 0;
-    attempt([&] {
-        OpenVehicle(m_vehicle, m_db, id);
-        count = m_vehicle.RecordCount();
-    });
+    attempt([&] { count = m_vehicle.isOpen() ? m_vehicle.RecordCount() : 0; });
     if (count <= 0) {
-        forgetVehicle();
+        ClearVehicleForm();
         Alert(QStringLiteral("ARTICOLO NON TROVATO"));
         Text4->setFocus();
         return;
@@ -809,19 +828,24 @@ void Veicol::FindVehicle(const QString& text)
 {
     if (text.isEmpty())
         return;
-    ClearVehicleForm();
+    // A vehicle found is shown over every box at once; otherwise the form is cleared.
     std::optional<FoundVehicle> found;
     if (const auto failure = attempt([&] { found = SearchVehicles(m_db, text); })) {
+        ClearVehicleForm();
         Alert(QStringLiteral("RICERCA NON RIUSCITA: ") + FailureCause(*failure) + u'.');
         Text4->setFocus();
         return;
     }
     if (found) {
-        LoadVehicle(found->id);
+        if (found->row.isOpen())
+            ShowVehicle(std::move(found->row));
+        else
+            LoadVehicle(found->id);
         Text4->setText(found->plate);
         Text4->setFocus();
         return;
     }
+    ClearVehicleForm();
     if (AskBox(QStringLiteral("ARTICOLO NON TROVATO: LO VUOI INSERIRE"), QStringLiteral("SI"), QStringLiteral("NO"),
                QString(), QString()) == 1) {
         NewVehicle();

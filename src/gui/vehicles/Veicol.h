@@ -107,6 +107,8 @@ private:
     void RefreshEquipmentTree();
     void TableChanged(const QString& table);
     void SetRatingBars();
+    // Shows the vehicle read alone in vehicle, its current row; says so when it is not there.
+    void ShowVehicle(DbRecordset vehicle);
     void ShowScreen(const ShownVehicle& shown, bool asStored);
     ShownVehicle Screen() const;
     void ShowChangedMeanwhile(const ShownVehicle& typed);
@@ -125,6 +127,7 @@ private:
     std::vector<std::pair<DatePicker*, QDate ShownVehicle::*>> m_dates;
     QHash<QString, QString> m_captions; // by field name (ShownVehicle::Fields()): the caption the user knows it by
     VehicleList* m_list = nullptr;
+    std::vector<int> m_nodeIds; // the catalogue ID of each node of TreeM
 
     DbConnection m_db;
     DbRecordset m_vehicle; // the vehicle shown, alone; not open when the form shows no stored vehicle
