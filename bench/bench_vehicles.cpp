@@ -301,7 +301,7 @@ void findInForm(Veicol& form, const QString& plate)
 // set on the widget that shows it, once.
 class BareFill final {
 public:
-    explicit BareFill(Veicol& form) : m_form(form)
+    BareFill(Veicol& form, DbBackend backend) : m_form(form), m_sqlite(backend == DbBackend::Sqlite)
     {
         for (int i = 0; i < form.TreeM->topLevelItemCount(); ++i)
             m_nodes[EquipmentIdOfNode(form.TreeM->topLevelItem(i)->text(0))] = form.TreeM->topLevelItem(i);
@@ -327,8 +327,13 @@ public:
             {m_form.txtFields[4], "MOTORE"},      {m_form.txtFields[8], "RAPPORTO"},
             {m_form.txtFields[9], "VALUTAZIONE"}, {m_form.txtFields[5], "ID_CNT"},
             {m_form.txtFields[6], "NOTEE"}};
-        for (const auto& [box, column] : texts)
-            Controls::setTextOf(box, row.value(QLatin1String(column)).toString());
+        static const QStringList amounts{QStringLiteral("KM"), QStringLiteral("PREZZO"), QStringLiteral("RAPPORTO"),
+                                         QStringLiteral("VALUTAZIONE")};
+        for (const auto& [box, column] : texts) {
+            const QVariant value = row.value(QLatin1String(column));
+            Controls::setTextOf(box, amounts.contains(QLatin1String(column)) ? QString::number(amount(value))
+                                                                             : value.toString());
+        }
         for (const Combo& combo : m_combos) {
             const auto index = combo.indexOf.find(row.value(combo.column).toInt());
             combo.box->setCurrentIndex(index == combo.indexOf.end() ? -1 : index->second);
@@ -344,20 +349,27 @@ public:
             QDate::fromString(row.value(QStringLiteral("IMMATRICOLAZIONE")).toString(), QStringLiteral("dd/MM/yyyy")));
         m_form.DTP1->setValue(row.value(QStringLiteral("DCARICO")).toDate());
         m_form.DTP2->setValue(row.value(QStringLiteral("DSCARICO")).toDate());
-        m_form.PB1->setValue(row.value(QStringLiteral("RAPPORTO")).toInt());
-        m_form.PB2->setValue(row.value(QStringLiteral("VALUTAZIONE")).toInt());
+        m_form.PB1->setValue(int(amount(row.value(QStringLiteral("RAPPORTO")))));
+        m_form.PB2->setValue(int(amount(row.value(QStringLiteral("VALUTAZIONE")))));
         for (const auto& [id, node] : m_nodes)
             node->setCheckState(0, found.equipment.contains(id) ? Qt::Checked : Qt::Unchecked);
         QCoreApplication::processEvents();
     }
 
 private:
+    // An amount as stored: ten-thousandths on SQLite, a decimal text on PostgreSQL.
+    double amount(const QVariant& stored) const
+    {
+        return m_sqlite ? double(stored.toLongLong()) / Amount::Scale : stored.toDouble();
+    }
+
     struct Combo {
         QComboBox* box;
         QString column;
         std::map<int, int> indexOf; // code to list position
     };
     Veicol& m_form;
+    bool m_sqlite;
     std::map<int, QTreeWidgetItem*> m_nodes;
     std::vector<Combo> m_combos;
 };
@@ -410,7 +422,7 @@ void findPlateFillRaw(benchmark::State& state, Site site)
     Veicol form;
     form.show();
     QCoreApplication::processEvents();
-    BareFill fill(form);
+    BareFill fill(form, s.db.backend());
     int i = 0;
     RoundTrips trips(s.proxy);
     for (auto _ : state)
