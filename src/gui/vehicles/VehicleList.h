@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/vehicles/VehicleListRows.h"
+
 #include <QAbstractTableModel>
 #include <QString>
-#include <vector>
-
-class DbRecordset;
 
 // The rows of the vehicle list MSF1: "NR", "TARGA", "DESCRIZIONE". It keeps the plates and
-// descriptions of the rows it was filled from: the list stays as it was filled until the next
-// fill.
+// descriptions of the rows it read: the list stays as it was read until it is read again, and
+// then only what changed is read.
 class VehicleList final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VehicleList)
@@ -16,8 +15,9 @@ class VehicleList final : public QAbstractTableModel {
 public:
     explicit VehicleList(QObject* parent = nullptr);
 
-    // Takes every row of vehicles; rows that cannot be read are left empty.
-    void fill(DbRecordset& vehicles);
+    // The list as the table is now: every vehicle the first time, afterwards only those added or
+    // changed since; the list is empty when the table cannot be read.
+    void refresh(const DbConnection& connection);
     QString plateAt(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -26,9 +26,5 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    struct Row {
-        QString plate;
-        QString description;
-    };
-    std::vector<Row> m_rows;
+    VehicleListRows m_rows;
 };

@@ -494,11 +494,10 @@ void Veicol::SetRatingBars()
     setRating(PB2, Controls::textOf(txtFields[9]));
 }
 
+// The list is read whole when the form opens; after that only what changed is read again.
 void Veicol::FillVehicleList()
 {
-    DbRecordset vehicles;
-    attempt([&] { OpenVehicleList(vehicles, m_db); });
-    m_list->fill(vehicles);
+    m_list->refresh(m_db);
 }
 
 bool Veicol::FillLookupCombo(int lookup)
