@@ -489,25 +489,20 @@ void saveStatementsRaw(benchmark::State& state, Site site)
                  .arg(table(db, "VEICOLI")),
              {5000 + i % 1000, id, version});
         bare(db, QStringLiteral("COMMIT"));
-        // The list again, twice (at the end of the save and after the click): the keys and
-        // versions, and the one vehicle that changed.
-        for (int pass = 0; pass < 2; ++pass) {
-            QSqlQuery keys =
-                bare(db, QStringLiteral("SELECT ID_CNT, VER_RIGA FROM %1 ORDER BY TARGA").arg(table(db, "VEICOLI")));
-            while (keys.next()) {
-                benchmark::DoNotOptimize(keys.value(0));
-                benchmark::DoNotOptimize(keys.value(1));
-            }
-            if (pass == 0) {
-                QSqlQuery changed = bare(db,
-                                         QStringLiteral("SELECT ID_CNT, VER_RIGA, TARGA, DESCRIZIONE FROM %1 WHERE "
-                                                        "ID_CNT IN (?)")
-                                             .arg(table(db, "VEICOLI")),
-                                         {id});
-                while (changed.next())
-                    benchmark::DoNotOptimize(changed.value(2));
-            }
+        // The list again: the keys and versions, and the one vehicle that changed.
+        QSqlQuery keys =
+            bare(db, QStringLiteral("SELECT ID_CNT, VER_RIGA FROM %1 ORDER BY TARGA").arg(table(db, "VEICOLI")));
+        while (keys.next()) {
+            benchmark::DoNotOptimize(keys.value(0));
+            benchmark::DoNotOptimize(keys.value(1));
         }
+        QSqlQuery changed =
+            bare(db,
+                 QStringLiteral("SELECT ID_CNT, VER_RIGA, TARGA, DESCRIZIONE FROM %1 WHERE ID_CNT IN (?)")
+                     .arg(table(db, "VEICOLI")),
+                 {id});
+        while (changed.next())
+            benchmark::DoNotOptimize(changed.value(2));
     }
     trips.report(state);
 }

@@ -37,6 +37,22 @@ std::vector<VehicleListRows::Row> readAll(const DbConnection& connection)
     return rows;
 }
 
+// The rows of these keys, in any order.
+std::vector<VehicleListRows::Row> readRows(const DbConnection& connection, const QVariantList& keys)
+{
+    std::vector<VehicleListRows::Row> rows;
+    for (qsizetype first = 0; first < keys.size(); first += KeysPerStatement) {
+        const QVariantList some = keys.mid(first, KeysPerStatement);
+        DbRecordset read;
+        OpenTable(read, connection, QString(),
+                  QStringLiteral("SELECT %1 FROM %2 WHERE ID_CNT IN (%3)")
+                      .arg(Shown, reference(connection), QStringList(some.size(), QStringLiteral("?")).join(u',')),
+                  some);
+        append(rows, read);
+    }
+    return rows;
+}
+
 } // namespace
 
 bool VehicleListRows::refresh(const DbConnection& connection, const std::function<void()>& aboutToChange)
@@ -45,59 +61,60 @@ bool VehicleListRows::refresh(const DbConnection& connection, const std::functio
     OpenTable(keys, connection, QString(),
               QStringLiteral("SELECT ID_CNT, VER_RIGA FROM %1 ORDER BY TARGA").arg(reference(connection)), {});
     const int count = keys.rowCount();
-    QHash<qint64, size_t> held;
-    held.reserve(qsizetype(m_rows.size()));
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        held.insert(m_rows[i].id, i);
+    std::vector<std::pair<qint64, int>> now(static_cast<size_t>(count)); // key and version, in plate order
+    for (int row = 0; row < count; ++row)
+        now[size_t(row)] = {keys.valueAt(row, 0).toLongLong(), keys.valueAt(row, 1).toInt()};
 
-    bool changed = size_t(count) != m_rows.size();
+    // Mostly every vehicle is where it was and one of them changed: then rows are matched by
+    // place, otherwise by key.
+    bool inPlace = now.size() == m_rows.size();
+    for (size_t row = 0; inPlace && row < now.size(); ++row)
+        inPlace = now[row].first == m_rows[row].id;
+    QHash<qint64, size_t> held;
+    if (!inPlace) {
+        held.reserve(qsizetype(m_rows.size()));
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            held.insert(m_rows[i].id, i);
+    }
+    const auto heldRow = [&](size_t row) -> Row* {
+        if (inPlace)
+            return &m_rows[row];
+        const auto found = held.constFind(now[row].first);
+        return found == held.cend() ? nullptr : &m_rows[*found];
+    };
     QVariantList wanted; // added or changed since the last read
     QSet<qint64> wantedKeys;
-    std::vector<qint64> order(static_cast<size_t>(count));
-    for (int row = 0; row < count; ++row) {
-        order[size_t(row)] = keys.valueAt(row, 0).toLongLong();
-        const auto found = held.constFind(order[size_t(row)]);
-        if (found == held.cend() || m_rows[*found].version != keys.valueAt(row, 1).toInt()) {
-            wanted << order[size_t(row)];
-            wantedKeys.insert(order[size_t(row)]);
-        } else if (*found != size_t(row)) {
-            changed = true;
+    for (size_t row = 0; row < now.size(); ++row) {
+        const Row* was = heldRow(row);
+        if (!was || was->version != now[row].second) {
+            wanted << now[row].first;
+            wantedKeys.insert(now[row].first);
         }
     }
-    if (wanted.isEmpty() && !changed)
+    if (inPlace && wanted.isEmpty())
         return false;
-    // Most of the list changed: it is read again whole.
-    if (wanted.size() > count / 4) {
-        std::vector<Row> rows = readAll(connection);
-        if (aboutToChange)
-            aboutToChange();
-        m_rows = std::move(rows);
+
+    // Most of the list changed: it is read whole.
+    const bool whole = wanted.size() > count / 4;
+    std::vector<Row> fresh = whole ? readAll(connection) : readRows(connection, wanted);
+    if (aboutToChange)
+        aboutToChange();
+    if (whole) {
+        m_rows = std::move(fresh);
         return true;
-    }
-    std::vector<Row> fresh;
-    for (qsizetype first = 0; first < wanted.size(); first += KeysPerStatement) {
-        const QVariantList some = wanted.mid(first, KeysPerStatement);
-        DbRecordset changedRows;
-        OpenTable(changedRows, connection, QString(),
-                  QStringLiteral("SELECT %1 FROM %2 WHERE ID_CNT IN (%3)")
-                      .arg(Shown, reference(connection), QStringList(some.size(), QStringLiteral("?")).join(u',')),
-                  some);
-        append(fresh, changedRows);
     }
     QHash<qint64, size_t> freshIndex;
     for (size_t i = 0; i < fresh.size(); ++i)
         freshIndex.insert(fresh[i].id, i);
-    // In the new order: rows read now, and those held that did not change; a row deleted between
-    // the two statements is left out.
-    if (aboutToChange)
-        aboutToChange();
+    // In the new order: the rows read now, and those held that did not change; a row deleted
+    // between the two statements is left out.
     std::vector<Row> rows;
-    rows.reserve(order.size());
-    for (qint64 id : order) {
-        if (const auto added = freshIndex.constFind(id); added != freshIndex.cend())
-            rows.push_back(std::move(fresh[*added]));
-        else if (const auto kept = held.constFind(id); kept != held.cend() && !wantedKeys.contains(id))
-            rows.push_back(std::move(m_rows[*kept]));
+    rows.reserve(now.size());
+    for (size_t row = 0; row < now.size(); ++row) {
+        if (!wantedKeys.contains(now[row].first))
+            rows.push_back(std::move(*heldRow(row)));
+        else if (const auto found = freshIndex.constFind(now[row].first); found != freshIndex.cend())
+            rows.push_back(std::move(fresh[*found]));
     }
     m_rows = std::move(rows);
     return true;

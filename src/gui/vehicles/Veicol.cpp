@@ -395,7 +395,9 @@ void Veicol::buildControls()
 void Veicol::wireCommands()
 {
     connect(CmdNew, &QPushButton::clicked, this, &Veicol::NewVehicle);
-    connect(CmdRefresh, &QPushButton::clicked, this, &Veicol::SaveClicked);
+    // The save reads the list again at its end, and only what changed: a second read right after
+    // it would show the same.
+    connect(CmdRefresh, &QPushButton::clicked, this, &Veicol::SaveVehicle);
     connect(CmdDelete, &QPushButton::clicked, this, &Veicol::DeleteVehicle);
     connect(Command9, &QPushButton::clicked, this, &Veicol::DuplicateVehicle);
     connect(Command29, &QPushButton::clicked, this, &Veicol::PrintSheet);
@@ -777,12 +779,6 @@ void Veicol::ShowChangedMeanwhile(const ShownVehicle& typed)
     for (const QString& name : merged.conflicts)
         captions << m_captions.value(name, name);
     Alert(RowMergedMessage(captions));
-}
-
-void Veicol::SaveClicked()
-{
-    if (SaveVehicle())
-        FillVehicleList();
 }
 
 void Veicol::DeleteVehicle()

@@ -97,7 +97,6 @@ private:
     // Runs the save; true when the row was stored. The plate box is locked after a save and open
     // for typing when the plate is missing or refused.
     bool SaveVehicle();
-    void SaveClicked();
     void DeleteVehicle();
     void DuplicateVehicle();
     // False when the table could not be read; the combo then stays as it was.
