@@ -193,7 +193,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
         QCOMPARE(form.windowTitle(), QStringLiteral("CLIENTI"));
-        QCOMPARE(form.size(), QSize(806, 433));
+        QCOMPARE(form.size(), QSize(806, 462)); // 433, and the row of the electronic invoice
         QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(form.txtFields[12]->geometry(), QRect(200, 198, 68, 24));
         QCOMPARE(form.txtFields[9]->geometry(), QRect(511, 10, 285, 308));
@@ -768,7 +768,7 @@ private slots:
         const QStringList images =
             runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(images.size(), 3); // two header lines and the window's picture
-        QVERIFY2(images[2].contains(QRegularExpression(QStringLiteral("\\s806\\s+433\\s"))), qPrintable(images[2]));
+        QVERIFY2(images[2].contains(QRegularExpression(QStringLiteral("\\s806\\s+462\\s"))), qPrintable(images[2]));
     }
 
     // "STAMPA PRIVACY" prints for a company and for a private person; with neither it says what

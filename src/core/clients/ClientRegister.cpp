@@ -7,9 +7,23 @@
 namespace {
 
 constexpr ClientField kFields[] = {
-    {"RagioneSociale", 8}, {"Cognome", 16}, {"Indirizzo", 17},     {"Citta", 3},     {"Cap", 0},
-    {"Provincia", 12},     {"PIVA", 11},    {"CodiceFiscale", 22}, {"Telefono", 13}, {"Cellulare", 1},
-    {"Nome", 2},           {"Fax", 6},      {"EMail", 19},         {"Notee", 9},
+    {"RagioneSociale", 8},
+    {"Cognome", 16},
+    {"Indirizzo", 17},
+    {"Citta", 3},
+    {"Cap", 0},
+    {"Provincia", 12},
+    {"PIVA", 11},
+    {"CodiceFiscale", 22},
+    {"Telefono", 13},
+    {"Cellulare", 1},
+    {"Nome", 2},
+    {"Fax", 6},
+    {"EMail", 19},
+    {"Notee", 9},
+    // Where the exchange system delivers the client's electronic invoices.
+    {"CodiceDestinatario", 23},
+    {"PEC", 24},
 };
 
 const QString kTable = QStringLiteral("CLIENTI");

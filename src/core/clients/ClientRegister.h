@@ -13,7 +13,7 @@ struct ClientField {
     int box;
 };
 
-// The fourteen columns, in the order a new client writes them.
+// The columns, in the order a new client writes them.
 std::span<const ClientField> ClientFields();
 // The name of the box that shows a column: "txtFields(16)" for the surname.
 QString ClientBox(const ClientField& field);

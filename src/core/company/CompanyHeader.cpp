@@ -56,6 +56,9 @@ void openHeader(DbRecordset& header, const DbConnection& connection)
     OpenTable(header, connection, kTable, kKey);
 }
 
+const QString kTaxRegime = QLatin1String(TaxRegimeColumn);
+const QString kPrivacyForm = QLatin1String(PrivacyFormColumn);
+
 ShownValues readHeader(DbRecordset& header)
 {
     ShownValues shown;
@@ -64,6 +67,11 @@ ShownValues readHeader(DbRecordset& header)
             shown.insert(QLatin1String(field.control),
                          header.Fields(QString::fromLatin1(field.column)).Value().toString());
         });
+    attempt([&] {
+        const QString regime = header.Fields(kTaxRegime).Value().toString().trimmed();
+        shown.insert(QLatin1String(TaxRegimeBox), regime.isEmpty() ? QStringLiteral("RF01") : regime);
+    });
+    attempt([&] { shown.insert(QLatin1String(PrivacyFormBox), header.Fields(kPrivacyForm).Value().toInt() != 0); });
     return shown;
 }
 
@@ -72,6 +80,10 @@ void writeHeader(DbRecordset& header, const QString& box, const QVariant& shown)
     for (const HeaderField& field : kFields)
         if (box == QLatin1String(field.control))
             header.Fields(QString::fromLatin1(field.column)).setValue(storedText(field.stored, shown.toString()));
+    if (box == QLatin1String(TaxRegimeBox))
+        header.Fields(kTaxRegime).setValue(shown.toString());
+    else if (box == QLatin1String(PrivacyFormBox))
+        header.Fields(kPrivacyForm).setValue(qint16(shown.toBool() ? 1 : 0));
 }
 
 } // namespace
@@ -96,6 +108,8 @@ HeaderValues ReadCompanyHeader()
         const QString column = QLatin1String(field.column);
         attempt([&] { values.insert(column, header.Fields(column).Value()); });
     }
+    for (const QString& column : {kTaxRegime, kPrivacyForm})
+        attempt([&] { values.insert(column, header.Fields(column).Value()); });
     return values;
 }
 

@@ -63,7 +63,7 @@ std::optional<InvoiceBuyer> ReadBuyer(const DbConnection& connection, const QVar
     InvoiceBuyer buyer;
     buyer.vatNumber = field(client, "PIVA");
     buyer.fiscalCode = field(client, "CodiceFiscale").toUpper();
-    buyer.kind = buyer.vatNumber.isEmpty()           ? BuyerKind::Private
+    buyer.kind = buyer.vatNumber.isEmpty()       ? BuyerKind::Private
                  : buyer.fiscalCode.size() == 16 ? BuyerKind::SoleTrader
                                                  : BuyerKind::Company;
     buyer.companyName = field(client, "RagioneSociale");
@@ -197,10 +197,11 @@ SaleOutcome issue(const DbConnection& connection, const QString& folder, const s
                 // Numbers follow the dates.
                 const QDate lastDate = last.Fields(u"DATA").Value().toDate();
                 if (document.date < lastDate)
-                    return refused({QStringLiteral("LA DATA NON PUO' ESSERE PRECEDENTE A QUELLA DEL DOCUMENTO N. %1 "
-                                                   "DEL %2, L'ULTIMO DELL'ANNO")
-                                        .arg(QString::number(number - 1) + (creditNote ? QStringLiteral("/NC") : QString()),
-                                             shortDate(lastDate))});
+                    return refused(
+                        {QStringLiteral("LA DATA NON PUO' ESSERE PRECEDENTE A QUELLA DEL DOCUMENTO N. %1 "
+                                        "DEL %2, L'ULTIMO DELL'ANNO")
+                             .arg(QString::number(number - 1) + (creditNote ? QStringLiteral("/NC") : QString()),
+                                  shortDate(lastDate))});
             }
             DbRecordset highest;
             OpenTable(highest, connection, QString(),
@@ -267,7 +268,8 @@ SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& reques
         auto vehicle = std::make_shared<DbRecordset>();
         OpenVehicle(*vehicle, connection, request.vehicle);
         if (vehicle->Eof()) {
-            d.problems << QStringLiteral("IL VEICOLO NON E' PIU' IN ARCHIVIO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE");
+            d.problems << QStringLiteral(
+                "IL VEICOLO NON E' PIU' IN ARCHIVIO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE");
             return d;
         }
         if (!vehicle->Fields(u"ID_FATTURA").Value().isNull()) {
@@ -289,8 +291,8 @@ SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& reques
         document.treatment = request.treatment;
         document.amounts = SplitPrice(request.price, request.treatment);
         document.payment = request.payment;
-        d.problems = InvoiceProblems(document.seller, document.buyer) +
-                     SaleProblems(request.price, request.date, today);
+        d.problems =
+            InvoiceProblems(document.seller, document.buyer) + SaleProblems(request.price, request.date, today);
         if (CaptionOf(PaymentMethods(), request.payment) == request.payment)
             d.problems << QStringLiteral("SCEGLIERE IL METODO DI PAGAMENTO");
         d.markVehicle = [vehicle, date = request.date](const QVariant& key) {
@@ -401,8 +403,8 @@ void OpenBuyerSearch(DbRecordset& rows, const DbConnection& connection, const QS
 {
     const QString pattern = ContainsPattern(text.trimmed().toUpper());
     QStringList tests;
-    for (const char* column :
-         {"Cognome", "Nome", "RagioneSociale", "CodiceFiscale", "PIVA", "Cognome || ' ' || Nome", "Nome || ' ' || Cognome"})
+    for (const char* column : {"Cognome", "Nome", "RagioneSociale", "CodiceFiscale", "PIVA", "Cognome || ' ' || Nome",
+                               "Nome || ' ' || Cognome"})
         tests << QStringLiteral("upper(%1) LIKE ? ESCAPE '\\'").arg(QLatin1String(column));
     OpenTable(rows, connection, Clients,
               QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY Cognome, Nome, RagioneSociale")

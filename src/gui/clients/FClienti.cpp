@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <span>
+
 namespace {
 
 struct BoxPlace {
@@ -46,7 +48,8 @@ const char* const kHolderTip =
 
 // Places at 96 dpi; the boxes in tab order.
 namespace Place {
-constexpr QSize Window{806, 433};
+// 433 pixels high, and a row for the electronic invoice under the commands.
+constexpr QSize Window{806, 462};
 constexpr BoxPlace Boxes[] = {
     {16, {79, 67, 184, 24}, 50, "Cognome:", {4, 67, 72, 24}, "COGNOME", kHolderTip},
     {2, {266, 67, 184, 24}, 50, nullptr, {}, "NOME", kHolderTip},
@@ -75,6 +78,23 @@ constexpr BoxPlace Boxes[] = {
     {19, {79, 296, 372, 24}, 50, "E-mail:", {4, 296, 72, 24}, "E-MAIL", nullptr},
     {9, {511, 10, 285, 308}, 0, "NOTE:", {458, 10, 50, 24}, "NOTE", nullptr},
 };
+// After the commands in the tab order, so that the register's own order stays as it is.
+constexpr BoxPlace InvoiceBoxes[] = {
+    {23,
+     {79, 428, 113, 24},
+     7,
+     "SDI:",
+     {4, 428, 72, 24},
+     "CODICE DESTINATARIO",
+     "Codice destinatario delle fatture elettroniche (7 caratteri); vuoto o 0000000 se il cliente non ne ha uno"},
+    {24,
+     {280, 428, 516, 24},
+     100,
+     "PEC:",
+     {230, 428, 48, 24},
+     "PEC",
+     "Posta elettronica certificata a cui il Sistema di Interscambio recapita le fatture, per chi non ha un codice"},
+};
 constexpr QRect SearchLabel{4, 8, 72, 23};
 constexpr QRect Text7{79, 8, 266, 23};
 constexpr QRect Command2{352, 8, 98, 50};
@@ -96,15 +116,17 @@ constexpr int kCompanyName = 8;
 constexpr int kNotes = 9;
 constexpr int kVatNumber = 11;
 constexpr int kFiscalCode = 22;
+constexpr int kRecipientCode = 23;
 
 const QString kClients = QStringLiteral("CLIENTI");
 
 // How a message names a box: "TELEFONO" for txtFields(13).
 QString captionOf(const QString& box)
 {
-    for (const BoxPlace& place : Place::Boxes)
-        if (box == QStringLiteral("txtFields(%1)").arg(place.index))
-            return QString::fromUtf8(place.name);
+    for (const auto& places : {std::span<const BoxPlace>(Place::Boxes), std::span<const BoxPlace>(Place::InvoiceBoxes)})
+        for (const BoxPlace& place : places)
+            if (box == QStringLiteral("txtFields(%1)").arg(place.index))
+                return QString::fromUtf8(place.name);
     return box;
 }
 
@@ -154,7 +176,7 @@ FClienti::FClienti(QWidget* parent)
     connect(Text7, &QLineEdit::returnPressed, this, &FClienti::FindClient);
 
     QWidget* previous = Text7;
-    for (const BoxPlace& box : Place::Boxes) {
+    const auto addBox = [&](const BoxPlace& box) {
         const QString name = QStringLiteral("txtFields(%1)").arg(box.index);
         QWidget* control = box.index == kNotes
                                ? static_cast<QWidget*>(Controls::newTextArea(this, name, box.place, box.maxLength))
@@ -171,7 +193,9 @@ FClienti::FClienti(QWidget* parent)
         setTabOrder(previous, control);
         previous = control;
         txtFields[size_t(box.index)] = control;
-    }
+    };
+    for (const BoxPlace& box : Place::Boxes)
+        addBox(box);
     installUpperCase(txtFields[kCompanyName]);
 
     QFont navigationFont(QStringLiteral("MS Sans Serif"));
@@ -197,6 +221,9 @@ FClienti::FClienti(QWidget* parent)
         setTabOrder(previous, button);
         previous = button;
     }
+    for (const BoxPlace& box : Place::InvoiceBoxes)
+        addBox(box);
+    installUpperCase(txtFields[kRecipientCode]);
 
     connect(Command2, &QPushButton::clicked, this, &FClienti::FindClient);
     connect(XPButton2, &QPushButton::clicked, this, &FClienti::NewClient);

@@ -21,8 +21,9 @@ public:
     explicit FClienti(QWidget* parent = nullptr);
 
     // The data boxes by their index; txtFields(9), the notes, has several lines. Indexes
-    // without a box hold nullptr.
-    std::array<QWidget*, 23> txtFields{};
+    // without a box hold nullptr. txtFields(23) and (24), the recipient code and the certified
+    // e-mail of the client's electronic invoices, stand in a row under the commands.
+    std::array<QWidget*, 25> txtFields{};
     QLineEdit* Text7;
     QPushButton* Command2;
     std::array<QPushButton*, 5> Command11{}; // there is no Command11(1)

@@ -1,6 +1,7 @@
 #include "gui/company/Intest.h"
 
 #include "core/company/CompanyHeader.h"
+#include "core/sales/Invoice.h"
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
 #include "core/shell/Startup.h"
@@ -12,6 +13,8 @@
 #include "gui/ui/Theme.h"
 #include "storage/Attempt.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -29,6 +32,8 @@ constexpr QSize Window{743, 552};
 constexpr QRect Image4{374, 23, 362, 165};
 constexpr QRect cmdUpdate{3, 493, 76, 49};
 constexpr QRect Command9{658, 493, 76, 49};
+constexpr QRect cmbRegimeFiscale{90, 513, 280, 24};
+constexpr QRect chkPrivacyGDPR{385, 513, 265, 24};
 // Each caption stands this far above its box, at the same left edge.
 constexpr int LabelRise = 18;
 } // namespace Place
@@ -135,11 +140,32 @@ Intest::Intest(QWidget* parent)
         black.setColor(QPalette::ButtonText, Qt::black);
         button->setPalette(black);
     }
+
+    cmbRegimeFiscale = new QComboBox(this);
+    cmbRegimeFiscale->setObjectName(QLatin1String(TaxRegimeBox));
+    cmbRegimeFiscale->setGeometry(Place::cmbRegimeFiscale);
+    for (const InvoiceCode& regime : TaxRegimes())
+        cmbRegimeFiscale->addItem(
+            QStringLiteral("%1 - %2").arg(QLatin1String(regime.code), QString::fromUtf8(regime.caption)),
+            QLatin1String(regime.code));
+    caption("Regime fiscale (fatture):", Place::cmbRegimeFiscale);
+    m_captions.insert(QLatin1String(TaxRegimeBox), QStringLiteral("REGIME FISCALE"));
+    chkPrivacyGDPR = new QCheckBox(QStringLiteral("Informativa Reg. UE 2016/679"), this);
+    chkPrivacyGDPR->setObjectName(QLatin1String(PrivacyFormBox));
+    chkPrivacyGDPR->setGeometry(Place::chkPrivacyGDPR);
+    chkPrivacyGDPR->setToolTip(QStringLiteral("STAMPA PRIVACY stampa l'informativa e il consenso secondo il GDPR; "
+                                              "senza la spunta, il modulo delle versioni precedenti"));
+    caption("Modulo privacy:", Place::chkPrivacyGDPR);
+    m_captions.insert(QLatin1String(PrivacyFormBox), QStringLiteral("MODULO PRIVACY"));
+
+    // The form's own order first; the two choices come after it.
     const std::array<QWidget*, 23> focusOrder = boxes();
     for (size_t i = 1; i < focusOrder.size(); ++i)
         setTabOrder(focusOrder[i - 1], focusOrder[i]);
     setTabOrder(focusOrder.back(), cmdUpdate);
     setTabOrder(cmdUpdate, Command9);
+    setTabOrder(Command9, cmbRegimeFiscale);
+    setTabOrder(cmbRegimeFiscale, chkPrivacyGDPR);
     connect(cmdUpdate, &QPushButton::clicked, this, &Intest::SaveCompanyHeader);
     connect(Command9, &QPushButton::clicked, this, [this] { done(Rejected); });
 
@@ -206,6 +232,20 @@ void Intest::ShowValues(const ShownValues& values)
 {
     for (const HeaderField& field : CompanyHeaderFields())
         Controls::setTextOf(boxOf(field), values.value(QLatin1String(field.control)).toString());
+    // A header not stored yet starts with the ordinary regime and the current privacy notice.
+    const int regime = cmbRegimeFiscale->findData(values.value(QLatin1String(TaxRegimeBox)).toString());
+    cmbRegimeFiscale->setCurrentIndex(std::max(regime, 0));
+    chkPrivacyGDPR->setChecked(values.value(QLatin1String(PrivacyFormBox), true).toBool());
+}
+
+ShownValues Intest::TypedValues() const
+{
+    ShownValues typed;
+    for (const HeaderField& field : CompanyHeaderFields())
+        typed.insert(QLatin1String(field.control), Controls::textOf(boxOf(field)));
+    typed.insert(QLatin1String(TaxRegimeBox), cmbRegimeFiscale->currentData().toString());
+    typed.insert(QLatin1String(PrivacyFormBox), chkPrivacyGDPR->isChecked());
+    return typed;
 }
 
 void Intest::SaveCompanyHeader()
@@ -213,10 +253,7 @@ void Intest::SaveCompanyHeader()
     // It may warn; the save goes on whatever the answer.
     CheckTaxNumber(txtFields[6]->text());
 
-    ShownValues typed;
-    for (const HeaderField& field : CompanyHeaderFields())
-        typed.insert(QLatin1String(field.control), Controls::textOf(boxOf(field)));
-    const ShownRow::Outcome outcome = m_header.save(Session().Connection, typed);
+    const ShownRow::Outcome outcome = m_header.save(Session().Connection, TypedValues());
     switch (outcome.kind) {
     case ShownRow::Outcome::Done:
         // The documents go into the new folder only once the header that names it is stored.

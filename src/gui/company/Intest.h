@@ -8,6 +8,8 @@
 #include <array>
 
 struct HeaderField;
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -42,6 +44,9 @@ public:
     QLabel* Image4;
     QPushButton* cmdUpdate;
     QPushButton* Command9;
+    // Between the two buttons: the dealer's tax regime on its invoices and its privacy form.
+    QComboBox* cmbRegimeFiscale;
+    QCheckBox* chkPrivacyGDPR;
 
     // Only its buttons close the form: it has no close box, and Escape does nothing.
     void reject() override {}
@@ -59,6 +64,7 @@ private:
     QWidget* boxOf(const HeaderField& field) const;
     void LoadCompanyHeader();
     void ShowValues(const ShownValues& values);
+    ShownValues TypedValues() const;
     void SaveCompanyHeader();
 
     ShownRow m_header;

@@ -3,7 +3,10 @@
 #include "storage/Attempt.h"
 #include "storage/DbRecordset.h"
 
+#include "core/shell/CommonRoutines.h"
+
 #include <QApplication>
+#include <QColor>
 #include <QPalette>
 
 VehicleList::VehicleList(QObject* parent) : QAbstractTableModel(parent) {}
@@ -15,11 +18,13 @@ void VehicleList::fill(DbRecordset& vehicles)
     attempt([&] {
         const int plate = vehicles.columnIndex(u"TARGA");
         const int description = vehicles.columnIndex(u"DESCRIZIONE");
+        const int sold = vehicles.columnIndex(u"DVENDITA");
         const int count = vehicles.rowCount();
         m_rows.resize(size_t(count));
         for (int row = 0; row < count; ++row) {
             m_rows[size_t(row)].plate = vehicles.valueAt(row, plate).toString();
             m_rows[size_t(row)].description = vehicles.valueAt(row, description).toString();
+            m_rows[size_t(row)].sold = vehicles.valueAt(row, sold).toDate();
         }
     });
     endResetModel();
@@ -28,6 +33,11 @@ void VehicleList::fill(DbRecordset& vehicles)
 QString VehicleList::plateAt(int row) const
 {
     return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].plate : QString();
+}
+
+QDate VehicleList::soldAt(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].sold : QDate();
 }
 
 int VehicleList::rowCount(const QModelIndex& parent) const
@@ -60,6 +70,12 @@ QVariant VehicleList::data(const QModelIndex& index, int role) const
         // The running number is a fixed column, drawn as the header.
         if (index.column() == 0)
             return QApplication::palette().button();
+        if (row.sold.isValid())
+            return QColor(255, 224, 192);
+        return {};
+    case Qt::ToolTipRole:
+        if (row.sold.isValid())
+            return QStringLiteral("VENDUTO IL ") + TextOf(row.sold);
         return {};
     default:
         return {};

@@ -1,5 +1,6 @@
 #include "gui/vehicles/Veicol.h"
 
+#include "core/sales/Sale.h"
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
@@ -9,6 +10,8 @@
 #include "core/vehicles/VehicleSheet.h"
 #include "gui/lookups/LookupEditor.h"
 #include "gui/photos/GetFoto.h"
+#include "gui/sales/Giacenze.h"
+#include "gui/sales/Vendita.h"
 #include "gui/shell/AskBox.h"
 #include "gui/shell/PrintedDocument.h"
 #include "gui/ui/Controls.h"
@@ -95,6 +98,10 @@ constexpr QSize Add{36, 24};
 constexpr QRect MSF1{438, 9, 477, 196};
 constexpr int ListWidths[] = {33, 107, 320};
 constexpr QRect TreeM{438, 230, 478, 211};
+// In the free space right of the captions "ACCESSORI:" and "NOTE:".
+constexpr QRect lblGiacenza{540, 208, 270, 20};
+constexpr QRect cmdGiacenze{815, 206, 100, 22};
+constexpr QRect lblVenduto{490, 446, 425, 20};
 constexpr int CommandTop = 570;
 constexpr QSize Command{111, 66};
 // Each caption stands this far above its control, at the same left edge.
@@ -379,6 +386,22 @@ void Veicol::buildControls()
     }
     CmdRefresh->installEventFilter(this);
 
+    QPalette yellow = palette();
+    yellow.setColor(QPalette::WindowText, Theme::LightYellow);
+    lblGiacenza = Controls::newLabel(this, QString(), Place::lblGiacenza);
+    lblGiacenza->setObjectName(QStringLiteral("lblGiacenza"));
+    lblVenduto = Controls::newLabel(this, QString(), Place::lblVenduto);
+    lblVenduto->setObjectName(QStringLiteral("lblVenduto"));
+    for (QLabel* label : {lblGiacenza, lblVenduto}) {
+        label->setPalette(yellow);
+        label->setFont(Theme::font(8.25));
+    }
+    cmdGiacenze = Controls::newButton(this, QStringLiteral("cmdGiacenze"), QStringLiteral("GIACENZE..."),
+                                      Place::cmdGiacenze, Theme::ButtonRed, Theme::font(8.25));
+    cmdGiacenze->setToolTip(QStringLiteral("I veicoli in stock da piu' di un certo numero di giorni"));
+    // Outside the form's Tab order, which stays as it was.
+    cmdGiacenze->setFocusPolicy(Qt::ClickFocus);
+
     QWidget* const order[] = {
         Text4,     txtFields[1], txtFields[2], txtFields[0], DTim,         txtFields[3], txtFields[7], Text3,
         Text5,     Text9,        txtFields[4], txtFields[8], March,        DGCat,        DcCLR,        TipM,
@@ -398,6 +421,8 @@ void Veicol::wireCommands()
     connect(Command9, &QPushButton::clicked, this, &Veicol::DuplicateVehicle);
     connect(Command29, &QPushButton::clicked, this, &Veicol::PrintSheet);
     connect(Command2, &QPushButton::clicked, this, &Veicol::ShowPhotos);
+    connect(Command1, &QPushButton::clicked, this, &Veicol::OpenSale);
+    connect(cmdGiacenze, &QPushButton::clicked, this, &Veicol::OpenStock);
     connect(CmdClose, &QPushButton::clicked, this, [this] { done(Accepted); });
     connect(MSF1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const QString plate = TextOf(m_list->plateAt(index.row()));
@@ -597,6 +622,14 @@ void Veicol::RefreshEquipmentTree()
 
 void Veicol::TableChanged(const QString& table)
 {
+    // An invoice or a credit note stored marks its vehicle sold or back in stock: the list shows
+    // it, and the vehicle shown is read again.
+    if (table == QLatin1String("FATTURE")) {
+        FillVehicleList();
+        QStringList conflicts;
+        if (m_vehicle.isOpen())
+            ReadShownVehicleAgain(Screen(), conflicts);
+    }
     for (size_t i = 0; i < Lookups.size(); ++i)
         if (table.compare(QLatin1String(Lookups[i].table), Qt::CaseInsensitive) == 0)
             RefreshLookupCombo(int(i));
@@ -669,6 +702,7 @@ void Veicol::LoadVehicle(const QVariant& id)
     ShowScreen(ReadVehicle(m_db, m_vehicle, m_lookups), true);
     m_read = Screen();
     SetRatingBars();
+    ShowStockStatus();
     txtFields[1]->setFocus();
     PressTab();
 }
@@ -683,6 +717,7 @@ void Veicol::forgetVehicle()
 {
     m_vehicle = DbRecordset();
     m_read.clear();
+    ShowStockStatus();
 }
 
 void Veicol::ClearVehicleForm()
@@ -768,6 +803,22 @@ bool Veicol::SaveVehicle()
 // changed. The next save writes only what the user changed.
 void Veicol::ShowChangedMeanwhile(const ShownValues& typed)
 {
+    QStringList conflicts;
+    if (!ReadShownVehicleAgain(typed, conflicts)) {
+        // Gone from the table: the form keeps what it shows, and saving again adds it anew.
+        forgetVehicle();
+        alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\r"
+                             "I dati inseriti sono ancora nella scheda: SALVA lo inserisce di nuovo."));
+        return;
+    }
+    QStringList captions;
+    for (const QString& name : conflicts)
+        captions << m_captions.value(name, name);
+    alert(RowMergedMessage(captions));
+}
+
+bool Veicol::ReadShownVehicleAgain(const ShownValues& typed, QStringList& conflicts)
+{
     const ShownValues read = m_read;
     QVariant id;
     DbRecordset stored;
@@ -777,13 +828,8 @@ void Veicol::ShowChangedMeanwhile(const ShownValues& typed)
         OpenVehicle(stored, m_db, id);
         count = stored.RecordCount();
     });
-    if (count <= 0) {
-        // Gone from the table: the form keeps what it shows, and saving again adds it anew.
-        forgetVehicle();
-        alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\r"
-                             "I dati inseriti sono ancora nella scheda: SALVA lo inserisce di nuovo."));
-        return;
-    }
+    if (count <= 0)
+        return false;
     ClearVehicleForm();
     m_vehicle = std::move(stored);
     ShowScreen(ReadVehicle(m_db, m_vehicle, m_lookups), true);
@@ -792,10 +838,9 @@ void Veicol::ShowChangedMeanwhile(const ShownValues& typed)
     ShowScreen(merged.shown, false);
     m_read = storedShown;
     SetRatingBars();
-    QStringList captions;
-    for (const QString& name : merged.conflicts)
-        captions << m_captions.value(name, name);
-    alert(RowMergedMessage(captions));
+    ShowStockStatus();
+    conflicts = merged.conflicts;
+    return true;
 }
 
 void Veicol::SaveClicked()
@@ -810,6 +855,18 @@ void Veicol::DeleteVehicle()
         alert(Controls::textOf(txtFields[1]).trimmed().isEmpty()
                   ? QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA ELIMINARE.")
                   : QStringLiteral("IL VEICOLO NON E' ANCORA STATO SALVATO: NON C'E' NULLA DA ELIMINARE."));
+        return;
+    }
+    // An invoice issued is kept for years, and with it the vehicle it names.
+    int documents = 0;
+    if (const auto failure =
+            attempt([&] { documents = DocumentsNamingVehicle(m_db, m_vehicle.Fields(u"ID_CNT").Value()); })) {
+        alert(QStringLiteral("IL VEICOLO NON E' STATO ELIMINATO: ") + FailureCause(*failure) + u'.');
+        return;
+    }
+    if (documents > 0) {
+        alert(QStringLiteral("IL VEICOLO NON PUO' ESSERE ELIMINATO: E' NOMINATO IN UNA FATTURA EMESSA, CHE VA "
+                             "CONSERVATA."));
         return;
     }
     if (AskBox(QStringLiteral("Elimino l'articolo ?"), QStringLiteral("SI"), QStringLiteral("NO"), QString(),
@@ -916,4 +973,55 @@ void Veicol::ShowPhotos()
     if (m_vehicle.isOpen())
         attempt([&] { id = m_vehicle.Fields(u"ID_CNT").Value(); });
     GetFoto::Open(this, Controls::textOf(txtFields[1]), id);
+}
+
+void Veicol::OpenSale()
+{
+    if (!m_vehicle.isOpen()) {
+        alert(showsVehicle()
+                  ? QStringLiteral("IL VEICOLO NON E' ANCORA STATO SALVATO: PREMERE SALVA PRIMA DI VENDERLO.")
+                  : QStringLiteral("NESSUN VEICOLO E' MOSTRATO: CERCARE IL VEICOLO DA VENDERE."));
+        return;
+    }
+    // The invoice names the vehicle as stored.
+    if (!ChangedValues(m_read, Screen()).isEmpty()) {
+        alert(QStringLiteral("IL VEICOLO HA MODIFICHE NON SALVATE: PREMERE SALVA PRIMA DI VENDERLO."));
+        return;
+    }
+    QVariant id;
+    attempt([&] { id = m_vehicle.Fields(u"ID_CNT").Value(); });
+    Vendita sale(id, this);
+    sale.exec();
+}
+
+void Veicol::OpenStock()
+{
+    Giacenze stock(this);
+    if (stock.exec() != Accepted || stock.chosen().isNull())
+        return;
+    ClearVehicleForm();
+    LoadVehicle(stock.chosen());
+}
+
+void Veicol::ShowStockStatus()
+{
+    lblGiacenza->clear();
+    lblVenduto->clear();
+    if (!m_vehicle.isOpen())
+        return;
+    QDate loaded;
+    QDate sold;
+    std::optional<SoldMark> sale;
+    attempt([&] {
+        loaded = m_vehicle.Fields(u"DCARICO").Value().toDate();
+        sold = m_vehicle.Fields(u"DVENDITA").Value().toDate();
+        sale = SaleOf(m_db, m_vehicle.Fields(u"ID_FATTURA").Value());
+    });
+    if (const std::optional<qint64> days = DaysInStock(loaded, sold, Session().Today))
+        lblGiacenza->setText(
+            (sold.isValid() ? QStringLiteral("RIMASTO IN STOCK %1 GIORNI") : QStringLiteral("IN STOCK DA %1 GIORNI"))
+                .arg(*days));
+    if (sale)
+        lblVenduto->setText(
+            QStringLiteral("VENDUTO IL %1 A %2 - FATTURA N. %3").arg(TextOf(sale->date), sale->buyer, sale->number));
 }

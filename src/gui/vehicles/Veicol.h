@@ -13,6 +13,7 @@
 class DatePicker;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -70,6 +71,11 @@ public:
     QPushButton* Command1;
     QPushButton* Command2;
     QPushButton* CmdClose;
+    // Beside the captions of the equipment and of the notes: the days in stock, the vehicles
+    // long in stock, and the sale of a sold vehicle.
+    QLabel* lblGiacenza;
+    QPushButton* cmdGiacenze;
+    QLabel* lblVenduto;
 
     VehicleList* vehicleList() const { return m_list; }
 
@@ -90,6 +96,8 @@ protected:
 private slots:
     void PrintSheet();
     void ShowPhotos();
+    void OpenSale();
+    void OpenStock();
 
 private:
     void buildControls();
@@ -110,6 +118,11 @@ private:
     void ShowScreen(const ShownValues& values, bool asStored);
     ShownValues Screen() const;
     void ShowChangedMeanwhile(const ShownValues& typed);
+    // Reads the vehicle shown again and shows it merged with typed; false when it is gone.
+    // conflicts gets the boxes both sides changed.
+    bool ReadShownVehicleAgain(const ShownValues& typed, QStringList& conflicts);
+    // The days in stock and the sold mark of the vehicle shown, as stored.
+    void ShowStockStatus();
     // The form shows no stored vehicle any more.
     void forgetVehicle();
     bool showsVehicle();
