@@ -289,12 +289,12 @@ int main(int argc, char** argv)
     for (const auto& [column, value] : kHeader)
         header.Fields(QString::fromLatin1(column)).setValue(QString::fromUtf8(value));
     header.Update();
-    InstallPdfViewer(&fixture.viewer);
+    Seam<PdfViewer>::install(&fixture.viewer);
 
     const int status = RunBenchmarks(argc, argv,
                                      {{"BM_PrintVehicleSheet", "BM_PrintVehicleSheetRaw", 1.3},
                                       {"BM_OpenClients/20000", "BM_OpenClientsRaw/20000", 2}});
-    InstallPdfViewer(nullptr);
+    Seam<PdfViewer>::install(nullptr);
     s = SessionState();
     return status;
 }

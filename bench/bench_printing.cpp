@@ -30,7 +30,7 @@ struct Fixture {
     {
         Session().ArchivePath = folder.path() + QLatin1Char('/');
         Session().BaseFontName = QStringLiteral("Times New Roman");
-        InstallPdfViewer(&viewer);
+        Seam<PdfViewer>::install(&viewer);
         // A 600 x 250 logo with some drawing in it, as a 24-bit bitmap.
         QImage picture(600, 250, QImage::Format_RGB32);
         for (int y = 0; y < picture.height(); ++y)

@@ -31,11 +31,10 @@ int main(int argc, char* argv[])
     // Settings with a fault name no place to create anything in: the main window tells about them.
     if (!settings.problem) {
         if (SettingsFileExposed(settings))
-            AskBox(SettingsFileExposedMessage(), QString(), QString(), QString(), QString());
+            Alert(SettingsFileExposedMessage());
         if (const auto failed = CreateFirstStartDatabases(settings))
-            AskBox(QStringLiteral("IMPOSSIBILE PREPARARE I DATI DI PROVA.\r") +
-                       DatabaseFailure(settings.server, settings.centralDatabase, *failed),
-                   QString(), QString(), QString(), QString());
+            Alert(QStringLiteral("IMPOSSIBILE PREPARARE I DATI DI PROVA.\r") +
+                  DatabaseFailure(settings.server, settings.centralDatabase, *failed));
     }
     FormMenu menu(settings);
     // The login's "F I N E" and the refusal to retry a connection end the program here.

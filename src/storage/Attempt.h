@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/DbConnection.h"
 #include "storage/DbError.h"
+#include "storage/DbTransaction.h"
 
 #include <optional>
 #include <utility>

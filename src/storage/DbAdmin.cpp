@@ -1,5 +1,6 @@
 #include "storage/DbAdmin.h"
 
+#include "storage/DbTransaction.h"
 #include "storage/Schema.h"
 
 #include <QDir>

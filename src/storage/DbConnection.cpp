@@ -1,5 +1,7 @@
 #include "storage/DbConnection.h"
 
+#include "storage/DbConnectionImpl.h"
+#include "storage/ErrorMap.h"
 #include "storage/Schema.h"
 #include "storage/SchemaUpgrade.h"
 
@@ -12,7 +14,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
-#include <cerrno>
 #include <sqlite3.h>
 
 namespace {
@@ -20,9 +21,6 @@ namespace {
 // How long a statement waits for a lock another program or workstation holds on a SQLite file
 // before it fails with DatabaseBusy.
 constexpr int SqliteBusyTimeoutMs = 3000;
-
-// Open transactions of this thread that began a unit of work, for the savepoints of DbStep.
-thread_local std::vector<DbTransaction*> openTransactions;
 
 // Qt's SQLite driver is linked to a libsqlite3 of its own choosing; its handle is only used
 // through this program's library when both are the same build.
@@ -44,184 +42,7 @@ sqlite3* sqliteHandleOf(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-bool isPermissionError(int systemError)
-{
-    return systemError == EACCES || systemError == EPERM;
-}
-
-// A failed CHECK on SQLite names the constraint by its expression; the length limits the schema
-// writes read "length(<column>) <= <limit>".
-bool isLengthCheck(const QString& text)
-{
-    static const QRegularExpression lengthCheck(QStringLiteral("\\blength\\(\\w+\\) <= \\d+"));
-    return lengthCheck.match(text).hasMatch();
-}
-
-// SQLite's extended result code, with the system's error number where it matters.
-int mapSqlite(int extended, int systemError, const QString& text)
-{
-    switch (extended) {
-    case SQLITE_CONSTRAINT_UNIQUE:
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-        return DbCode::DuplicateKey;
-    case SQLITE_CONSTRAINT_NOTNULL:
-        return DbCode::NullNotAllowed;
-    case SQLITE_CONSTRAINT_FOREIGNKEY:
-        return DbCode::RelatedRowMissing;
-    case SQLITE_CONSTRAINT_CHECK:
-        return isLengthCheck(text) ? DbCode::ValueTooLong : DbCode::RuleViolated;
-    }
-    switch (extended & 0xff) {
-    case SQLITE_CONSTRAINT:
-        return DbCode::RuleViolated;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return DbCode::DatabaseBusy;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return DbCode::DatabaseDamaged;
-    case SQLITE_READONLY:
-        return DbCode::DatabaseReadOnly;
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return DbCode::DatabaseUnreadable;
-    case SQLITE_MISMATCH:
-        return DbCode::ConversionFailed;
-    case SQLITE_FULL:
-        return DbCode::DiskFull;
-    case SQLITE_CANTOPEN:
-    case SQLITE_IOERR:
-        if (systemError == ENOSPC || systemError == EDQUOT)
-            return DbCode::DiskFull;
-        // The file went away beneath the connection, or cannot be reached at all.
-        return isPermissionError(systemError) ? DbCode::DatabaseUnreadable : DbCode::ConnectionFailed;
-    }
-    return DbCode::StatementFailed;
-}
-
-bool isConnectionState(const QString& state)
-{
-    // connection exceptions, and the server shutting down or not yet accepting connections
-    return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
-           state == QLatin1String("57P02") || state == QLatin1String("57P03");
-}
-
-// PostgreSQL's SQLSTATE; an empty one is an error of the client library or of Qt itself.
-int mapPostgres(const QString& state)
-{
-    if (state == QLatin1String("23505"))
-        return DbCode::DuplicateKey;
-    if (state == QLatin1String("23502"))
-        return DbCode::NullNotAllowed;
-    if (state == QLatin1String("23503"))
-        return DbCode::RelatedRowMissing;
-    if (state.startsWith(QLatin1String("23")))
-        return DbCode::RuleViolated;
-    if (state == QLatin1String("22001"))
-        return DbCode::ValueTooLong;
-    if (state == QLatin1String("53100"))
-        return DbCode::DiskFull;
-    if (state.startsWith(QLatin1String("22")))
-        return DbCode::ConversionFailed;
-    if (isConnectionState(state))
-        return DbCode::ConnectionFailed;
-    if (state == QLatin1String("40001") || state == QLatin1String("40P01") || state == QLatin1String("55P03") ||
-        state == QLatin1String("55006"))
-        return DbCode::DatabaseBusy;
-    if (state == QLatin1String("XX001") || state == QLatin1String("XX002"))
-        return DbCode::DatabaseDamaged;
-    if (state == QLatin1String("42501"))
-        return DbCode::DatabaseUnreadable;
-    if (state == QLatin1String("25006"))
-        return DbCode::DatabaseReadOnly;
-    return DbCode::StatementFailed;
-}
-
 } // namespace
-
-struct DbConnection::Impl {
-    enum class State { Closed, Open, Lost };
-
-    DbBackend backend;
-    QString baseName;
-    int generation = 0;
-    // Every registration with Qt since the connection was last opened on purpose, the current
-    // one last. Reopening a lost connection gets a new one: results still held from before keep
-    // the driver they were read through, and nothing of theirs reaches the new server session.
-    QStringList names;
-    bool currentWasOpened = false;
-    quint64 epoch = 0; // changes when the registrations, and with them every result, are dropped
-
-    // What the connection was opened with, to open it again when it is lost.
-    struct Target {
-        QString host, user, password, database;
-        qint32 port = 0;
-        bool readSchema = true;
-    } target;
-
-    State state = State::Closed;
-    std::optional<DbError> error; // why the connection is not open; none while never opened or closed on purpose
-    QString where;                // the file (SQLite) or the database's name (PostgreSQL), for errors
-    sqlite3* native = nullptr;
-    quint64 session = 0;
-    int schemaVersion = 0; // as read when the connection was opened
-    int transactionDepth = 0;
-    quint64 transactionSession = 0;                // the opening transactionDepth counts for
-    std::shared_ptr<DbTransactionOutcome> outcome; // of the outermost transaction open
-
-    Impl();
-    ~Impl();
-
-    // Every connection of the process. Qt's drivers must be gone before the application object
-    // is: connections still open then, such as those held by statics, are closed at that point.
-    static std::vector<Impl*>& all();
-    static void closeAll();
-
-    // Qt's drivers must go before the program's end unloads them.
-    void dropRegistrations()
-    {
-        for (const QString& name : std::as_const(names)) {
-            QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
-        }
-        names.clear();
-        ++epoch;
-    }
-
-    QSqlDatabase current() const
-    {
-        return names.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(names.last(), false);
-    }
-
-    int liveDepth() const { return transactionSession == session ? transactionDepth : 0; }
-
-    DbError failure(int code, const QString& text, const QString& doing = {}, const QStringList& values = {}) const
-    {
-        return DbError(code, text, doing, where, values);
-    }
-
-    // Why the connection cannot be used now; made only when asked, since every DbError is logged.
-    DbError notUsable() const
-    {
-        return error ? *error : failure(DbCode::ConnectionFailed, QStringLiteral("not connected"));
-    }
-    int errorNumber() const { return error ? error->number() : DbCode::ConnectionFailed; }
-
-    // A failure of the connection itself: it is lost until it is opened again.
-    void noteLost(const QString& text)
-    {
-        if (state == State::Open) {
-            state = State::Lost;
-            error = failure(DbCode::ConnectionFailed, text);
-        }
-    }
-
-    bool open(Target opening);
-    bool open();
-    bool openSqlite(QSqlDatabase& db);
-    bool readSchemaVersion(const QSqlDatabase& db);
-    int map(const QSqlError& error);
-};
 
 std::vector<DbConnection::Impl*>& DbConnection::Impl::all()
 {
@@ -328,7 +149,7 @@ bool DbConnection::Impl::openSqlite(QSqlDatabase& db)
         // Qt closes SQLite's handle on failure: a handle of our own tells why the file would not open.
         sqlite3* probe = nullptr;
         sqlite3_open_v2(QFile::encodeName(where).constData(), &probe, SQLITE_OPEN_READWRITE, nullptr);
-        const int code = mapSqlite(sqlite3_extended_errcode(probe), sqlite3_system_errno(probe), QString());
+        const int code = ErrorMap::fromSqlite(sqlite3_extended_errcode(probe), sqlite3_system_errno(probe), QString());
         sqlite3_close(probe);
         error = failure(code == DbCode::DatabaseUnreadable ? code : DbCode::ConnectionFailed,
                         code == DbCode::DatabaseUnreadable ? QStringLiteral("no permission to read the database file")
@@ -351,9 +172,7 @@ bool DbConnection::Impl::openSqlite(QSqlDatabase& db)
 bool DbConnection::Impl::readSchemaVersion(const QSqlDatabase& db)
 {
     QSqlQuery query(db);
-    const QString statement =
-        QStringLiteral("SELECT VERSIONE FROM ") + Schema::tableReference(backend, QLatin1String(Schema::VersionTable));
-    if (!query.exec(statement)) {
+    if (!query.exec(Schema::versionReadStatement(backend))) {
         int code = map(query.lastError());
         QString text = query.lastError().text();
         // A database that does not hold the table is not one veltris-admin made.
@@ -397,9 +216,9 @@ int DbConnection::Impl::map(const QSqlError& sqlError)
             extended = sqlite3_extended_errcode(native);
             systemError = sqlite3_system_errno(native);
         }
-        return mapSqlite(extended, systemError, sqlError.databaseText());
+        return ErrorMap::fromSqlite(extended, systemError, sqlError.databaseText());
     }
-    const int mapped = mapPostgres(code);
+    const int mapped = ErrorMap::fromPostgres(code);
     if (mapped != DbCode::StatementFailed || !code.isEmpty())
         return mapped;
     // No SQLSTATE: the client library's own failure, usually the connection gone. Qt closes the
@@ -411,8 +230,8 @@ int DbConnection::Impl::map(const QSqlError& sqlError)
     if (probe.exec(QStringLiteral("SELECT 1")))
         return DbCode::StatementFailed;
     const QString probeState = probe.lastError().nativeErrorCode();
-    return probeState.isEmpty() || isConnectionState(probeState) || !db.isOpen() ? DbCode::ConnectionFailed
-                                                                                 : DbCode::StatementFailed;
+    return probeState.isEmpty() || ErrorMap::isConnectionState(probeState) || !db.isOpen() ? DbCode::ConnectionFailed
+                                                                                           : DbCode::StatementFailed;
 }
 
 DbConnection::DbConnection(DbBackend backend) : d(std::make_shared<Impl>())
@@ -556,9 +375,10 @@ void DbConnection::fail(const QSqlError& error, const QString& doing) const
 
 void DbConnection::failNative(const QString& doing) const
 {
-    const int code = d->native ? mapSqlite(sqlite3_extended_errcode(d->native), sqlite3_system_errno(d->native),
-                                           QString::fromUtf8(sqlite3_errmsg(d->native)))
-                               : DbCode::ConnectionFailed;
+    const int code = d->native
+                         ? ErrorMap::fromSqlite(sqlite3_extended_errcode(d->native), sqlite3_system_errno(d->native),
+                                                QString::fromUtf8(sqlite3_errmsg(d->native)))
+                         : DbCode::ConnectionFailed;
     const QString text = d->native ? QString::fromUtf8(sqlite3_errmsg(d->native)) : d->notUsable().message();
     if (code == DbCode::ConnectionFailed)
         d->noteLost(text);
@@ -573,136 +393,4 @@ bool DbConnection::inTransaction() const
 std::shared_ptr<DbTransactionOutcome> DbConnection::transactionOutcome() const
 {
     return d->liveDepth() > 0 ? d->outcome : nullptr;
-}
-
-bool DbTransactionOutcome::committed()
-{
-    if (m_state == State::InDoubt)
-        m_state = m_witness() ? State::Committed : State::Failed;
-    return m_state == State::Committed;
-}
-
-void DbTransactionOutcome::noteWritten(Witness witness, bool added)
-{
-    if (!wantsWitness(added))
-        return;
-    m_witness = std::move(witness);
-    m_witnessAdded = added;
-}
-
-void DbTransactionOutcome::finish(State state)
-{
-    if (m_state != State::Open)
-        return;
-    m_state = state == State::InDoubt && !m_witness ? State::Failed : state;
-    if (m_state != State::InDoubt)
-        m_witness = nullptr; // it may hold recordset state
-}
-
-DbTransaction::DbTransaction(const DbConnection& connection) : m_connection(connection)
-{
-    DbConnection::Impl& d = *m_connection.d;
-    if (d.liveDepth() == 0) {
-        // SQLite takes the write lock at once, so two writers queue instead of deadlocking later.
-        m_connection.execReopening(m_connection.backend() == DbBackend::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                                               : QStringLiteral("BEGIN"));
-        d.transactionSession = d.session;
-        d.transactionDepth = 0;
-        m_owner = true;
-        m_outcome = std::make_shared<DbTransactionOutcome>();
-        d.outcome = m_outcome;
-        openTransactions.push_back(this);
-    }
-    m_session = d.session;
-    ++d.transactionDepth;
-}
-
-DbTransaction::~DbTransaction()
-{
-    DbConnection::Impl& d = *m_connection.d;
-    if (m_owner) {
-        std::erase(openTransactions, this);
-        m_outcome->finish(DbTransactionOutcome::State::Failed); // unless it ended already
-        if (d.outcome == m_outcome)
-            d.outcome.reset();
-    }
-    // A transaction of an earlier opening went with it: nothing to undo, nothing to count.
-    if (m_session != d.session)
-        return;
-    if (m_owner && !m_done) {
-        try {
-            m_connection.exec(QStringLiteral("ROLLBACK"));
-        } catch (const DbError&) {
-            // The server drops an unfinished transaction with the connection anyway.
-        }
-    }
-    --d.transactionDepth;
-}
-
-void DbTransaction::Commit()
-{
-    if (m_owner && !m_done) {
-        if (m_session != m_connection.d->session)
-            throw m_connection.d->failure(DbCode::ConnectionFailed,
-                                          QStringLiteral("the connection was closed during the transaction"),
-                                          QStringLiteral("COMMIT"));
-        // Through the driver: PostgreSQL answers the COMMIT of a transaction that a failed
-        // statement aborted with ROLLBACK, which the driver reports as the failure it is.
-        QSqlDatabase db = m_connection.database();
-        if (!db.commit()) {
-            try {
-                m_connection.fail(db.lastError(), QStringLiteral("COMMIT"));
-            } catch (const DbError& error) {
-                // The server may have carried out a COMMIT whose answer the lost connection never brought.
-                const bool inDoubt =
-                    error.number() == DbCode::ConnectionFailed && m_connection.backend() == DbBackend::Postgres;
-                m_outcome->finish(inDoubt ? DbTransactionOutcome::State::InDoubt : DbTransactionOutcome::State::Failed);
-                throw;
-            }
-        }
-        m_outcome->finish(DbTransactionOutcome::State::Committed);
-    }
-    m_done = true;
-}
-
-DbStep::DbStep()
-{
-    static quint64 counter = 0;
-    try {
-        for (DbTransaction* transaction : openTransactions) {
-            if (transaction->m_session != transaction->m_connection.d->session)
-                continue;
-            const QString name = QStringLiteral("veltris_step_%1").arg(++counter);
-            transaction->m_connection.exec(QStringLiteral("SAVEPOINT ") + name);
-            m_marks.emplace_back(transaction->m_connection, name);
-        }
-    } catch (const DbError&) {
-        undo();
-        throw;
-    }
-}
-
-DbStep::~DbStep()
-{
-    undo();
-}
-
-void DbStep::keep()
-{
-    const auto marks = std::exchange(m_marks, {});
-    for (auto mark = marks.rbegin(); mark != marks.rend(); ++mark)
-        mark->first.exec(QStringLiteral("RELEASE SAVEPOINT ") + mark->second);
-}
-
-void DbStep::undo() noexcept
-{
-    const auto marks = std::exchange(m_marks, {});
-    for (auto mark = marks.rbegin(); mark != marks.rend(); ++mark) {
-        try {
-            mark->first.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + mark->second);
-            mark->first.exec(QStringLiteral("RELEASE SAVEPOINT ") + mark->second);
-        } catch (const DbError&) {
-            // The transaction itself is gone: there is nothing left to undo.
-        }
-    }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "storage/DbConnection.h"
-#include "storage/Schema.h"
-
+#include "storage/DbTransaction.h"
 #include "storage/PackedRows.h"
+#include "storage/Schema.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -137,34 +137,25 @@ private:
     // Keeps the state for the transaction open on the connection, before it changes.
     void keepForTransaction(const std::optional<DbConnection>& connection);
     void requireOpen();
-    // What running the statement gave: rows packed here, or a result the driver holds.
-    struct Result {
-        bool hasRows = false;
-        QStringList names;
-        PackedRows rows;
-        std::optional<QSqlQuery> query;
-        int count = 0;
-    };
-    Result readThroughQt() const;
-    Result readNative(sqlite3* db) const;
-    void fetch();
     void setColumns(QStringList names);
-    void mergeAdded(const QStringList& addedNames, std::vector<std::vector<QVariant>> added);
+    void setColumnsFromTable();
     void ensureFetched();
     void ensureCurrentRow();
-    void setColumnsFromTable();
-    void cancelEdit();
     int columnCount() const { return int(m_names.size()); }
     int heldRows() const;
     bool hasCurrentRow() const;
     QVariant cell(int row, int column);
     void keepLocally(int row, std::vector<QVariant> values);
     QVariant value(int column);
-    void setValue(int column, const QVariant& value);
-    QVariant reserveKey();
-    QVariant reservedKey(QSqlQuery& query) const;
-    QVariant bindable(const QVariant& value) const;
     QString doing(const char* what) const;
+
+    // Reading the rows, and merging those added before (DbRecordsetFetch.cpp).
+    void fetch();
+    void mergeAdded(const QStringList& addedNames, std::vector<std::vector<QVariant>> added);
+
+    // The edit buffer and the statements that write it (DbRecordsetEdit.cpp).
+    void setValue(int column, const QVariant& value);
+    void cancelEdit();
     // Tells the open transaction how a row was written, for a COMMIT whose answer may be lost.
     enum class Written { Added, Changed, Deleted };
     void noteWritten(Written how, const QVariant& key);

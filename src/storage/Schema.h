@@ -65,6 +65,9 @@ const TableDef* findTable(QStringView name);
 // schema-version table.
 QStringList createStatements(DbBackend backend, const TableDef& table, int version = Version);
 QStringList versionStatements(DbBackend backend);
+// Reads the schema version; forUpdate, inside a transaction, also keeps it from changing until
+// the transaction ends.
+QString versionReadStatement(DbBackend backend, bool forUpdate = false);
 // What takes a table made at an earlier version from version - 1 to version: the table itself
 // when it is new then, otherwise its new columns and indexes, and the indexes replaced.
 QStringList upgradeStatements(DbBackend backend, const TableDef& table, int version);

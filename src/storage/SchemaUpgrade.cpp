@@ -1,7 +1,9 @@
 #include "storage/SchemaUpgrade.h"
 
+#include "storage/DbTransaction.h"
+#include "storage/SqlDialect.h"
+
 #include <QSqlQuery>
-#include <functional>
 #include <iterator>
 
 namespace {
@@ -65,11 +67,7 @@ static_assert(std::end(steps)[-1].version <= Schema::Version);
 int storedVersion(const DbConnection& connection, bool forUpdate)
 {
     // The row lock makes a second workstation upgrading at the same time wait for the first.
-    // SQLite's write transaction excludes other writers already.
-    const bool lock = forUpdate && connection.backend() == DbBackend::Postgres;
-    QSqlQuery version =
-        connection.exec(QStringLiteral("SELECT VERSIONE FROM ") + reference(connection, Schema::VersionTable) +
-                        (lock ? QStringLiteral(" FOR UPDATE") : QString()));
+    QSqlQuery version = connection.exec(Schema::versionReadStatement(connection.backend(), forUpdate));
     return version.next() ? version.value(0).toInt() : 0;
 }
 
@@ -87,13 +85,6 @@ void takeStep(const DbConnection& connection, DatabaseKind kind, int version)
     connection.exec(QStringLiteral("UPDATE %1 SET VERSIONE = ?").arg(reference(connection, Schema::VersionTable)),
                     {version}, doing(version));
     transaction.Commit();
-}
-
-void addRows(const DbConnection& connection, const QString& statement, const std::function<void(QSqlQuery&)>& add)
-{
-    QSqlQuery rows = connection.exec(statement);
-    while (rows.next())
-        add(rows);
 }
 
 } // namespace
@@ -114,45 +105,14 @@ void upgradeSchema(const DbConnection& connection)
 StoredSchema readStoredSchema(const DbConnection& connection)
 {
     StoredSchema stored;
-    auto addColumn = [&](QSqlQuery& row) {
-        stored.tables[row.value(0).toString().toLower()] << row.value(1).toString().toLower();
-    };
-    if (connection.backend() == DbBackend::Sqlite) {
-        // SQLite's own tables (the key sequences, statistics) are not the database's.
-        addRows(connection,
-                QStringLiteral("SELECT m.name, c.name FROM sqlite_master m, pragma_table_info(m.name) c WHERE "
-                               "m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
-                addColumn);
-        addRows(connection,
-                QStringLiteral("SELECT type, lower(name) FROM sqlite_master WHERE type IN ('trigger', 'view')"),
-                [&](QSqlQuery& row) {
-                    (row.value(0).toString() == QLatin1String("view") ? stored.views : stored.triggers)
-                        << row.value(1).toString();
-                });
-    } else {
-        // Every schema but the server's own: a table of another schema may stand in front of the
-        // program's, which live in "public", on the search path.
-        const QString ours = QStringLiteral("n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT "
-                                            "LIKE 'pg\\_toast%' AND n.nspname NOT LIKE 'pg\\_temp%'");
-        const QString name =
-            QStringLiteral("CASE WHEN n.nspname = 'public' THEN c.relname ELSE n.nspname || '.' || c.relname END");
-        addRows(connection,
-                QStringLiteral("SELECT %1, a.attname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                               "JOIN pg_attribute a ON a.attrelid = c.oid WHERE c.relkind IN ('r', 'p', 'f') AND "
-                               "a.attnum > 0 AND NOT a.attisdropped AND %2")
-                    .arg(name, ours),
-                addColumn);
-        addRows(connection,
-                QStringLiteral("SELECT %1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
-                               "c.relkind IN ('v', 'm') AND %2")
-                    .arg(name, ours),
-                [&](QSqlQuery& row) { stored.views << row.value(0).toString().toLower(); });
-        addRows(connection,
-                QStringLiteral("SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN "
-                               "pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal AND %1")
-                    .arg(ours),
-                [&](QSqlQuery& row) { stored.triggers << row.value(0).toString().toLower(); });
-    }
+    const SqlDialect::Catalog catalog = SqlDialect::catalog(connection.backend());
+    QSqlQuery columns = connection.exec(catalog.columns);
+    while (columns.next())
+        stored.tables[columns.value(0).toString().toLower()] << columns.value(1).toString().toLower();
+    QSqlQuery objects = connection.exec(catalog.triggersAndViews);
+    while (objects.next())
+        (objects.value(0).toString() == QLatin1String("view") ? stored.views : stored.triggers)
+            << objects.value(1).toString().toLower();
     if (stored.tables.contains(QString::fromLatin1(Schema::VersionTable).toLower()))
         stored.version = storedVersion(connection, false);
     return stored;

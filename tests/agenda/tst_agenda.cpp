@@ -4,6 +4,7 @@
 #include "gui/shell/FormMenu.h"
 #include "gui/ui/Theme.h"
 
+#include <QAbstractItemModelTester>
 #include <QCalendarWidget>
 #include <QHeaderView>
 #include <QListWidget>
@@ -204,6 +205,7 @@ private slots:
         openSession(backend, m_three);
         RecordingSeam seam;
         AGENDA form;
+        QAbstractItemModelTester gridContract(form.MSF1->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
@@ -242,6 +244,7 @@ private slots:
         RecordingSeam seam;
         seam.replies = {2, 1};
         AGENDA form;
+        QAbstractItemModelTester gridContract(form.MSF1->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         form.show();
         doubleClickRow(form, 1); // ROSSI
         const Appointment before = shown(form);

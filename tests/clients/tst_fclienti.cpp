@@ -5,7 +5,7 @@
 #include "core/printing/PrintLayer.h"
 #include "core/shell/RowMerge.h"
 #include "gui/clients/FClienti.h"
-#include "gui/clients/WindowPrinter.h"
+#include "gui/shell/WindowPrinter.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/Theme.h"
 
@@ -95,8 +95,8 @@ void searchFor(FClienti& form, const QString& typed)
 
 class RecordingPrinter final : public WindowPrinter {
 public:
-    RecordingPrinter() { InstallWindowPrinter(this); }
-    ~RecordingPrinter() override { InstallWindowPrinter(nullptr); }
+    RecordingPrinter() { Seam<WindowPrinter>::install(this); }
+    ~RecordingPrinter() override { Seam<WindowPrinter>::install(nullptr); }
     Q_DISABLE_COPY_MOVE(RecordingPrinter)
     void Print(QWidget& window) override { printed << &window; }
     QList<QWidget*> printed;
@@ -104,8 +104,8 @@ public:
 
 class RecordingViewer final : public PdfViewer {
 public:
-    RecordingViewer() { InstallPdfViewer(this); }
-    ~RecordingViewer() override { InstallPdfViewer(nullptr); }
+    RecordingViewer() { Seam<PdfViewer>::install(this); }
+    ~RecordingViewer() override { Seam<PdfViewer>::install(nullptr); }
     Q_DISABLE_COPY_MOVE(RecordingViewer)
     bool Open(const QString& path) override
     {

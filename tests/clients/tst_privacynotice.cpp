@@ -74,12 +74,12 @@ private slots:
         s.BaseFontName = QStringLiteral("Times New Roman");
         s.BaseFontSize = 8;
         s.Today = QDate(2026, 3, 9);
-        InstallPdfViewer(&m_viewer);
+        Seam<PdfViewer>::install(&m_viewer);
     }
 
     void cleanup()
     {
-        InstallPdfViewer(nullptr);
+        Seam<PdfViewer>::install(nullptr);
         Printing() = PrintState{};
     }
 

@@ -1,5 +1,5 @@
 #include "core/clients/TaxNumber.h"
-#include "gui/clients/CheckTaxNumber.h"
+#include "gui/shell/CheckTaxNumber.h"
 #include "gui/shell/AskBox.h"
 
 #include <QtTest>
@@ -17,7 +17,7 @@ QString vatWarning(int expected)
         .arg(expected);
 }
 
-class RecordingSeam final : public AskBoxSeam {
+class RecordingSeam final : public AskBoxAnswers {
 public:
     qint16 answer(const QString& message, const QStringList& captions) override
     {
@@ -88,10 +88,10 @@ private slots:
     void checkAsksThroughAskBox()
     {
         RecordingSeam seam;
-        setAskBoxSeam(&seam);
+        Seam<AskBoxAnswers>::install(&seam);
         CheckTaxNumber(u"00743110158"_qs);
         CheckTaxNumber(u"00743110157"_qs);
-        setAskBoxSeam(nullptr);
+        Seam<AskBoxAnswers>::install(nullptr);
 
         QCOMPARE(seam.asked.size(), 1);
         QCOMPARE(seam.asked[0].first, vatWarning(7));

@@ -88,10 +88,10 @@ private slots:
         for (const char* variable : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
             qunsetenv(variable);
         MakeNewFilesPrivate();
-        InstallPdfViewer(&m_viewer);
+        Seam<PdfViewer>::install(&m_viewer);
         Session().BaseFontName = QStringLiteral("Times New Roman");
     }
-    void cleanupTestCase() { InstallPdfViewer(nullptr); }
+    void cleanupTestCase() { Seam<PdfViewer>::install(nullptr); }
     void cleanup() { qunsetenv("VELTRIS_CONFIG"); }
 
     void firstStartCreatesTheGuestDealer()

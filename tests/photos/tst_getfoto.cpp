@@ -21,8 +21,8 @@ using Rows = QList<QStringList>; // photo (a null QString for Null), LINK
 // Answers the open-file dialog with the queued paths ("" cancels) and keeps what it was asked.
 class ScriptedDialog final : public OpenFileDialog {
 public:
-    ScriptedDialog() { InstallOpenFileDialog(this); }
-    ~ScriptedDialog() override { InstallOpenFileDialog(nullptr); }
+    ScriptedDialog() { Seam<OpenFileDialog>::install(this); }
+    ~ScriptedDialog() override { Seam<OpenFileDialog>::install(nullptr); }
     Q_DISABLE_COPY_MOVE(ScriptedDialog)
 
     QString GetOpenFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter) override
@@ -137,9 +137,9 @@ private slots:
     void initTestCase()
     {
         Theme::apply();
-        InstallProxySource(&m_noProxy);
+        Seam<const ProxySource>::install(&m_noProxy);
     }
-    void cleanupTestCase() { InstallProxySource(nullptr); }
+    void cleanupTestCase() { Seam<const ProxySource>::install(nullptr); }
 
     void emptyVehicle_data() { backendRows(); }
     void emptyVehicle()

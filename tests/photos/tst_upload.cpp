@@ -114,9 +114,9 @@ private slots:
     {
         QVERIFY(m_files.isValid());
         openVehicle();
-        InstallProxySource(&m_noProxy);
+        Seam<const ProxySource>::install(&m_noProxy);
     }
-    void cleanupTestCase() { InstallProxySource(nullptr); }
+    void cleanupTestCase() { Seam<const ProxySource>::install(nullptr); }
 
     void init()
     {
@@ -357,9 +357,9 @@ private slots:
         const QString settings = writeFile(QStringLiteral("veltris.ini"), ini.toUtf8());
         qputenv("VELTRIS_CONFIG", settings.toUtf8());
         qputenv("http_proxy", environment.toUtf8());
-        InstallProxySource(nullptr);
+        Seam<const ProxySource>::install(nullptr);
         const QString proxy = GetProxy();
-        InstallProxySource(&m_noProxy);
+        Seam<const ProxySource>::install(&m_noProxy);
         qunsetenv("http_proxy");
         qunsetenv("VELTRIS_CONFIG");
         QTEST(proxy, "proxy");
@@ -612,11 +612,11 @@ private slots:
     {
         LoopbackServer proxy(LoopbackServer::Answer, Ok);
         const FixedProxy setting(QStringLiteral("http=127.0.0.1:%1;ftp=f:21").arg(proxy.port()), 1);
-        InstallProxySource(&setting);
+        Seam<const ProxySource>::install(&setting);
         Session().UploadBaseUrl = QStringLiteral("http://www.example.it/dir/");
         const QString path = writeFile(QStringLiteral("c.bmp"), "BM");
         const UploadResult result = upload(path, 4);
-        InstallProxySource(&m_noProxy);
+        Seam<const ProxySource>::install(&m_noProxy);
 
         QCOMPARE(result.outcome, UploadOutcome::Sent);
         QCOMPARE(proxy.received,
@@ -646,12 +646,12 @@ private slots:
         LoopbackServer proxy(LoopbackServer::Answer, Ok);
         LoopbackServer server(LoopbackServer::Answer, Ok);
         const FixedProxy setting(QStringLiteral("127.0.0.1:%1").arg(proxy.port()), 1);
-        InstallProxySource(&setting);
+        Seam<const ProxySource>::install(&setting);
         qputenv("no_proxy", "intranet.local,127.0.0.0/8");
         Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(server.port());
         const UploadResult result = upload(writeFile(QStringLiteral("f.jpg"), "JFIF"), 1);
         qunsetenv("no_proxy");
-        InstallProxySource(&m_noProxy);
+        Seam<const ProxySource>::install(&m_noProxy);
         QCOMPARE(result.outcome, UploadOutcome::Sent);
         QCOMPARE(proxy.connections, 0);
         QVERIFY(server.received.startsWith("POST /post_dump.php HTTP/1.0\r\n"));

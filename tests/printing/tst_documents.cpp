@@ -153,12 +153,12 @@ private slots:
         s.BaseFontSize = 8;
         s.Today = QDate(2026, 3, 9);
         m_viewer.opened.clear();
-        InstallPdfViewer(&m_viewer);
+        Seam<PdfViewer>::install(&m_viewer);
     }
 
     void cleanup()
     {
-        InstallPdfViewer(nullptr);
+        Seam<PdfViewer>::install(nullptr);
         Printing() = PrintState{};
         m_archive.reset();
     }

@@ -18,8 +18,10 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QtEndian>
 #include <QtTest>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -192,12 +194,12 @@ void TestPrinting::init()
     Session().ArchivePath = m_archive->path() + QLatin1Char('/');
     Session().BaseFontName = QStringLiteral("Times New Roman");
     m_viewer.opened.clear();
-    InstallPdfViewer(&m_viewer);
+    Seam<PdfViewer>::install(&m_viewer);
 }
 
 void TestPrinting::cleanup()
 {
-    InstallPdfViewer(nullptr);
+    Seam<PdfViewer>::install(nullptr);
     Printing() = PrintState{};
     m_archive.reset();
 }
@@ -880,6 +882,15 @@ void TestPrinting::logo_data()
     rle[30] = 1; // BI_RLE8
     QTest::newRow("RLE-compressed BMP") << rle << 8 << false;
     QTest::newRow("no file") << QByteArray() << 0 << false;
+    // Sizes whose pixel count overflows a 64-bit number: refused as longer than the file.
+    auto sized = [&bmp24](qint32 width, qint32 height) {
+        QByteArray bytes = bmp24;
+        qToLittleEndian(width, bytes.data() + 18);
+        qToLittleEndian(height, bytes.data() + 22);
+        return bytes;
+    };
+    QTest::newRow("giant bottom-up BMP") << sized(0x7FFFFFFF, 0x7FFFFFFF) << 24 << false;
+    QTest::newRow("giant top-down BMP") << sized(0x7FFFFFFF, std::numeric_limits<qint32>::min()) << 24 << false;
 }
 
 void TestPrinting::logo()
@@ -993,8 +1004,8 @@ void TestPrinting::noViewer()
     const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
     qputenv("XDG_DATA_HOME", QFile::encodeName(desktop.path()));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(desktop.path()));
-    InstallPdfViewer(nullptr);
-    const bool shown = CurrentPdfViewer().Open(m_archive->filePath(QStringLiteral("x.pdf")));
+    Seam<PdfViewer>::install(nullptr);
+    const bool shown = Seam<PdfViewer>::current().Open(m_archive->filePath(QStringLiteral("x.pdf")));
     qputenv("XDG_DATA_HOME", home);
     qputenv("XDG_DATA_DIRS", dirs);
     QVERIFY(!shown);

@@ -84,7 +84,7 @@ class VenditaTest final : public QObject {
     void open(DbBackend backend)
     {
         m_viewer.opened.clear();
-        InstallPdfViewer(&m_viewer);
+        Seam<PdfViewer>::install(&m_viewer);
         Fixture::resetSession();
         Printing() = PrintState{};
         m_db = connectTo(TestDatabases::server(backend), TestDatabases::createFresh(backend));
@@ -107,7 +107,7 @@ class VenditaTest final : public QObject {
 
 private slots:
     void initTestCase() { Theme::apply(); }
-    void cleanup() { InstallPdfViewer(nullptr); }
+    void cleanup() { Seam<PdfViewer>::install(nullptr); }
 
     // A used car sold to a private person under the margin scheme: the window finds the buyer,
     // records the sale, opens the courtesy copy and tells where the XML is; the vehicle form

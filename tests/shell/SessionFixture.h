@@ -19,10 +19,10 @@
 #include <functional>
 
 // Records every AskBox call and answers with the queued replies, then with 1.
-class RecordingSeam final : public AskBoxSeam {
+class RecordingSeam final : public AskBoxAnswers {
 public:
-    RecordingSeam() { setAskBoxSeam(this); }
-    ~RecordingSeam() override { setAskBoxSeam(nullptr); }
+    RecordingSeam() { Seam<AskBoxAnswers>::install(this); }
+    ~RecordingSeam() override { Seam<AskBoxAnswers>::install(nullptr); }
     Q_DISABLE_COPY_MOVE(RecordingSeam)
 
     qint16 answer(const QString& message, const QStringList& captions) override

@@ -1,4 +1,5 @@
 #include "core/printing/PrintLayer.h"
+#include "core/shell/RowMerge.h"
 #include "gui/company/Intest.h"
 #include "gui/shell/Alert.h"
 #include "gui/shell/AskBox.h"
@@ -6,6 +7,7 @@
 #include "gui/shell/FormMenu.h"
 #include "gui/shell/PrintedDocument.h"
 #include "gui/shell/frmLogin1.h"
+#include "gui/ui/Controls.h"
 #include "gui/ui/Theme.h"
 
 #include <QLabel>
@@ -27,7 +29,7 @@ void onModalDialog(std::function<void(QWidget*)> action)
     });
 }
 
-class ScriptedSeam final : public AskBoxSeam {
+class ScriptedSeam final : public AskBoxAnswers {
 public:
     explicit ScriptedSeam(qint16 reply) : m_reply(reply) {}
     qint16 answer(const QString& message, const QStringList& captions) override
@@ -292,6 +294,42 @@ private slots:
         QCOMPARE(title, u"ATTENZIONE"_qs);
     }
 
+    // A long message shows whole: in a smaller size first, then in a taller dialog whose
+    // buttons stay below the text and inside the dialog.
+    void longMessageShowsWhole_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("captions");
+        const QString thirtyLines = QStringList(30, u"Riga di un messaggio lungo"_qs).join(u'\r');
+        QTest::newRow("alert, refused save")
+            << RowMergedMessage({u"PREZZO"_qs, u"KM"_qs, u"COLORE"_qs, u"NOTE"_qs}) << QStringList{{}, {}, {}, {}};
+        QTest::newRow("alert, 30 lines") << thirtyLines << QStringList{{}, {}, {}, {}};
+        QTest::newRow("question, 30 lines") << thirtyLines << QStringList{u"SI"_qs, u"NO"_qs, {}, {}};
+    }
+    void longMessageShowsWhole()
+    {
+        QFETCH(QString, message);
+        QFETCH(QStringList, captions);
+        bool whole = false;
+        bool buttonsBelow = false;
+        onModalDialog([&](QWidget* dialog) {
+            auto* label = dialog->findChild<QLabel*>(u"Label1"_qs);
+            if (!label)
+                label = dialog->findChild<QLabel*>(u"lblVersion"_qs);
+            QVERIFY(label);
+            whole = Controls::showsWhole(label);
+            buttonsBelow = true;
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->isVisible())
+                    buttonsBelow = buttonsBelow && button->y() >= label->geometry().bottom() &&
+                                   dialog->rect().contains(button->geometry());
+            qobject_cast<QDialog*>(dialog)->accept();
+        });
+        AskBox(message, captions[0], captions[1], captions[2], captions[3]);
+        QVERIFY(whole);
+        QVERIFY(buttonsBelow);
+    }
+
     // A document no PDF viewer could show: the alert names the file and says why, in full
     // inside its box; it is told once.
     void unshownDocument()
@@ -313,19 +351,19 @@ private slots:
         QVERIFY(whole);
 
         ScriptedSeam seam(1);
-        setAskBoxSeam(&seam);
+        Seam<AskBoxAnswers>::install(&seam);
         TellUnshownDocument();
-        setAskBoxSeam(nullptr);
+        Seam<AskBoxAnswers>::install(nullptr);
         QVERIFY(seam.messages.isEmpty());
     }
 
     void seamAnswersInstead()
     {
         ScriptedSeam seam(2);
-        setAskBoxSeam(&seam);
+        Seam<AskBoxAnswers>::install(&seam);
         const qint16 question = AskBox(u" Elimino? "_qs, u"SI"_qs, u"NO"_qs, {}, {});
         const qint16 alert = AskBox(QVariant(), {}, {}, {}, {});
-        setAskBoxSeam(nullptr);
+        Seam<AskBoxAnswers>::install(nullptr);
 
         QCOMPARE(question, qint16(2));
         QCOMPARE(alert, qint16(1));

@@ -236,7 +236,7 @@ private slots:
         struct : PdfViewer {
             bool Open(const QString&) override { return true; }
         } noViewer;
-        InstallPdfViewer(&noViewer);
+        Seam<PdfViewer>::install(&noViewer);
         FormMenu menu(s);
         ModalScript script({enterAsGuest});
         QVERIFY(menu.Load());
@@ -246,7 +246,7 @@ private slots:
             PrintPageFooter(QString(), QString());
             ClosePrintDocument();
         }
-        InstallPdfViewer(nullptr);
+        Seam<PdfViewer>::install(nullptr);
         const QStringList printed = Printing().temporaryFiles;
         QCOMPARE(printed.size(), 2);
         for (const QString& path : printed)

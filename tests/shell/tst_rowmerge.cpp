@@ -3,7 +3,35 @@
 #include <QDate>
 #include <QtTest>
 
-using Values = ShownValues;
+// A window's values of one row: texts, a tick, a date and a list of ticked entries.
+struct Values {
+    QString price;
+    QString mileage;
+    bool isNew = false;
+    QDate registration;
+    QList<int> equipment;
+
+    static std::span<const ShownField<Values>> Fields()
+    {
+        static const ShownField<Values> fields[] = {{"PREZZO", &Values::price},
+                                                    {"KM", &Values::mileage},
+                                                    {"NUOVO", &Values::isNew},
+                                                    {"IMMATRICOLAZIONE", &Values::registration},
+                                                    {"ACCESSORI", &Values::equipment}};
+        return fields;
+    }
+    friend bool operator==(const Values&, const Values&) = default;
+};
+
+Values priced(const QString& price, const QString& mileage, bool isNew)
+{
+    return {price, mileage, isNew, {}, {}};
+}
+
+Values dated(const QDate& registration, const QList<int>& equipment)
+{
+    return {{}, {}, false, registration, equipment};
+}
 
 class RowMergeTest final : public QObject {
     Q_OBJECT
@@ -19,31 +47,22 @@ private slots:
         QTest::addColumn<QStringList>("conflicts");
         QTest::addColumn<QStringList>("nextSave");
 
-        const Values read{{u"PREZZO"_qs, u"10.000"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, false}};
+        const Values read = priced(u"10.000"_qs, u"5000"_qs, false);
         QTest::newRow("different boxes: both changes kept")
-            << read << Values{{u"PREZZO"_qs, u"10.000"_qs}, {u"KM"_qs, u"7000"_qs}, {u"NUOVO"_qs, false}}
-            << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, false}}
-            << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"7000"_qs}, {u"NUOVO"_qs, false}} << QStringList()
-            << QStringList{u"KM"_qs};
+            << read << priced(u"10.000"_qs, u"7000"_qs, false) << priced(u"9.500"_qs, u"5000"_qs, false)
+            << priced(u"9.500"_qs, u"7000"_qs, false) << QStringList() << QStringList{u"KM"_qs};
         QTest::newRow("same box, different values: typed kept and named")
-            << read << Values{{u"PREZZO"_qs, u"11.000"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, false}}
-            << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, true}}
-            << Values{{u"PREZZO"_qs, u"11.000"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, true}}
-            << QStringList{u"PREZZO"_qs} << QStringList{u"PREZZO"_qs};
+            << read << priced(u"11.000"_qs, u"5000"_qs, false) << priced(u"9.500"_qs, u"5000"_qs, true)
+            << priced(u"11.000"_qs, u"5000"_qs, true) << QStringList{u"PREZZO"_qs} << QStringList{u"PREZZO"_qs};
         QTest::newRow("same box, same value: no conflict, nothing left to write")
-            << read << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, false}}
-            << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, false}}
-            << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"5000"_qs}, {u"NUOVO"_qs, false}} << QStringList()
-            << QStringList();
+            << read << priced(u"9.500"_qs, u"5000"_qs, false) << priced(u"9.500"_qs, u"5000"_qs, false)
+            << priced(u"9.500"_qs, u"5000"_qs, false) << QStringList() << QStringList();
         QTest::newRow("nothing typed: the stored row is shown")
-            << read << read << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"6000"_qs}, {u"NUOVO"_qs, true}}
-            << Values{{u"PREZZO"_qs, u"9.500"_qs}, {u"KM"_qs, u"6000"_qs}, {u"NUOVO"_qs, true}} << QStringList()
-            << QStringList();
-        const Values dated{{u"DTim"_qs, QDate(2016, 3, 9)}, {u"ACCESSORI"_qs, QVariantList{1, 4}}};
+            << read << read << priced(u"9.500"_qs, u"6000"_qs, true) << priced(u"9.500"_qs, u"6000"_qs, true)
+            << QStringList() << QStringList();
         QTest::newRow("a date the other side cleared, a list this side changed")
-            << dated << Values{{u"DTim"_qs, QDate(2016, 3, 9)}, {u"ACCESSORI"_qs, QVariantList{1, 4, 7}}}
-            << Values{{u"ACCESSORI"_qs, QVariantList{1, 4}}} << Values{{u"ACCESSORI"_qs, QVariantList{1, 4, 7}}}
-            << QStringList() << QStringList{u"ACCESSORI"_qs};
+            << dated(QDate(2016, 3, 9), {1, 4}) << dated(QDate(2016, 3, 9), {1, 4, 7}) << dated(QDate(), {1, 4})
+            << dated(QDate(), {1, 4, 7}) << QStringList() << QStringList{u"ACCESSORI"_qs};
     }
 
     void merge()
@@ -55,7 +74,7 @@ private slots:
         QFETCH(QStringList, conflicts);
         QFETCH(QStringList, nextSave);
 
-        const MergedRow merged = MergeStoredRow(read, typed, stored);
+        const MergedRow<Values> merged = MergeStoredRow(read, typed, stored);
         QCOMPARE(merged.shown, shown);
         QCOMPARE(merged.conflicts, conflicts);
         // The window now holds the stored row as read: the next save writes only the user's changes.

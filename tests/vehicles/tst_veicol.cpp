@@ -11,6 +11,7 @@
 #include "gui/vehicles/VehicleList.h"
 #include "gui/vehicles/Veicol.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -74,8 +75,8 @@ void pickFirst(LookupEditor& editor, const QString& text)
 
 class RecordingViewer final : public PdfViewer {
 public:
-    RecordingViewer() { InstallPdfViewer(this); }
-    ~RecordingViewer() override { InstallPdfViewer(nullptr); }
+    RecordingViewer() { Seam<PdfViewer>::install(this); }
+    ~RecordingViewer() override { Seam<PdfViewer>::install(nullptr); }
     Q_DISABLE_COPY_MOVE(RecordingViewer)
     bool Open(const QString& path) override
     {
@@ -536,6 +537,7 @@ private slots:
         seed(backend);
         RecordingSeam seam;
         Veicol form;
+        QAbstractItemModelTester listContract(form.vehicleList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         openForm(form);
         // With an empty plate box DUPLICA does nothing.
         QTest::mouseClick(form.Command9, Qt::LeftButton);
@@ -577,6 +579,7 @@ private slots:
         fit(m_db, m_giulietta, m_clima);
         RecordingSeam seam;
         Veicol form;
+        QAbstractItemModelTester listContract(form.vehicleList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         openForm(form);
         const QString nothingShown = QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA ELIMINARE.");
         QTest::mouseClick(form.CmdDelete, Qt::LeftButton);

@@ -1,6 +1,7 @@
 #include "Backup.h"
 
 #include "AdminCommands.h"
+#include "storage/DbTransaction.h"
 #include "storage/Schema.h"
 #include "storage/SchemaUpgrade.h"
 

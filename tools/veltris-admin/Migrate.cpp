@@ -2,6 +2,7 @@
 
 #include "AdminCommands.h"
 #include "storage/Amount.h"
+#include "storage/DbTransaction.h"
 #include "storage/Schema.h"
 
 #include <QDate>

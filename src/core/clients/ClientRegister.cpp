@@ -6,24 +6,25 @@
 
 namespace {
 
-constexpr ClientField kFields[] = {
-    {"RagioneSociale", 8},
-    {"Cognome", 16},
-    {"Indirizzo", 17},
-    {"Citta", 3},
-    {"Cap", 0},
-    {"Provincia", 12},
-    {"PIVA", 11},
-    {"CodiceFiscale", 22},
-    {"Telefono", 13},
-    {"Cellulare", 1},
-    {"Nome", 2},
-    {"Fax", 6},
-    {"EMail", 19},
-    {"Notee", 9},
+using C = ShownClient;
+constexpr ShownField<ShownClient> kFields[] = {
+    {"RagioneSociale", &C::companyName},
+    {"Cognome", &C::surname},
+    {"Indirizzo", &C::address},
+    {"Citta", &C::city},
+    {"Cap", &C::postalCode},
+    {"Provincia", &C::province},
+    {"PIVA", &C::vatNumber},
+    {"CodiceFiscale", &C::fiscalCode},
+    {"Telefono", &C::phone},
+    {"Cellulare", &C::mobile},
+    {"Nome", &C::name},
+    {"Fax", &C::fax},
+    {"EMail", &C::email},
+    {"Notee", &C::notes},
     // Where the exchange system delivers the client's electronic invoices.
-    {"CodiceDestinatario", 23},
-    {"PEC", 24},
+    {"CodiceDestinatario", &C::recipientCode},
+    {"PEC", &C::pec},
 };
 
 const QString kTable = QStringLiteral("CLIENTI");
@@ -39,35 +40,29 @@ QVariant storedValue(const QString& column, const QString& text)
     return TextOf(text);
 }
 
-ShownValues readClient(DbRecordset& row)
+ShownClient readClient(DbRecordset& row)
 {
-    ShownValues shown;
-    for (const ClientField& field : kFields) {
-        const QString column = QLatin1String(field.column);
-        attempt([&] { shown.insert(ClientBox(field), ClientText(column, row.Fields(column).Value())); });
+    ShownClient shown;
+    for (const ShownField<ShownClient>& field : kFields) {
+        const QString column = QLatin1String(field.name);
+        attempt([&] { shown.*std::get<QString C::*>(field.member) = ClientText(column, row.Fields(column).Value()); });
     }
     return shown;
 }
 
-void writeClient(DbRecordset& row, const QString& box, const QVariant& shown)
+// The field's name is its column.
+void writeClient(DbRecordset& row, const ShownClient& shown, const QString& column)
 {
-    for (const ClientField& field : kFields)
-        if (ClientBox(field) == box) {
-            const QString column = QLatin1String(field.column);
-            row.Fields(column).setValue(storedValue(column, shown.toString()));
-        }
+    for (const ShownField<ShownClient>& field : kFields)
+        if (column == QLatin1String(field.name))
+            row.Fields(column).setValue(storedValue(column, field.value(shown).toString()));
 }
 
 } // namespace
 
-std::span<const ClientField> ClientFields()
+std::span<const ShownField<ShownClient>> ShownClient::Fields()
 {
     return kFields;
-}
-
-QString ClientBox(const ClientField& field)
-{
-    return QStringLiteral("txtFields(%1)").arg(field.box);
 }
 
 QString ClientText(const QString& column, const QVariant& value)
@@ -82,7 +77,7 @@ QString ClientText(const QString& column, const QVariant& value)
     return TextOf(value);
 }
 
-ShownRow::Binding ClientBinding()
+ShownRow<ShownClient>::Binding ClientBinding()
 {
     return {kTable, kKey, readClient, writeClient};
 }

@@ -7,24 +7,36 @@
 #include <optional>
 #include <span>
 
-// One column of CLIENTI and the index of the register's box (txtFields) that shows it.
-struct ClientField {
-    const char* column;
-    int box;
-};
+// What the client register shows of a client: the text of each box. Fields() names each by
+// its column of CLIENTI, in the order a new client writes them.
+struct ShownClient {
+    QString companyName;
+    QString surname;
+    QString address;
+    QString city;
+    QString postalCode;
+    QString province;
+    QString vatNumber;
+    QString fiscalCode;
+    QString phone;
+    QString mobile;
+    QString name;
+    QString fax;
+    QString email;
+    QString notes;
+    QString recipientCode;
+    QString pec;
 
-// The columns, in the order a new client writes them.
-std::span<const ClientField> ClientFields();
-// The name of the box that shows a column: "txtFields(16)" for the surname.
-QString ClientBox(const ClientField& field);
+    static std::span<const ShownField<ShownClient>> Fields();
+};
 
 // The text a box shows for a value of column: TextOf, except that the postal code is shown
 // with its five digits ("00184") and as nothing when it holds no code.
 QString ClientText(const QString& column, const QVariant& value);
 
-// How the register shows a client (texts by box) and writes a box back: trimmed, the postal
-// code as the number its column holds.
-ShownRow::Binding ClientBinding();
+// How the register shows a client and writes a box back: trimmed, the postal code as the
+// number its column holds.
+ShownRow<ShownClient>::Binding ClientBinding();
 
 // The clients in surname order, as the register walks them: their key and surname only.
 void OpenClientList(DbRecordset& list, const DbConnection& connection);

@@ -37,17 +37,36 @@ const QString FiscalCodeWrongText = QStringLiteral("Il codice fiscale è sbaglia
 
 } // namespace
 
-qint16 FiscalCodeWrong(const QString& text)
+QChar FiscalCodeCheck(QStringView firstFifteen)
 {
-    const QString code = text.leftJustified(16, u' ', true);
     int sum = 0;
-    for (int i = 0; i < 15; ++i) {
-        const QChar c = code[i].toUpper();
+    for (int i = 0; i < 15 && i < firstFifteen.size(); ++i) {
+        const QChar c = firstFifteen[i].toUpper();
         sum += i % 2 == 0 ? oddValue(c) : evenValue(c); // i = 0 is position 1, an odd one
     }
     // C++ keeps the sign of sum - 15 in the remainder, as the check wants for short texts.
-    const auto expected = qint16((sum - 15) % 26 + 65);
-    return code[15].toUpper() == QChar(char16_t(expected)) ? qint16(0) : expected;
+    return QChar(char16_t((sum - 15) % 26 + 65));
+}
+
+int VatCheckDigit(QStringView firstTen)
+{
+    const auto digit = [&firstTen](int i) { return firstTen[i].unicode() - u'0'; };
+    int odd = 0;
+    int even = 0;
+    for (int i = 0; i < 10; i += 2)
+        odd += digit(i);
+    for (int i = 1; i < 10; i += 2) {
+        const int twice = 2 * digit(i);
+        even += twice > 9 ? twice - 9 : twice;
+    }
+    return (10 - (odd + even) % 10) % 10;
+}
+
+qint16 FiscalCodeWrong(const QString& text)
+{
+    const QString code = text.leftJustified(16, u' ', true);
+    const QChar expected = FiscalCodeCheck(QStringView(code).left(15));
+    return code[15].toUpper() == expected ? qint16(0) : qint16(expected.unicode());
 }
 
 QString TaxNumberWarning(const QString& text)
@@ -58,17 +77,8 @@ QString TaxNumberWarning(const QString& text)
         return QStringLiteral("Il numero dei caratteri della Partita IVA non corrisponde (11 caratteri), "
                               "forzo la scrittura...");
 
-    const auto digit = [&text](int i) { return text[i].unicode() - u'0'; };
-    int odd = 0;
-    int even = 0;
-    for (int i = 0; i < 10; i += 2)
-        odd += digit(i);
-    for (int i = 1; i < 10; i += 2) {
-        const int twice = 2 * digit(i);
-        even += twice > 9 ? twice - 9 : twice;
-    }
-    const int check = (10 - (odd + even) % 10) % 10;
-    if (check == digit(10))
+    const int check = VatCheckDigit(text);
+    if (check == text[10].unicode() - u'0')
         return {};
     return QStringLiteral("La partita I.V.A. è sbagliata.\rL'ultimo carattere dovrebbe essere: ") +
            QString::number(check) + QStringLiteral(", forzo la scrittura...");

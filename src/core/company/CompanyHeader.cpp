@@ -4,34 +4,35 @@
 #include "storage/Attempt.h"
 #include "storage/OpenTable.h"
 
+#include <vector>
+
 namespace {
 
+using H = ShownHeader;
 constexpr HeaderField kFields[] = {
-    {"Intesta", "txtFields(1)", 50, StoredAs::Typed},
-    {"Indiriz", "txtFields(2)", 50, StoredAs::BlankToSpace},
-    {"Cap", "txtFields(3)", 5, StoredAs::BlankToSpace},
-    {"Citta", "txtFields(4)", 30, StoredAs::BlankToSpace},
-    {"Prov", "txtFields(5)", 5, StoredAs::BlankToSpace},
-    {"Piva", "txtFields(6)", 11, StoredAs::BlankToSpace},
-    {"CodFisc", "txtFields(0)", 16, StoredAs::BlankToSpace},
-    {"Titol", "txtFields(8)", 30, StoredAs::BlankToSpace},
-    {"Tel", "Text1", 20, StoredAs::Typed},
-    {"Tel2", "Text2", 20, StoredAs::Typed},
-    {"Tel3", "Text3", 20, StoredAs::Typed},
-    {"Cell1", "Text4", 20, StoredAs::Typed},
-    {"Cell2", "Text5", 20, StoredAs::Typed},
-    {"Fax", "Text6", 20, StoredAs::Typed},
-    // The box under "E-mail:" holds the web site and the one under "Sito internet:" the
-    // e-mail address; the printed documents rely on the columns as they are.
-    {"Sito", "Text7", 50, StoredAs::Typed},
-    {"Mail", "Text8", 40, StoredAs::Typed},
-    {"NomeMitt", "Text9", 0, StoredAs::Typed},
-    {"MailMitt", "Text10", 0, StoredAs::Typed},
-    {"SMTP", "Text11", 0, StoredAs::Typed},
-    {"NoteG", "Text21", 0, StoredAs::Typed},
-    {"DocFisc", "Text23", 0, StoredAs::Typed},
-    {"Privacy", "Text34", 100, StoredAs::Trimmed},
-    {"ArcPath", "Text12", 0, StoredAs::Trimmed},
+    {"Intesta", &H::name, 50, StoredAs::Typed},
+    {"Indiriz", &H::address, 50, StoredAs::BlankToSpace},
+    {"Cap", &H::postalCode, 5, StoredAs::BlankToSpace},
+    {"Citta", &H::city, 30, StoredAs::BlankToSpace},
+    {"Prov", &H::province, 5, StoredAs::BlankToSpace},
+    {"Piva", &H::vatNumber, 11, StoredAs::BlankToSpace},
+    {"CodFisc", &H::fiscalCode, 16, StoredAs::BlankToSpace},
+    {"Titol", &H::owner, 30, StoredAs::BlankToSpace},
+    {"Tel", &H::phone1, 20, StoredAs::Typed},
+    {"Tel2", &H::phone2, 20, StoredAs::Typed},
+    {"Tel3", &H::phone3, 20, StoredAs::Typed},
+    {"Cell1", &H::mobile1, 20, StoredAs::Typed},
+    {"Cell2", &H::mobile2, 20, StoredAs::Typed},
+    {"Fax", &H::fax, 20, StoredAs::Typed},
+    {"Sito", &H::website, 50, StoredAs::Typed},
+    {"Mail", &H::email, 40, StoredAs::Typed},
+    {"NomeMitt", &H::senderName, 0, StoredAs::Typed},
+    {"MailMitt", &H::senderEmail, 0, StoredAs::Typed},
+    {"SMTP", &H::smtp, 0, StoredAs::Typed},
+    {"NoteG", &H::dailyNotes, 0, StoredAs::Typed},
+    {"DocFisc", &H::fiscalDocumentsPlace, 0, StoredAs::Typed},
+    {"Privacy", &H::privacyOfficer, 100, StoredAs::Trimmed},
+    {"ArcPath", &H::archivePath, 0, StoredAs::Trimmed},
 };
 
 const QString kTable = QStringLiteral("intesta");
@@ -59,31 +60,29 @@ void openHeader(DbRecordset& header, const DbConnection& connection)
 const QString kTaxRegime = QLatin1String(TaxRegimeColumn);
 const QString kPrivacyForm = QLatin1String(PrivacyFormColumn);
 
-ShownValues readHeader(DbRecordset& header)
+ShownHeader readHeader(DbRecordset& header)
 {
-    ShownValues shown;
+    ShownHeader shown;
     for (const HeaderField& field : kFields)
-        attempt([&] {
-            shown.insert(QLatin1String(field.control),
-                         header.Fields(QString::fromLatin1(field.column)).Value().toString());
-        });
+        attempt([&] { shown.*field.value = header.Fields(QString::fromLatin1(field.column)).Value().toString(); });
     attempt([&] {
         const QString regime = header.Fields(kTaxRegime).Value().toString().trimmed();
-        shown.insert(QLatin1String(TaxRegimeBox), regime.isEmpty() ? QStringLiteral("RF01") : regime);
+        shown.taxRegime = regime.isEmpty() ? QStringLiteral("RF01") : regime;
     });
-    attempt([&] { shown.insert(QLatin1String(PrivacyFormBox), header.Fields(kPrivacyForm).Value().toInt() != 0); });
+    attempt([&] { shown.privacyNotice = header.Fields(kPrivacyForm).Value().toInt() != 0; });
     return shown;
 }
 
-void writeHeader(DbRecordset& header, const QString& box, const QVariant& shown)
+// The field's name is its column.
+void writeHeader(DbRecordset& header, const ShownHeader& shown, const QString& column)
 {
     for (const HeaderField& field : kFields)
-        if (box == QLatin1String(field.control))
-            header.Fields(QString::fromLatin1(field.column)).setValue(storedText(field.stored, shown.toString()));
-    if (box == QLatin1String(TaxRegimeBox))
-        header.Fields(kTaxRegime).setValue(shown.toString());
-    else if (box == QLatin1String(PrivacyFormBox))
-        header.Fields(kPrivacyForm).setValue(qint16(shown.toBool() ? 1 : 0));
+        if (column == QLatin1String(field.column))
+            header.Fields(column).setValue(storedText(field.stored, shown.*field.value));
+    if (column == kTaxRegime)
+        header.Fields(kTaxRegime).setValue(shown.taxRegime);
+    else if (column == kPrivacyForm)
+        header.Fields(kPrivacyForm).setValue(qint16(shown.privacyNotice ? 1 : 0));
 }
 
 } // namespace
@@ -91,6 +90,19 @@ void writeHeader(DbRecordset& header, const QString& box, const QVariant& shown)
 std::span<const HeaderField> CompanyHeaderFields()
 {
     return kFields;
+}
+
+std::span<const ShownField<ShownHeader>> ShownHeader::Fields()
+{
+    static const std::vector<ShownField<ShownHeader>> fields = [] {
+        std::vector<ShownField<ShownHeader>> all;
+        for (const HeaderField& field : kFields)
+            all.push_back({field.column, field.value});
+        all.push_back({TaxRegimeColumn, &H::taxRegime});
+        all.push_back({PrivacyFormColumn, &H::privacyNotice});
+        return all;
+    }();
+    return fields;
 }
 
 HeaderValues ReadCompanyHeader()
@@ -120,7 +132,7 @@ QVariant CompanyHeaderKey(const DbConnection& connection)
     return header.Eof() ? QVariant() : header.Fields(kKey).Value();
 }
 
-ShownRow::Binding CompanyHeaderBinding()
+ShownRow<ShownHeader>::Binding CompanyHeaderBinding()
 {
     return {kTable, kKey, readHeader, writeHeader};
 }

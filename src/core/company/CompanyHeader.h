@@ -13,10 +13,44 @@ enum class StoredAs {
     Trimmed,      // without leading and trailing spaces
 };
 
-// One column of the company header and the box of the form that shows it.
+// What the company header form shows of the header: the text of each box. Fields() names each
+// by its column of intesta.
+struct ShownHeader {
+    QString name;
+    QString address;
+    QString postalCode;
+    QString city;
+    QString province;
+    QString vatNumber;
+    QString fiscalCode;
+    QString owner;
+    QString phone1;
+    QString phone2;
+    QString phone3;
+    QString mobile1;
+    QString mobile2;
+    QString fax;
+    QString website;
+    QString email;
+    QString senderName;
+    QString senderEmail;
+    QString smtp;
+    QString dailyNotes;
+    QString fiscalDocumentsPlace;
+    QString privacyOfficer;
+    QString archivePath;
+    // The two choices: the tax regime of the invoices and the privacy form printed (ticked, the
+    // notice under Regulation (EU) 2016/679). A new header starts with RF01 and the tick.
+    QString taxRegime = QStringLiteral("RF01");
+    bool privacyNotice = true;
+
+    static std::span<const ShownField<ShownHeader>> Fields();
+};
+
+// One column of the company header, the value of the form that shows it and how it is kept.
 struct HeaderField {
     const char* column;
-    const char* control;
+    QString ShownHeader::*value;
     int limit; // the box's maximum number of characters; 0 for none
     StoredAs stored;
 };
@@ -24,14 +58,11 @@ struct HeaderField {
 // Every text column of the header with the box that shows it.
 std::span<const HeaderField> CompanyHeaderFields();
 
-// The two choices of the header and the controls that show them: the tax regime of its
-// invoices (a code, RF01 when the column is empty) and the privacy form it prints (a tick: the
-// notice under Regulation (EU) 2016/679; unticked, the form of earlier versions, which a
-// header stored before it could choose keeps). A new header starts with RF01 and the tick.
+// The columns of the two choices of the header: the tax regime of its invoices (a code, RF01
+// when the column is empty) and the privacy form it prints (1: the notice under Regulation (EU)
+// 2016/679; 0, the form of earlier versions, which a header stored before it could choose keeps).
 inline constexpr char TaxRegimeColumn[] = "RegimeFiscale";
-inline constexpr char TaxRegimeBox[] = "cmbRegimeFiscale";
 inline constexpr char PrivacyFormColumn[] = "PrivacyGDPR";
-inline constexpr char PrivacyFormBox[] = "chkPrivacyGDPR";
 
 // Values by column name.
 using HeaderValues = QHash<QString, QVariant>;
@@ -47,4 +78,4 @@ QVariant CompanyHeaderKey(const DbConnection& connection);
 
 // How the form shows the header (each box's text as stored, a column without a value as an
 // empty box; the two choices) and writes a box back (typed, blank-to-space or trimmed).
-ShownRow::Binding CompanyHeaderBinding();
+ShownRow<ShownHeader>::Binding CompanyHeaderBinding();

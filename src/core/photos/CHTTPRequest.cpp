@@ -61,3 +61,21 @@ QByteArray CHTTPRequest::GetPOSTQuery() const
            "Content-Type: multipart/form-data, boundary=" + ToWinAnsi(MimeBoundary) + CrLf +
            "Content-Length: " + QByteArray::number(body.size()) + CrLf + CrLf + body;
 }
+
+QString ReplyStatusLine(const QByteArray& reply)
+{
+    qsizetype end = reply.indexOf('\n');
+    if (end < 0)
+        end = reply.size();
+    return QString::fromLatin1(reply.left(std::min<qsizetype>(end, 80))).trimmed();
+}
+
+bool ReplySucceeded(const QByteArray& reply)
+{
+    if (!reply.startsWith("HTTP/1."))
+        return false;
+    const QList<QByteArray> words = reply.left(reply.indexOf('\n')).simplified().split(' ');
+    bool number = false;
+    const int code = words.size() > 1 ? words[1].toInt(&number) : 0;
+    return number && code >= 200 && code <= 299;
+}

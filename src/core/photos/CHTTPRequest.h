@@ -38,3 +38,8 @@ private:
     QList<FormValue> m_values;
     QList<File> m_files;
 };
+
+// The first line of a server's reply, as far as it can be shown on the status line.
+QString ReplyStatusLine(const QByteArray& reply);
+// Whether a server's reply tells that it took the request: an HTTP/1.x status line with a 2xx code.
+bool ReplySucceeded(const QByteArray& reply);

@@ -55,8 +55,6 @@ private:
 };
 #endif
 
-const ProxySource* g_installed = nullptr;
-
 // An entry of a no_proxy list split into what it names and the port it is limited to (0 for
 // every port): "name:port", "[v6]:port"; a bare IPv6 address has no port.
 std::pair<QString, quint16> entryAndPort(const QString& entry)
@@ -99,15 +97,10 @@ bool entryCovers(const QString& entry, const QString& host)
 
 } // namespace
 
-const ProxySource& CurrentProxySource()
+template <> const ProxySource& Seam<const ProxySource>::system()
 {
-    static const SystemProxySource system;
-    return g_installed ? *g_installed : system;
-}
-
-void InstallProxySource(const ProxySource* source)
-{
-    g_installed = source;
+    static const SystemProxySource source;
+    return source;
 }
 
 QString GetProxy(const ProxySource& source)

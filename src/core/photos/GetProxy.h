@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/Seam.h"
+
 #include <QString>
 
 // Where the user's HTTP proxy setting is read: the two values of the Internet settings, a
@@ -11,18 +13,16 @@ public:
     virtual qint32 ProxyEnable() const = 0;
 };
 
-// The source in use: on Windows the current user's Internet settings in the registry;
+// The system's source: on Windows the current user's Internet settings in the registry;
 // elsewhere the [proxy] group of the settings file (ProxyServer, ProxyEnable), with the
 // http_proxy environment variable as ProxyServer when the file names none (then switched on
 // unless the file says ProxyEnable=0).
-const ProxySource& CurrentProxySource();
-// Makes source (not owned) the one in use; nullptr puts the system's back.
-void InstallProxySource(const ProxySource* source);
+template <> const ProxySource& Seam<const ProxySource>::system();
 
 // The proxy for plain HTTP as "host:port", or "" for none. A switched-off setting names none;
 // a switched-on one gives its "http=" entry (up to the next ";"), or the whole value when it
 // has no entries per protocol.
-QString GetProxy(const ProxySource& source = CurrentProxySource());
+QString GetProxy(const ProxySource& source = Seam<const ProxySource>::current());
 
 // Whether an upload to host (as the address writes it: a name, an IPv4 address or an IPv6
 // address in brackets) at port goes straight to the server, by a no_proxy list as curl and

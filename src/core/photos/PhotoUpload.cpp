@@ -30,15 +30,6 @@ QString connectableHost(const QString& host)
     return host.startsWith(u'[') && host.endsWith(u']') ? host.mid(1, host.size() - 2) : host;
 }
 
-// The first line of a reply, as far as it can be shown on the status line.
-QString statusLineOf(const QByteArray& reply)
-{
-    qsizetype end = reply.indexOf('\n');
-    if (end < 0)
-        end = reply.size();
-    return QString::fromLatin1(reply.left(std::min<qsizetype>(end, 80))).trimmed();
-}
-
 // The bytes of the request that have not reached the server yet: those still in the socket's
 // own buffers and those the system keeps until the server acknowledges them. The system takes
 // in a whole photo at once, so a request handed over is far from sent on a slow line.
@@ -53,16 +44,6 @@ qint64 unsentBytes(const QAbstractSocket& socket)
         unsent += queued;
 #endif
     return unsent;
-}
-
-bool isSuccess(const QByteArray& reply)
-{
-    if (!reply.startsWith("HTTP/1."))
-        return false;
-    const QList<QByteArray> words = reply.left(reply.indexOf('\n')).simplified().split(' ');
-    bool number = false;
-    const int code = words.size() > 1 ? words[1].toInt(&number) : 0;
-    return number && code >= 200 && code <= 299;
 }
 
 } // namespace
@@ -215,7 +196,7 @@ UploadOutcome PhotoUpload::SendUpload(const CURL& target, const QString& fileNam
                   QStringLiteral(" ha chiuso la connessione senza rispondere: upload non riuscito");
         break;
     case UploadOutcome::Refused:
-        failure = QStringLiteral("Il server ") + host + QStringLiteral(" ha risposto \"") + statusLineOf(reply) +
+        failure = QStringLiteral("Il server ") + host + QStringLiteral(" ha risposto \"") + ReplyStatusLine(reply) +
                   QStringLiteral("\": upload non riuscito");
         break;
     case UploadOutcome::FileMissing:
@@ -370,5 +351,5 @@ UploadOutcome PhotoUpload::exchange(const CURL& target, QAbstractSocket& socket,
             return UploadOutcome::Stalled;
         return closed ? UploadOutcome::ClosedWithoutReply : UploadOutcome::NoReply;
     }
-    return isSuccess(reply) ? UploadOutcome::Sent : UploadOutcome::Refused;
+    return ReplySucceeded(reply) ? UploadOutcome::Sent : UploadOutcome::Refused;
 }

@@ -39,17 +39,10 @@ public:
     }
 };
 
-PdfViewer* g_installed = nullptr;
-
 } // namespace
 
-PdfViewer& CurrentPdfViewer()
+template <> PdfViewer& Seam<PdfViewer>::system()
 {
-    static SystemPdfViewer system;
-    return g_installed ? *g_installed : system;
-}
-
-void InstallPdfViewer(PdfViewer* viewer)
-{
-    g_installed = viewer;
+    static SystemPdfViewer viewer;
+    return viewer;
 }

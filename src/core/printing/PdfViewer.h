@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/Seam.h"
+
 #include <QString>
 
 // Where a finished document goes: the system's PDF viewer, or a test's stand-in.
@@ -11,7 +13,5 @@ public:
     virtual bool Open(const QString& path) = 0;
 };
 
-// The viewer in use: the system's unless one was installed.
-PdfViewer& CurrentPdfViewer();
-// Makes viewer (not owned) the one in use; nullptr puts the system's back.
-void InstallPdfViewer(PdfViewer* viewer);
+// The system's viewer: the program the desktop registered for PDF.
+template <> PdfViewer& Seam<PdfViewer>::system();

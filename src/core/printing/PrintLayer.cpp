@@ -308,7 +308,7 @@ void ClosePrintDocument()
         state.fileName.clear();
     });
     Writer().Close();
-    if (!CurrentPdfViewer().Open(state.fileName)) {
+    if (!Seam<PdfViewer>::current().Open(state.fileName)) {
         state.unshown = state.fileName;
         qCWarning(lcPrinting).noquote() << QStringLiteral("Nessun visualizzatore PDF trovato: il documento è in ") +
                                                state.fileName;

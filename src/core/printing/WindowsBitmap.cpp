@@ -35,9 +35,11 @@ QImage ReadWindowsBitmap(const QString& path)
         return {};
 
     // Qt's reader hands back a partly filled picture for a cut-off file, so the rows are
-    // counted here: each is padded to whole 32-bit words.
+    // counted here: each is padded to whole 32-bit words. The rows the file holds are counted
+    // by division: the header's sizes may multiply past any 64-bit number.
     const qint64 rowBytes = (qint64(width) * bitCount + 31) / 32 * 4;
-    if (qint64(pixelOffset) + rowBytes * std::abs(qint64(height)) > file.size())
+    const qint64 pixelBytes = file.size() - qint64(pixelOffset);
+    if (pixelBytes < 0 || std::abs(qint64(height)) > pixelBytes / rowBytes)
         return {};
 
     file.seek(0);

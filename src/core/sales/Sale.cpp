@@ -412,16 +412,27 @@ void OpenBuyerSearch(DbRecordset& rows, const DbConnection& connection, const QS
               QVariantList(tests.size(), pattern));
 }
 
-ShownRow::Binding SaleVehicleBinding()
+std::span<const ShownField<SaleVehicle>> SaleVehicle::Fields()
+{
+    using V = SaleVehicle;
+    static constexpr ShownField<SaleVehicle> fields[] = {
+        {"TARGA", &V::plate},   {"DESCRIZIONE", &V::description}, {"PREZZO", &V::price},
+        {"NUOVO", &V::isNew},   {"DCARICO", &V::loadDate},        {"ID_FATTURA", &V::invoice},
+    };
+    return fields;
+}
+
+ShownRow<SaleVehicle>::Binding SaleVehicleBinding()
 {
     const auto read = [](DbRecordset& vehicle) {
-        ShownValues shown;
-        for (const char* column : {"TARGA", "DESCRIZIONE"})
-            shown.insert(QString::fromLatin1(column), field(vehicle, column));
-        shown.insert(QStringLiteral("PREZZO"), AmountText(vehicle.Fields(u"PREZZO").Value()));
-        shown.insert(QStringLiteral("NUOVO"), vehicle.Fields(u"NUOVO").Value().toInt() != 0);
-        shown.insert(QStringLiteral("DCARICO"), vehicle.Fields(u"DCARICO").Value().toDate());
-        shown.insert(QStringLiteral("ID_FATTURA"), vehicle.Fields(u"ID_FATTURA").Value());
+        SaleVehicle shown;
+        shown.plate = field(vehicle, "TARGA");
+        shown.description = field(vehicle, "DESCRIZIONE");
+        shown.price = AmountText(vehicle.Fields(u"PREZZO").Value());
+        shown.isNew = vehicle.Fields(u"NUOVO").Value().toInt() != 0;
+        shown.loadDate = vehicle.Fields(u"DCARICO").Value().toDate();
+        const QVariant invoice = vehicle.Fields(u"ID_FATTURA").Value();
+        shown.invoice = invoice.isNull() ? QString() : invoice.toString();
         return shown;
     };
     return {QStringLiteral("VEICOLI"), QStringLiteral("ID_CNT"), read, {}};

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <optional>
+#include <span>
 
 // Recording a sale and reversing it. Each is one transaction: the document's number, the row
 // of FATTURE with its XML and the vehicle's sold mark stand or fall together, and the XML file
@@ -86,10 +87,18 @@ void OpenVehiclesInStockOver(DbRecordset& rows, const DbConnection& connection, 
 // contains text (letter case ignored), in surname order.
 void OpenBuyerSearch(DbRecordset& rows, const DbConnection& connection, const QString& text);
 
-// How the sale window shows its vehicle, which it only reads: TARGA, DESCRIZIONE, PREZZO (the
-// price box's text), NUOVO (a tick), DCARICO (a date) and ID_FATTURA (the invoice that sold it,
-// Null while in stock).
-ShownRow::Binding SaleVehicleBinding();
+// What the sale window shows of its vehicle, which it only reads.
+struct SaleVehicle {
+    QString plate;
+    QString description;
+    QString price; // as the price box shows it
+    bool isNew = false;
+    QDate loadDate;
+    QString invoice; // the key of the invoice that sold it; empty while in stock
+
+    static std::span<const ShownField<SaleVehicle>> Fields();
+};
+ShownRow<SaleVehicle>::Binding SaleVehicleBinding();
 
 // The sale behind an invoice, as the vehicle form shows a sold vehicle.
 struct SoldMark {

@@ -1,5 +1,6 @@
 #include "core/shell/DemoData.h"
 
+#include "core/clients/TaxNumber.h"
 #include "storage/Amount.h"
 #include "storage/OpenTable.h"
 
@@ -514,27 +515,12 @@ QString FiscalCodeOf(const QString& surname, const QString& name, QDate birth, b
     if (nameConsonants.size() >= 4) // a first name with four consonants or more skips the second
         nameConsonants.remove(1, 1);
 
-    QString code = (surnameConsonants + surnameVowels + QStringLiteral("XXX")).left(3) +
-                   (nameConsonants + nameVowels + QStringLiteral("XXX")).left(3) +
-                   QString::number(birth.year() % 100).rightJustified(2, u'0') +
-                   QLatin1Char("ABCDEHLMPRST"[birth.month() - 1]) +
-                   QString::number(birth.day() + (female ? 40 : 0)).rightJustified(2, u'0') + townCode.toUpper();
-
-    // Values of letters and digits in the odd places (first, third, ...); the even places count
-    // A-Z as 0-25 and digits as themselves.
-    static constexpr int oddLetters[26] = {1,  0,  5, 7, 9, 13, 15, 17, 19, 21, 2,  4,  18,
-                                           20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
-    static constexpr int oddDigits[10] = {1, 0, 5, 7, 9, 13, 15, 17, 19, 21};
-    int sum = 0;
-    for (int i = 0; i < 15; ++i) {
-        const char c = code[i].toLatin1();
-        const bool odd = i % 2 == 0;
-        if (c >= '0' && c <= '9')
-            sum += odd ? oddDigits[c - '0'] : c - '0';
-        else
-            sum += odd ? oddLetters[c - 'A'] : c - 'A';
-    }
-    return code + QLatin1Char(char('A' + sum % 26));
+    const QString code = (surnameConsonants + surnameVowels + QStringLiteral("XXX")).left(3) +
+                         (nameConsonants + nameVowels + QStringLiteral("XXX")).left(3) +
+                         QString::number(birth.year() % 100).rightJustified(2, u'0') +
+                         QLatin1Char("ABCDEHLMPRST"[birth.month() - 1]) +
+                         QString::number(birth.day() + (female ? 40 : 0)).rightJustified(2, u'0') + townCode.toUpper();
+    return code + FiscalCodeCheck(code);
 }
 
 bool TableIsEmpty(const DbConnection& connection, const char* table)
@@ -546,17 +532,7 @@ bool TableIsEmpty(const DbConnection& connection, const char* table)
 
 QString VatNumberOf(const QString& firstTenDigits)
 {
-    int sum = 0;
-    for (int i = 0; i < 10; ++i) {
-        int digit = firstTenDigits[i].digitValue();
-        if (i % 2 == 1) {
-            digit *= 2;
-            if (digit > 9)
-                digit -= 9;
-        }
-        sum += digit;
-    }
-    return firstTenDigits + QString::number((10 - sum % 10) % 10);
+    return firstTenDigits + QString::number(VatCheckDigit(firstTenDigits));
 }
 
 DemoCounts SeedDemoData(const DbConnection& connection, QDate today)

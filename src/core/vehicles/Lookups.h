@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/vehicles/ShownVehicle.h"
 #include "storage/DbConnection.h"
 
 #include <QList>
@@ -12,9 +13,9 @@
 // One of the six code tables a vehicle points into. The vehicle's column that holds the code
 // has the name of the table's text column.
 struct LookupDef {
-    const char* combo; // the vehicle form's combo that shows it
     const char* table;
     const char* column;
+    QString ShownVehicle::*shown; // the text the vehicle form shows for the code
 };
 
 namespace Lookup {
@@ -24,12 +25,12 @@ enum Index { Brand, Category, Colour, Type, Fuel, Model, Count };
 // In the order loads and saves resolve them: MARCA, CATEGORIA, COLORE, TIPO, ALIMENTAZIONE,
 // MODELLO.
 inline constexpr std::array<LookupDef, Lookup::Count> Lookups{{
-    {"March", "MARCHE", "MARCA"},
-    {"DGCat", "CATEGORIE", "CATEGORIA"},
-    {"DcCLR", "COLORI", "COLORE"},
-    {"TipM", "TIPI", "TIPO"},
-    {"DGAlim", "ALIMENTAZIONI", "ALIMENTAZIONE"},
-    {"DGMod", "MODELLI", "MODELLO"},
+    {"MARCHE", "MARCA", &ShownVehicle::brand},
+    {"CATEGORIE", "CATEGORIA", &ShownVehicle::category},
+    {"COLORI", "COLORE", &ShownVehicle::colour},
+    {"TIPI", "TIPO", &ShownVehicle::type},
+    {"ALIMENTAZIONI", "ALIMENTAZIONE", &ShownVehicle::fuel},
+    {"MODELLI", "MODELLO", &ShownVehicle::model},
 }};
 
 // The codes and texts of one code table as a window read them, in list order (by text). The

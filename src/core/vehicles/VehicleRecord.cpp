@@ -8,29 +8,68 @@
 
 #include <QDate>
 
+#include <vector>
+
 namespace {
 
+// How a text box shows its column, and how its text is stored.
+enum class FieldShown {
+    Text,   // TextOf
+    Rating, // the number in the user's locale, "0" for Null or a non-number
+    Price,  // AmountText: empty for zero
+};
+enum class FieldStored {
+    Text,   // TextOf of the box
+    Number, // AmountOf of the box
+};
 using S = FieldShown;
 using W = FieldStored;
+using V = ShownVehicle;
 
-constexpr VehicleTextField TextFields[] = {
-    {"TARGA", "txtFields(1)", S::Text, W::Text},        {"DESCRIZIONE", "txtFields(2)", S::Text, W::Text},
-    {"KM", "txtFields(0)", S::Text, W::Number},         {"TELAIO", "txtFields(3)", S::Text, W::Text},
-    {"CILINDRATA", "txtFields(7)", S::Text, W::Text},   {"MOTORE", "txtFields(4)", S::Text, W::Text},
-    {"NOTEE", "txtFields(6)", S::Text, W::Text},        {"POTENZAHP", "Text3", S::Text, W::Text},
-    {"POTENZAKW", "Text5", S::Text, W::Text},           {"PREZZO", "Text9", S::Price, W::Number},
-    {"RAPPORTO", "txtFields(8)", S::Rating, W::Number}, {"VALUTAZIONE", "txtFields(9)", S::Rating, W::Number},
+struct TextField {
+    const char* column;
+    QString V::*value;
+    FieldShown shown;
+    FieldStored stored;
+};
+// The columns of the text boxes, in the order a save writes them (ID_CNT is shown, never written).
+constexpr TextField TextFields[] = {
+    {"TARGA", &V::plate, S::Text, W::Text},
+    {"DESCRIZIONE", &V::description, S::Text, W::Text},
+    {"KM", &V::mileage, S::Text, W::Number},
+    {"TELAIO", &V::chassis, S::Text, W::Text},
+    {"CILINDRATA", &V::displacement, S::Text, W::Text},
+    {"MOTORE", &V::engine, S::Text, W::Text},
+    {"NOTEE", &V::notes, S::Text, W::Text},
+    {"POTENZAHP", &V::horsePower, S::Text, W::Text},
+    {"POTENZAKW", &V::kilowatts, S::Text, W::Text},
+    {"PREZZO", &V::price, S::Price, W::Number},
+    {"RAPPORTO", &V::priceQuality, S::Rating, W::Number},
+    {"VALUTAZIONE", &V::rating, S::Rating, W::Number},
 };
 
-constexpr VehicleControl Flags[] = {
-    {"NOLEGGIO", "Check1"}, {"INVETRINA", "Check2"}, {"AZIENDALE", "Check3"},
-    {"NUOVO", "Check4"},    {"GARANZIA", "Check5"},
+// The five flags, stored 0 or 1, in the order loads and saves take them.
+struct FlagField {
+    const char* column;
+    bool V::*value;
+};
+constexpr FlagField Flags[] = {
+    {"NOLEGGIO", &V::rental}, {"INVETRINA", &V::showcase}, {"AZIENDALE", &V::companyCar},
+    {"NUOVO", &V::isNew},     {"GARANZIA", &V::warranty},
 };
 
-constexpr VehicleControl Dates[] = {{"IMMATRICOLAZIONE", "DTim"}, {"DCARICO", "DTP1"}, {"DSCARICO", "DTP2"}};
+// The three dates. IMMATRICOLAZIONE is stored as the text "DD/MM/YYYY", the other two as dates.
+struct DateField {
+    const char* column;
+    QDate V::*value;
+};
+constexpr DateField Dates[] = {
+    {"IMMATRICOLAZIONE", &V::registration}, {"DCARICO", &V::loaded}, {"DSCARICO", &V::inspection}};
+
+constexpr char NumberColumn[] = "ID_CNT";
+constexpr char EquipmentTable[] = "ACCESSORI";
 const QString RegistrationColumn = QStringLiteral("IMMATRICOLAZIONE");
 const QString DateText = QStringLiteral("dd/MM/yyyy");
-const QString Plate = QStringLiteral("txtFields(1)");
 
 QString shownText(const QVariant& value, FieldShown shown)
 {
@@ -46,11 +85,11 @@ QString shownText(const QVariant& value, FieldShown shown)
 }
 
 // The code tables whose combo shows a text, not blanks only, that names none of their rows.
-QList<int> unknownLookups(const ShownValues& shown, const VehicleLookups& lookups)
+QList<int> unknownLookups(const ShownVehicle& shown, const VehicleLookups& lookups)
 {
     QList<int> unknown;
     for (size_t i = 0; i < Lookups.size(); ++i) {
-        const QString text = shown.value(QString::fromLatin1(Lookups[i].combo)).toString();
+        const QString& text = shown.*Lookups[i].shown;
         if (!text.trimmed().isEmpty() && !lookups[i].codeOf(text))
             unknown << int(i);
     }
@@ -92,29 +131,24 @@ bool isDuplicate(const DbError& error)
     return error.number() == DbCode::DuplicateKey || error.number() == DbCode::DuplicateKeyAlt;
 }
 
-QList<int> equipmentOf(const ShownValues& values)
-{
-    QList<int> ids;
-    for (const QVariant& id : values.value(QLatin1String(EquipmentBox)).toList())
-        ids << id.toInt();
-    return ids;
-}
-
 } // namespace
 
-std::span<const VehicleTextField> VehicleTextFields()
+std::span<const ShownField<ShownVehicle>> ShownVehicle::Fields()
 {
-    return TextFields;
-}
-
-std::span<const VehicleControl> VehicleFlags()
-{
-    return Flags;
-}
-
-std::span<const VehicleControl> VehicleDates()
-{
-    return Dates;
+    static const std::vector<ShownField<ShownVehicle>> fields = [] {
+        std::vector<ShownField<ShownVehicle>> all{{NumberColumn, &V::number}};
+        for (const TextField& field : TextFields)
+            all.push_back({field.column, field.value});
+        for (const LookupDef& lookup : Lookups)
+            all.push_back({lookup.column, lookup.shown});
+        all.push_back({EquipmentTable, &V::equipment});
+        for (const FlagField& flag : Flags)
+            all.push_back({flag.column, flag.value});
+        for (const DateField& date : Dates)
+            all.push_back({date.column, date.value});
+        return all;
+    }();
+    return fields;
 }
 
 double LeadingNumber(const QString& text)
@@ -137,41 +171,35 @@ double LeadingNumber(const QString& text)
     return ok ? number : 0;
 }
 
-ShownValues ReadVehicle(const DbConnection& connection, DbRecordset& vehicle, const VehicleLookups& lookups)
+ShownVehicle ReadVehicle(const DbConnection& connection, DbRecordset& vehicle, const VehicleLookups& lookups)
 {
-    ShownValues shown;
+    ShownVehicle shown;
     const auto read = [&](const char* column) {
         QVariant value;
         attempt([&] { value = vehicle.Fields(QString::fromLatin1(column)).Value(); });
         return value;
     };
-    const QVariant id = read("ID_CNT");
-    shown.insert(QStringLiteral("txtFields(5)"), TextOf(id));
-    for (const VehicleTextField& field : TextFields)
-        shown.insert(QString::fromLatin1(field.control), shownText(read(field.column), field.shown));
+    const QVariant id = read(NumberColumn);
+    shown.number = TextOf(id);
+    for (const TextField& field : TextFields)
+        shown.*field.value = shownText(read(field.column), field.shown);
     for (size_t i = 0; i < Lookups.size(); ++i)
-        shown.insert(QString::fromLatin1(Lookups[i].combo),
-                     lookups[i].textOf(read(Lookups[i].column)).value_or(QString()));
-    QVariantList equipment;
+        shown.*Lookups[i].shown = lookups[i].textOf(read(Lookups[i].column)).value_or(QString());
     if (!id.isNull())
-        attempt([&] {
-            for (int entry : LoadVehicleEquipment(connection, id))
-                equipment << entry;
-        });
-    shown.insert(QLatin1String(EquipmentBox), equipment);
-    for (const VehicleControl& flag : Flags) {
+        attempt([&] { shown.equipment = LoadVehicleEquipment(connection, id); });
+    for (const FlagField& flag : Flags) {
         const QVariant state = read(flag.column);
-        shown.insert(QString::fromLatin1(flag.control), !state.isNull() && state.toInt() != 0);
+        shown.*flag.value = !state.isNull() && state.toInt() != 0;
     }
-    for (const VehicleControl& date : Dates)
-        shown.insert(QString::fromLatin1(date.control), dateOf(read(date.column)));
+    for (const DateField& date : Dates)
+        shown.*date.value = dateOf(read(date.column));
     return shown;
 }
 
-VehicleSaveResult SaveVehicle(const DbConnection& connection, DbRecordset& vehicle, const ShownValues& read,
-                              const ShownValues& shown, const VehicleLookups& lookups)
+VehicleSaveResult SaveVehicle(const DbConnection& connection, DbRecordset& vehicle, const ShownVehicle& read,
+                              const ShownVehicle& shown, const VehicleLookups& lookups)
 {
-    if (TextOf(shown.value(Plate)).isEmpty())
+    if (TextOf(shown.plate).isEmpty())
         return {VehicleSaveResult::EmptyPlate, std::nullopt, {}};
     if (const QList<int> unknown = unknownLookups(shown, lookups); !unknown.isEmpty())
         return {VehicleSaveResult::UnknownLookup, std::nullopt, unknown};
@@ -179,7 +207,7 @@ VehicleSaveResult SaveVehicle(const DbConnection& connection, DbRecordset& vehic
     const QStringList changed = ChangedValues(read, shown);
     if (!adding && changed.isEmpty())
         return {VehicleSaveResult::Stored, std::nullopt, {}};
-    const auto writes = [&](const char* control) { return adding || changed.contains(QLatin1String(control)); };
+    const auto writes = [&](const char* name) { return adding || changed.contains(QLatin1String(name)); };
 
     std::optional<DbError> failure = attempt([&] {
         DbTransaction transaction(connection);
@@ -193,23 +221,21 @@ VehicleSaveResult SaveVehicle(const DbConnection& connection, DbRecordset& vehic
             vehicle.Fields(QString::fromLatin1(column)).setValue(value);
             written = true;
         };
-        for (const VehicleTextField& field : TextFields)
-            if (writes(field.control))
-                write(field.column,
-                      storedValue(shown.value(QString::fromLatin1(field.control)).toString(), field.stored));
+        for (const TextField& field : TextFields)
+            if (writes(field.column))
+                write(field.column, storedValue(shown.*field.value, field.stored));
         for (size_t i = 0; i < Lookups.size(); ++i)
-            if (writes(Lookups[i].combo))
-                if (auto code = lookups[i].codeOf(shown.value(QString::fromLatin1(Lookups[i].combo)).toString()))
+            if (writes(Lookups[i].column))
+                if (auto code = lookups[i].codeOf(shown.*Lookups[i].shown))
                     write(Lookups[i].column, *code);
-        if (writes(EquipmentBox))
-            SaveVehicleEquipment(connection, vehicle.Fields(u"ID_CNT").Value(), equipmentOf(shown));
-        for (const VehicleControl& flag : Flags)
-            if (writes(flag.control))
-                write(flag.column, qint16(shown.value(QString::fromLatin1(flag.control)).toBool() ? 1 : 0));
-        for (const VehicleControl& date : Dates)
-            if (writes(date.control))
-                write(date.column, storedDate(QString::fromLatin1(date.column),
-                                              shown.value(QString::fromLatin1(date.control)).toDate()));
+        if (writes(EquipmentTable))
+            SaveVehicleEquipment(connection, vehicle.Fields(u"ID_CNT").Value(), shown.equipment);
+        for (const FlagField& flag : Flags)
+            if (writes(flag.column))
+                write(flag.column, qint16(shown.*flag.value ? 1 : 0));
+        for (const DateField& date : Dates)
+            if (writes(date.column))
+                write(date.column, storedDate(QString::fromLatin1(date.column), shown.*date.value));
         // The row is written also when only the equipment changed, so that its row version tells
         // another workstation that the vehicle changed.
         if (!written)

@@ -182,6 +182,32 @@ void PrintCompanyHeader(double& y)
     y = kBodyTop;
 }
 
+VehicleSheetValues SheetOf(const ShownVehicle& shown, const QStringList& equipment)
+{
+    return {.plate = shown.plate,
+            .description = shown.description,
+            .notes = shown.notes,
+            .displacement = shown.displacement,
+            .horsePower = shown.horsePower,
+            .kilowatts = shown.kilowatts,
+            .priceQuality = shown.priceQuality,
+            .rating = shown.rating,
+            .mileage = shown.mileage,
+            .registration = shown.registration,
+            .inspection = shown.inspection,
+            .brand = shown.brand,
+            .model = shown.model,
+            .fuel = shown.fuel,
+            .colour = shown.colour,
+            .category = shown.category,
+            .type = shown.type,
+            .isNew = shown.isNew,
+            .companyCar = shown.companyCar,
+            .warranty = shown.warranty,
+            .price = shown.price,
+            .equipment = equipment};
+}
+
 bool PrintVehicleSheet(const VehicleSheetValues& vehicle)
 {
     const QString logo = Session().ArchivePath + QStringLiteral("LOGO.BMP");

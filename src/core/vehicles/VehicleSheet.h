@@ -1,36 +1,40 @@
 #pragma once
 
+#include "core/vehicles/ShownVehicle.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
-// What the vehicle form shows at the moment its technical sheet is printed: the texts of its
-// boxes, combos and pickers, the states of its check boxes and the ticked equipment, so that
-// unsaved edits print as shown. The form fills it; the sheet needs no window.
+// What the vehicle form shows at the moment its technical sheet is printed, so that unsaved
+// edits print as shown (see ShownVehicle). The sheet needs no window.
 struct VehicleSheetValues {
-    QString plate;           // txtFields(1)
-    QString description;     // txtFields(2)
-    QString notes;           // txtFields(6)
-    QString displacement;    // txtFields(7)
-    QString horsePower;      // Text3
-    QString kilowatts;       // Text5
-    QString priceQuality;    // txtFields(8), a rating
-    QString rating;          // txtFields(9)
-    QString mileage;         // txtFields(0)
-    QDate registration;      // DTim; an invalid date prints nothing
-    QDate inspection;        // DTP2, "REVISIONE"
-    QString brand;           // March
-    QString model;           // DGMod
-    QString fuel;            // DGAlim
-    QString colour;          // DcCLR
-    QString category;        // DGCat
-    QString type;            // TipM
-    bool isNew = false;      // Check4 ticked (greyed counts as not ticked)
-    bool companyCar = false; // Check3
-    bool warranty = false;   // Check5
-    QString price;           // Text9
-    QStringList equipment;   // the texts of the ticked nodes of TreeM ("001 = TEXT"), in tree order
+    QString plate;
+    QString description;
+    QString notes;
+    QString displacement;
+    QString horsePower;
+    QString kilowatts;
+    QString priceQuality; // a rating
+    QString rating;
+    QString mileage;
+    QDate registration; // an invalid date prints nothing
+    QDate inspection;   // "REVISIONE"
+    QString brand;
+    QString model;
+    QString fuel;
+    QString colour;
+    QString category;
+    QString type;
+    bool isNew = false;
+    bool companyCar = false;
+    bool warranty = false;
+    QString price;
+    QStringList equipment; // the texts of the ticked nodes of the equipment tree ("001 = TEXT"), in tree order
 };
+
+// The sheet of a vehicle as the form shows it; equipment as in VehicleSheetValues.
+VehicleSheetValues SheetOf(const ShownVehicle& shown, const QStringList& equipment);
 
 // Writes the technical sheet of the vehicle into the archive folder and hands it to the PDF
 // viewer. A step that fails is left out and the rest is still drawn; false when no file came

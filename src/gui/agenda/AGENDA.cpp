@@ -66,40 +66,39 @@ const QString kNothingSelected = QStringLiteral("NESSUN APPUNTAMENTO E' SELEZION
 const QString kAgenda = QStringLiteral("AGENDA");
 const QString kKey = QStringLiteral("ID");
 
-// The boxes of an appointment, the column each shows and how a message names it.
-struct AppointmentBox {
-    const char* name;
-    const char16_t* column;
-    const char* caption;
-};
-constexpr AppointmentBox kBoxes[] = {
-    {"Calendar1", u"DATA", "DATA"},
-    {"Text1", u"ORARIO", "ORARIO"},
-    {"Text2", u"NOME", "NOME"},
-    {"Text12", u"MOTIVO", "MOTIVO"},
-};
-constexpr char kCalendar[] = "Calendar1";
-
-// The calendar shows the date itself (Null for none), the boxes their text.
-ShownValues readAppointment(DbRecordset& row)
+ShownAppointment readAppointment(DbRecordset& row)
 {
-    ShownValues shown;
-    for (const AppointmentBox& box : kBoxes)
-        attempt([&] {
-            const QVariant value = row.Fields(box.column).Value();
-            shown.insert(QLatin1String(box.name), qstrcmp(box.name, kCalendar) == 0 ? value : shownText(value));
-        });
+    ShownAppointment shown;
+    const auto read = [&row](const char16_t* column) {
+        QVariant value;
+        attempt([&] { value = row.Fields(column).Value(); });
+        return value;
+    };
+    shown.date = read(u"DATA").toDate();
+    shown.time = shownText(read(u"ORARIO"));
+    shown.name = shownText(read(u"NOME"));
+    shown.reason = shownText(read(u"MOTIVO"));
     return shown;
 }
 
-void writeAppointment(DbRecordset& row, const QString& name, const QVariant& shown)
+// The field's name is its column.
+void writeAppointment(DbRecordset& row, const ShownAppointment& shown, const QString& column)
 {
-    for (const AppointmentBox& box : kBoxes)
-        if (name == QLatin1String(box.name))
-            row.Fields(box.column).setValue(shown);
+    for (const ShownField<ShownAppointment>& field : ShownAppointment::Fields())
+        if (column == QLatin1String(field.name))
+            row.Fields(column).setValue(field.value(shown));
 }
 
 } // namespace
+
+std::span<const ShownField<ShownAppointment>> ShownAppointment::Fields()
+{
+    static const ShownField<ShownAppointment> fields[] = {{"DATA", &ShownAppointment::date},
+                                                          {"ORARIO", &ShownAppointment::time},
+                                                          {"NOME", &ShownAppointment::name},
+                                                          {"MOTIVO", &ShownAppointment::reason}};
+    return fields;
+}
 
 // The rows of the agenda as they were at the last refill; cells are read from the recordset
 // when the view draws them.
@@ -192,19 +191,23 @@ AGENDA::AGENDA(QWidget* parent)
         return Controls::newButton(this, QLatin1String(name), QString::fromLatin1(caption),
                                    QRect(QPoint(left, Place::ButtonTop), size), Theme::ButtonRed, Theme::font(9.75));
     };
-    Command5 = button("Command5", "<<", Place::NavigationLefts[0], Place::NavigationButton);
-    Command6 = button("Command6", "<", Place::NavigationLefts[1], Place::NavigationButton);
-    Command7 = button("Command7", ">", Place::NavigationLefts[2], Place::NavigationButton);
-    Command8 = button("Command8", ">>", Place::NavigationLefts[3], Place::NavigationButton);
+    std::array<QRect, 4> navigationPlaces;
+    for (size_t i = 0; i < navigationPlaces.size(); ++i)
+        navigationPlaces[i] = QRect(QPoint(Place::NavigationLefts[i], Place::ButtonTop), Place::NavigationButton);
+    const auto navigation = Controls::newNavigationButtons(this,
+                                                           {QStringLiteral("Command5"), QStringLiteral("Command6"),
+                                                            QStringLiteral("Command7"), QStringLiteral("Command8")},
+                                                           navigationPlaces, Theme::ButtonRed, Theme::font(9.75),
+                                                           [this](Step step) { Move(step); });
+    Command5 = navigation[0];
+    Command6 = navigation[1];
+    Command7 = navigation[2];
+    Command8 = navigation[3];
     Command1 = button("Command1", "NUOVO", Place::CommandLefts[0], Place::CommandButton);
     Command3 = button("Command3", "SALVA", Place::CommandLefts[1], Place::CommandButton);
     Command2 = button("Command2", "ELIMINA", Place::CommandLefts[2], Place::CommandButton);
     Command4 = button("Command4", "FINE", Place::CommandLefts[3], Place::CommandButton);
 
-    connect(Command5, &QPushButton::clicked, this, [this] { Move(Step::First); });
-    connect(Command6, &QPushButton::clicked, this, [this] { Move(Step::Previous); });
-    connect(Command7, &QPushButton::clicked, this, [this] { Move(Step::Next); });
-    connect(Command8, &QPushButton::clicked, this, [this] { Move(Step::Last); });
     connect(Command1, &QPushButton::clicked, this, &AGENDA::NewAppointment);
     connect(Command3, &QPushButton::clicked, this, &AGENDA::SaveAppointment);
     connect(Command2, &QPushButton::clicked, this, &AGENDA::DeleteAppointment);
@@ -243,27 +246,22 @@ void AGENDA::ShowAppointment(int row)
     m_adding = false;
     if (const auto error =
             attempt([&] { m_appointment.open(Session().Connection, m_rows.valueAt(row, m_rows.columnIndex(kKey))); }))
-        AskBox(QStringLiteral("IMPOSSIBILE LEGGERE L'APPUNTAMENTO: %1.").arg(FailureCause(*error)), QString(),
-               QString(), QString(), QString());
+        Alert(QStringLiteral("IMPOSSIBILE LEGGERE L'APPUNTAMENTO: %1.").arg(FailureCause(*error)));
     ShowValues(m_appointment.read());
 }
 
-void AGENDA::ShowValues(const ShownValues& values)
+void AGENDA::ShowValues(const ShownAppointment& shown)
 {
-    const QVariant date = values.value(QLatin1String(kCalendar));
-    if (!date.isNull()) // a row without a date leaves the calendar where it is
-        Calendar1->setSelectedDate(date.toDate());
-    Text1->setPlainText(values.value(QStringLiteral("Text1")).toString());
-    Text2->setPlainText(values.value(QStringLiteral("Text2")).toString());
-    Text12->setPlainText(values.value(QStringLiteral("Text12")).toString());
+    if (!shown.date.isNull()) // a row without a date leaves the calendar where it is
+        Calendar1->setSelectedDate(shown.date);
+    Text1->setPlainText(shown.time);
+    Text2->setPlainText(shown.name);
+    Text12->setPlainText(shown.reason);
 }
 
-ShownValues AGENDA::TypedValues() const
+ShownAppointment AGENDA::TypedValues() const
 {
-    return {{QLatin1String(kCalendar), Calendar1->selectedDate()},
-            {QStringLiteral("Text1"), Text1->toPlainText()},
-            {QStringLiteral("Text2"), Text2->toPlainText()},
-            {QStringLiteral("Text12"), Text12->toPlainText()}};
+    return {Calendar1->selectedDate(), Text1->toPlainText(), Text2->toPlainText(), Text12->toPlainText()};
 }
 
 void AGENDA::GridDoubleClicked(const QModelIndex& index)
@@ -295,39 +293,32 @@ void AGENDA::NewAppointment()
 void AGENDA::SaveAppointment()
 {
     if (!m_appointment.isShown() && !m_adding) {
-        AskBox(notDoneMessage(QStringLiteral("SALVATO"), kNothingSelected), QString(), QString(), QString(), QString());
+        Alert(notDoneMessage(QStringLiteral("SALVATO"), kNothingSelected));
         return;
     }
-    const ShownRow::Outcome outcome = m_appointment.save(Session().Connection, TypedValues());
+    using Outcome = ShownRow<ShownAppointment>::Outcome;
+    const Outcome outcome = m_appointment.save(Session().Connection, TypedValues());
     switch (outcome.kind) {
-    case ShownRow::Outcome::Done:
+    case Outcome::Done:
         m_adding = false;
         Changes().announce(kAgenda, m_appointment.key());
         // After a save no row of the grid is current; the boxes keep showing the appointment.
         m_position = m_grid->rowCount();
         return;
-    case ShownRow::Outcome::Merged: {
+    case Outcome::Merged:
         ShowValues(outcome.merged.shown);
-        QStringList captions;
-        for (const QString& name : outcome.merged.conflicts)
-            for (const AppointmentBox& box : kBoxes)
-                if (name == QLatin1String(box.name))
-                    captions << QLatin1String(box.caption);
-        AskBox(RowMergedMessage(captions), QString(), QString(), QString(), QString());
+        Alert(RowMergedMessage(outcome.merged.conflicts));
         return;
-    }
-    case ShownRow::Outcome::Gone:
+    case Outcome::Gone:
         // What the boxes show is stored anew by the next "SALVA".
         m_adding = true;
         RefreshAgendaGrid();
-        AskBox(notDoneMessage(QStringLiteral("SALVATO"), QStringLiteral("E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE")) +
-                   QStringLiteral("\rI dati inseriti sono ancora nella scheda: premere SALVA per registrarli come "
-                                  "nuovo appuntamento."),
-               QString(), QString(), QString(), QString());
+        Alert(notDoneMessage(QStringLiteral("SALVATO"), QStringLiteral("E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE")) +
+              QStringLiteral("\rI dati inseriti sono ancora nella scheda: premere SALVA per registrarli come "
+                             "nuovo appuntamento."));
         return;
-    case ShownRow::Outcome::Refused:
-        AskBox(notDoneMessage(QStringLiteral("SALVATO"), FailureCause(*outcome.error)), QString(), QString(), QString(),
-               QString());
+    case Outcome::Refused:
+        Alert(notDoneMessage(QStringLiteral("SALVATO"), FailureCause(*outcome.error)));
         return;
     }
 }
@@ -335,17 +326,17 @@ void AGENDA::SaveAppointment()
 void AGENDA::DeleteAppointment()
 {
     if (!m_appointment.isShown()) {
-        AskBox(notDoneMessage(QStringLiteral("ELIMINATO"), kNothingSelected), QString(), QString(), QString(),
-               QString());
+        Alert(notDoneMessage(QStringLiteral("ELIMINATO"), kNothingSelected));
         return;
     }
     if (AskBox(QStringLiteral("SEI SICURO"), QStringLiteral("ELIMINO RECORD"), QStringLiteral("ANNULLA"), QString(),
                QString()) != 1)
         return;
     const QVariant key = m_appointment.key();
-    const ShownRow::Outcome outcome = m_appointment.remove(TypedValues());
+    using Outcome = ShownRow<ShownAppointment>::Outcome;
+    const Outcome outcome = m_appointment.remove(TypedValues());
     switch (outcome.kind) {
-    case ShownRow::Outcome::Done:
+    case Outcome::Done:
         Calendar1->setSelectedDate(Session().Today);
         Text1->setPlainText(QStringLiteral("00:00:00"));
         Text2->setPlainText(QString());
@@ -353,15 +344,14 @@ void AGENDA::DeleteAppointment()
         Changes().announce(kAgenda, key);
         m_position = m_grid->rowCount();
         return;
-    case ShownRow::Outcome::Merged:
+    case Outcome::Merged:
         ShowValues(outcome.merged.shown);
         break;
-    case ShownRow::Outcome::Gone:
+    case Outcome::Gone:
         RefreshAgendaGrid();
         break;
-    case ShownRow::Outcome::Refused:
+    case Outcome::Refused:
         break;
     }
-    AskBox(notDoneMessage(QStringLiteral("ELIMINATO"), FailureCause(*outcome.error)), QString(), QString(), QString(),
-           QString());
+    Alert(notDoneMessage(QStringLiteral("ELIMINATO"), FailureCause(*outcome.error)));
 }

@@ -11,6 +11,18 @@ class QPushButton;
 class QTableView;
 class AgendaGridModel;
 
+// What the window shows of an appointment: the calendar's date (a null date for none) and the
+// texts of the three boxes. Each field is named by its column, which is also how a message
+// names its box.
+struct ShownAppointment {
+    QDate date;
+    QString time;
+    QString name;
+    QString reason;
+
+    static std::span<const ShownField<ShownAppointment>> Fields();
+};
+
 // The appointment book: every appointment in a grid ordered by date, the calendar and three
 // boxes for the appointment being edited, and the commands to add, store, delete and move
 // through the rows. The grid reads a recordset of the window's own; the appointment being
@@ -43,8 +55,8 @@ private:
     // Reads the rows again after a change of AGENDA, keeping the grid's place.
     void RefreshAgendaGrid();
     void ShowAppointment(int row);
-    void ShowValues(const ShownValues& values);
-    ShownValues TypedValues() const;
+    void ShowValues(const ShownAppointment& shown);
+    ShownAppointment TypedValues() const;
     void GridDoubleClicked(const QModelIndex& index);
     void Move(Step step);
     void NewAppointment();
@@ -53,7 +65,7 @@ private:
 
     DbRecordset m_rows;
     int m_position = 0; // in m_rows; its row count stands for past the last row
-    ShownRow m_appointment;
+    ShownRow<ShownAppointment> m_appointment;
     bool m_adding = false; // "NUOVO" was pressed: "SALVA" adds what the boxes show
     AgendaGridModel* m_grid;
 };

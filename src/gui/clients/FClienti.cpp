@@ -6,10 +6,10 @@
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
 #include "core/shell/TableChanges.h"
-#include "gui/clients/CheckTaxNumber.h"
-#include "gui/clients/WindowPrinter.h"
 #include "gui/shell/AskBox.h"
+#include "gui/shell/CheckTaxNumber.h"
 #include "gui/shell/PrintedDocument.h"
+#include "gui/shell/WindowPrinter.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/KeyConventions.h"
 #include "gui/ui/Theme.h"
@@ -20,14 +20,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
-#include <span>
+#include <algorithm>
+#include <array>
 
 namespace {
 
 struct BoxPlace {
     int index;
+    QString ShownClient::*value;
     QRect place;
     int maxLength;       // 0: no limit
     const char* caption; // the label left of the box; nullptr for none
@@ -51,11 +52,12 @@ namespace Place {
 // 433 pixels high, and a row for the electronic invoice under the commands.
 constexpr QSize Window{806, 462};
 constexpr BoxPlace Boxes[] = {
-    {16, {79, 67, 184, 24}, 50, "Cognome:", {4, 67, 72, 24}, "COGNOME", kHolderTip},
-    {2, {266, 67, 184, 24}, 50, nullptr, {}, "NOME", kHolderTip},
-    {8, {79, 100, 372, 24}, 50, "Ditta:", {4, 100, 72, 24}, "DITTA", nullptr},
-    {17, {79, 132, 372, 24}, 50, "Indirizzo:", {4, 132, 72, 24}, "INDIRIZZO", nullptr},
+    {16, &ShownClient::surname, {79, 67, 184, 24}, 50, "Cognome:", {4, 67, 72, 24}, "COGNOME", kHolderTip},
+    {2, &ShownClient::name, {266, 67, 184, 24}, 50, nullptr, {}, "NOME", kHolderTip},
+    {8, &ShownClient::companyName, {79, 100, 372, 24}, 50, "Ditta:", {4, 100, 72, 24}, "DITTA", nullptr},
+    {17, &ShownClient::address, {79, 132, 372, 24}, 50, "Indirizzo:", {4, 132, 72, 24}, "INDIRIZZO", nullptr},
     {3,
+     &ShownClient::city,
      {79, 165, 372, 24},
      50,
      "Citta:",
@@ -63,24 +65,33 @@ constexpr BoxPlace Boxes[] = {
      "CITTA",
      "Nome del comune di residenza del cliente (parte del nome + INVIO per ricerca il comune e cap)"},
     {0,
+     &ShownClient::postalCode,
      {79, 198, 76, 24},
      5,
      "Cap:",
      {4, 198, 72, 24},
      "CAP",
      "Numero di codice avviamento postale (INVIO per ricerca per cap del comune)"},
-    {12, {200, 198, 68, 24}, 4, "Prov:", {156, 198, 42, 24}, "PROVINCIA", "Indicazione della provincia"},
-    {13, {339, 198, 113, 24}, 16, "Telefono:", {270, 198, 67, 24}, "TELEFONO", nullptr},
-    {11, {79, 230, 113, 24}, 11, "P. Iva:", {4, 230, 72, 24}, "PARTITA IVA", nullptr},
-    {22, {280, 230, 171, 24}, 16, "C. F.:", {230, 230, 48, 24}, "CODICE FISCALE", nullptr},
-    {1, {79, 263, 113, 24}, 16, "Cell:", {4, 263, 72, 24}, "CELLULARE", nullptr},
-    {6, {280, 263, 171, 24}, 16, "Fax :", {230, 263, 48, 24}, "FAX", nullptr},
-    {19, {79, 296, 372, 24}, 50, "E-mail:", {4, 296, 72, 24}, "E-MAIL", nullptr},
-    {9, {511, 10, 285, 308}, 0, "NOTE:", {458, 10, 50, 24}, "NOTE", nullptr},
+    {12,
+     &ShownClient::province,
+     {200, 198, 68, 24},
+     4,
+     "Prov:",
+     {156, 198, 42, 24},
+     "PROVINCIA",
+     "Indicazione della provincia"},
+    {13, &ShownClient::phone, {339, 198, 113, 24}, 16, "Telefono:", {270, 198, 67, 24}, "TELEFONO", nullptr},
+    {11, &ShownClient::vatNumber, {79, 230, 113, 24}, 11, "P. Iva:", {4, 230, 72, 24}, "PARTITA IVA", nullptr},
+    {22, &ShownClient::fiscalCode, {280, 230, 171, 24}, 16, "C. F.:", {230, 230, 48, 24}, "CODICE FISCALE", nullptr},
+    {1, &ShownClient::mobile, {79, 263, 113, 24}, 16, "Cell:", {4, 263, 72, 24}, "CELLULARE", nullptr},
+    {6, &ShownClient::fax, {280, 263, 171, 24}, 16, "Fax :", {230, 263, 48, 24}, "FAX", nullptr},
+    {19, &ShownClient::email, {79, 296, 372, 24}, 50, "E-mail:", {4, 296, 72, 24}, "E-MAIL", nullptr},
+    {9, &ShownClient::notes, {511, 10, 285, 308}, 0, "NOTE:", {458, 10, 50, 24}, "NOTE", nullptr},
 };
 // After the commands in the tab order, so that the register's own order stays as it is.
 constexpr BoxPlace InvoiceBoxes[] = {
     {23,
+     &ShownClient::recipientCode,
      {79, 428, 113, 24},
      7,
      "SDI:",
@@ -88,6 +99,7 @@ constexpr BoxPlace InvoiceBoxes[] = {
      "CODICE DESTINATARIO",
      "Codice destinatario delle fatture elettroniche (7 caratteri); vuoto o 0000000 se il cliente non ne ha uno"},
     {24,
+     &ShownClient::pec,
      {280, 428, 516, 24},
      100,
      "PEC:",
@@ -114,27 +126,36 @@ constexpr ButtonPlace Commands[] = {
 
 constexpr int kCompanyName = 8;
 constexpr int kNotes = 9;
-constexpr int kVatNumber = 11;
-constexpr int kFiscalCode = 22;
 constexpr int kRecipientCode = 23;
 
 const QString kClients = QStringLiteral("CLIENTI");
 
-// How a message names a box: "TELEFONO" for txtFields(13).
-QString captionOf(const QString& box)
+// Every box of a client, those of the electronic invoice last.
+const std::array<BoxPlace, std::size(Place::Boxes) + std::size(Place::InvoiceBoxes)>& allBoxes()
 {
-    for (const auto& places : {std::span<const BoxPlace>(Place::Boxes), std::span<const BoxPlace>(Place::InvoiceBoxes)})
-        for (const BoxPlace& place : places)
-            if (box == QStringLiteral("txtFields(%1)").arg(place.index))
-                return QString::fromUtf8(place.name);
-    return box;
+    static const auto all = [] {
+        std::array<BoxPlace, std::size(Place::Boxes) + std::size(Place::InvoiceBoxes)> boxes{};
+        std::copy(std::begin(Place::InvoiceBoxes), std::end(Place::InvoiceBoxes),
+                  std::copy(std::begin(Place::Boxes), std::end(Place::Boxes), boxes.begin()));
+        return boxes;
+    }();
+    return all;
 }
 
-QString notSavedMessage(const ShownRow::Outcome& outcome)
+// How a message names the box of a field: "TELEFONO" for Telefono.
+QString captionOf(const QString& field)
+{
+    for (const BoxPlace& place : allBoxes())
+        if (field == FieldName(place.value))
+            return QString::fromUtf8(place.name);
+    return field;
+}
+
+QString notSavedMessage(const ShownRow<ShownClient>::Outcome& outcome)
 {
     QString message = QStringLiteral("IL CLIENTE NON E' STATO SALVATO: ") + FailureCause(*outcome.error);
-    if (!outcome.box.isEmpty())
-        message += QStringLiteral(" (") + captionOf(outcome.box) + u')';
+    if (!outcome.field.isEmpty())
+        message += QStringLiteral(" (") + captionOf(outcome.field) + u')';
     return message + QStringLiteral(".\rI dati inseriti sono ancora nella scheda.");
 }
 
@@ -145,11 +166,6 @@ QString noClientMessage(const QString& what)
     return QStringLiteral(
                "NESSUN CLIENTE SELEZIONATO %1.\rScegliere il cliente con RICERCA o con i pulsanti << < > >>.")
         .arg(what);
-}
-
-void tell(const QString& message)
-{
-    AskBox(message, QString(), QString(), QString(), QString());
 }
 
 } // namespace
@@ -172,7 +188,7 @@ FClienti::FClienti(QWidget* parent)
     Text7 = Controls::newTextBox(this, QStringLiteral("Text7"), Place::Text7);
     Text7->setToolTip(QStringLiteral("Digitare parte del nome ed INVIO per ricercare il cliente"));
     installUpperCase(Text7);
-    Text7->installEventFilter(this);
+    installSelectAllOnArrival(Text7);
     connect(Text7, &QLineEdit::returnPressed, this, &FClienti::FindClient);
 
     QWidget* previous = Text7;
@@ -189,7 +205,7 @@ FClienti::FClienti(QWidget* parent)
                 label->setFont(Theme::font(8.25));
         }
         installEnterAsTab(control);
-        control->installEventFilter(this);
+        installSelectAllOnArrival(control);
         setTabOrder(previous, control);
         previous = control;
         txtFields[size_t(box.index)] = control;
@@ -197,19 +213,24 @@ FClienti::FClienti(QWidget* parent)
     for (const BoxPlace& box : Place::Boxes)
         addBox(box);
     installUpperCase(txtFields[kCompanyName]);
+    txtFields[kCompanyName]->installEventFilter(this);
 
     QFont navigationFont(QStringLiteral("MS Sans Serif"));
     navigationFont.setPointSizeF(9.75);
     navigationFont.setBold(true);
-    const char* const arrows[] = {"<<", "", "<", ">", ">>"};
-    for (const auto& [index, x] : Place::Navigation) {
-        QPushButton* button = Controls::newButton(
-            this, QStringLiteral("Command11(%1)").arg(index), QLatin1String(arrows[index]),
-            QRect(QPoint(x, Place::NavigationTop), Place::NavigationButton), Theme::ButtonRed, navigationFont);
-        connect(button, &QPushButton::clicked, this, [this, index] { Navigate(index); });
-        setTabOrder(previous, button);
-        previous = button;
-        Command11[size_t(index)] = button;
+    std::array<QString, 4> navigationNames;
+    std::array<QRect, 4> navigationPlaces;
+    for (size_t i = 0; i < navigationNames.size(); ++i) {
+        const auto [index, x] = Place::Navigation[i];
+        navigationNames[i] = QStringLiteral("Command11(%1)").arg(index);
+        navigationPlaces[i] = QRect(QPoint(x, Place::NavigationTop), Place::NavigationButton);
+    }
+    const auto navigation = Controls::newNavigationButtons(this, navigationNames, navigationPlaces, Theme::ButtonRed,
+                                                           navigationFont, [this](Step step) { Navigate(step); });
+    for (size_t i = 0; i < navigation.size(); ++i) {
+        setTabOrder(previous, navigation[i]);
+        previous = navigation[i];
+        Command11[size_t(Place::Navigation[i].first)] = navigation[i];
     }
 
     Command2 = Controls::newButton(this, QStringLiteral("Command2"), QStringLiteral("RICERCA"), Place::Command2,
@@ -244,14 +265,6 @@ FClienti::FClienti(QWidget* parent)
 
 bool FClienti::eventFilter(QObject* watched, QEvent* event)
 {
-    // A box selects its whole text whenever it gets the focus, also by a click; the selection
-    // waits for the click's own handling, which would clear it.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* line = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, line, &QLineEdit::selectAll);
-        else if (auto* lines = qobject_cast<QPlainTextEdit*>(watched))
-            QTimer::singleShot(0, lines, &QPlainTextEdit::selectAll);
-    }
     // The company name takes no double quote.
     if (event->type() == QEvent::KeyPress && watched == txtFields[kCompanyName] &&
         static_cast<QKeyEvent*>(event)->text() == QLatin1String("\""))
@@ -290,21 +303,21 @@ void FClienti::ShowClient(int row)
     if (row < 0)
         return;
     if (const auto error = attempt([&] { m_client.open(Session().Connection, ClientKeyAt(m_list, row)); }))
-        tell(QStringLiteral("IMPOSSIBILE LEGGERE I CLIENTI: ") + FailureCause(*error) + u'.');
+        Alert(QStringLiteral("IMPOSSIBILE LEGGERE I CLIENTI: ") + FailureCause(*error) + u'.');
     ShowValues(m_client.read());
 }
 
-void FClienti::ShowValues(const ShownValues& values)
+void FClienti::ShowValues(const ShownClient& shown)
 {
-    for (const ClientField& field : ClientFields())
-        Controls::setTextOf(txtFields[size_t(field.box)], values.value(ClientBox(field)).toString());
+    for (const BoxPlace& place : allBoxes())
+        Controls::setTextOf(txtFields[size_t(place.index)], shown.*place.value);
 }
 
-ShownValues FClienti::TypedValues() const
+ShownClient FClienti::TypedValues() const
 {
-    ShownValues typed;
-    for (const ClientField& field : ClientFields())
-        typed.insert(ClientBox(field), Controls::textOf(txtFields[size_t(field.box)]));
+    ShownClient typed;
+    for (const BoxPlace& place : allBoxes())
+        typed.*place.value = Controls::textOf(txtFields[size_t(place.index)]);
     return typed;
 }
 
@@ -328,15 +341,13 @@ void FClienti::FindClient()
     m_client.clear();
 }
 
-void FClienti::Navigate(int index)
+void FClienti::Navigate(Step step)
 {
-    // By the button's index; there is no Command11(1).
-    static constexpr Step Steps[] = {Step::First, Step::First, Step::Previous, Step::Next, Step::Last};
     int rows = 0;
     if (const auto error = attempt([&] { rows = m_list.rowCount(); }))
-        tell(QStringLiteral("IMPOSSIBILE LEGGERE I CLIENTI: ") + FailureCause(*error) + u'.');
+        Alert(QStringLiteral("IMPOSSIBILE LEGGERE I CLIENTI: ") + FailureCause(*error) + u'.');
     if (rows > 0)
-        m_position = StepTo(m_position, rows, Steps[index]);
+        m_position = StepTo(m_position, rows, step);
     ShowClient(rows > 0 ? m_position : -1);
 }
 
@@ -350,31 +361,33 @@ void FClienti::NewClient()
 void FClienti::SaveClient()
 {
     // They may warn; the save goes on whatever the answer. A private client has no VAT number.
-    const QString vatNumber = Controls::textOf(txtFields[kVatNumber]);
+    const ShownClient typed = TypedValues();
+    const QString& vatNumber = typed.vatNumber;
     if (!vatNumber.trimmed().isEmpty())
         CheckTaxNumber(vatNumber);
-    CheckFiscalCode(Controls::textOf(txtFields[kFiscalCode]));
+    CheckFiscalCode(typed.fiscalCode);
 
-    const ShownRow::Outcome outcome = m_client.save(Session().Connection, TypedValues());
+    using Outcome = ShownRow<ShownClient>::Outcome;
+    const Outcome outcome = m_client.save(Session().Connection, typed);
     switch (outcome.kind) {
-    case ShownRow::Outcome::Done:
+    case Outcome::Done:
         Changes().announce(kClients, m_client.key());
         return;
-    case ShownRow::Outcome::Merged: {
+    case Outcome::Merged: {
         ShowValues(outcome.merged.shown);
         QStringList captions;
-        for (const QString& box : outcome.merged.conflicts)
-            captions << captionOf(box);
-        tell(RowMergedMessage(captions));
+        for (const QString& field : outcome.merged.conflicts)
+            captions << captionOf(field);
+        Alert(RowMergedMessage(captions));
         return;
     }
-    case ShownRow::Outcome::Gone:
+    case Outcome::Gone:
         RefreshClients();
-        tell(QStringLiteral("IL CLIENTE NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\rI dati "
-                            "inseriti sono ancora nella scheda: premere SALVA per registrarli come nuovo cliente."));
+        Alert(QStringLiteral("IL CLIENTE NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\rI dati "
+                             "inseriti sono ancora nella scheda: premere SALVA per registrarli come nuovo cliente."));
         return;
-    case ShownRow::Outcome::Refused:
-        tell(notSavedMessage(outcome));
+    case Outcome::Refused:
+        Alert(notSavedMessage(outcome));
         return;
     }
 }
@@ -382,16 +395,17 @@ void FClienti::SaveClient()
 void FClienti::DeleteClient()
 {
     if (!m_client.isShown()) {
-        tell(noClientMessage(QStringLiteral("DA ELIMINARE")));
+        Alert(noClientMessage(QStringLiteral("DA ELIMINARE")));
         return;
     }
     if (AskBox(QStringLiteral("Elimino il cliente ?"), QStringLiteral("SI"), QStringLiteral("NO"), QString(),
                QString()) == 2)
         return;
     const QVariant key = m_client.key();
-    const ShownRow::Outcome outcome = m_client.remove(TypedValues());
+    using Outcome = ShownRow<ShownClient>::Outcome;
+    const Outcome outcome = m_client.remove(TypedValues());
     switch (outcome.kind) {
-    case ShownRow::Outcome::Done: {
+    case Outcome::Done: {
         // The client that followed the deleted one takes its place, or the last one.
         Changes().announce(kClients, key);
         int rows = 0;
@@ -399,28 +413,28 @@ void FClienti::DeleteClient()
         ShowClient(std::min(m_position, rows - 1));
         return;
     }
-    case ShownRow::Outcome::Merged:
+    case Outcome::Merged:
         ShowValues(outcome.merged.shown);
         break;
-    case ShownRow::Outcome::Gone:
+    case Outcome::Gone:
         RefreshClients();
         break;
-    case ShownRow::Outcome::Refused:
+    case Outcome::Refused:
         break;
     }
-    tell(QStringLiteral("IL CLIENTE NON E' STATO ELIMINATO: ") + FailureCause(*outcome.error) + u'.');
+    Alert(QStringLiteral("IL CLIENTE NON E' STATO ELIMINATO: ") + FailureCause(*outcome.error) + u'.');
 }
 
 void FClienti::PrintWindow()
 {
-    CurrentWindowPrinter().Print(*this);
+    Seam<WindowPrinter>::current().Print(*this);
 }
 
 void FClienti::PrintPrivacy()
 {
     const QString noClient = noClientMessage(QStringLiteral("PER IL MODULO PRIVACY"));
     if (!m_client.isShown()) {
-        tell(noClient);
+        Alert(noClient);
         return;
     }
     switch (PrintPrivacyConsent(m_client.key())) {
@@ -428,16 +442,16 @@ void FClienti::PrintPrivacy()
         TellUnshownDocument();
         return;
     case PrivacyOutcome::NoClient:
-        tell(noClient);
+        Alert(noClient);
         return;
     case PrivacyOutcome::NoName:
-        tell(QStringLiteral("IL MODULO PRIVACY NON PUO' ESSERE STAMPATO: MANCANO LA DITTA E IL COGNOME DEL "
-                            "CLIENTE.\rInserire almeno uno dei due e premere SALVA prima di stampare."));
+        Alert(QStringLiteral("IL MODULO PRIVACY NON PUO' ESSERE STAMPATO: MANCANO LA DITTA E IL COGNOME DEL "
+                             "CLIENTE.\rInserire almeno uno dei due e premere SALVA prima di stampare."));
         return;
     case PrivacyOutcome::NotMade:
-        tell(QStringLiteral("IL MODULO PRIVACY NON E' STATO CREATO: IMPOSSIBILE SCRIVERE NELLA CARTELLA "
-                            "ARCHIVIO \"%1\".")
-                 .arg(Session().ArchivePath));
+        Alert(QStringLiteral("IL MODULO PRIVACY NON E' STATO CREATO: IMPOSSIBILE SCRIVERE NELLA CARTELLA "
+                             "ARCHIVIO \"%1\".")
+                  .arg(Session().ArchivePath));
         return;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/ShownRow.h"
+#include "core/clients/ClientRegister.h"
 
 #include <QDialog>
 
@@ -48,10 +48,10 @@ private:
     void ClearClient();
     // Shows the client in row of the list; none when there is no such client.
     void ShowClient(int row);
-    void ShowValues(const ShownValues& values);
-    ShownValues TypedValues() const;
+    void ShowValues(const ShownClient& shown);
+    ShownClient TypedValues() const;
     void FindClient();
-    void Navigate(int index);
+    void Navigate(Step step);
     void NewClient();
     void SaveClient();
     void DeleteClient();
@@ -60,5 +60,5 @@ private:
 
     DbRecordset m_list;
     int m_position = 0; // in m_list; its row count stands for past the last client
-    ShownRow m_client;
+    ShownRow<ShownClient> m_client;
 };

@@ -6,8 +6,8 @@
 #include "core/shell/SessionState.h"
 #include "core/shell/Startup.h"
 #include "core/shell/TableChanges.h"
-#include "gui/clients/CheckTaxNumber.h"
 #include "gui/shell/AskBox.h"
+#include "gui/shell/CheckTaxNumber.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/KeyConventions.h"
 #include "gui/ui/Theme.h"
@@ -15,14 +15,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -39,10 +35,10 @@ constexpr int LabelRise = 18;
 } // namespace Place
 
 // The box's maximum number of characters, as the header's columns give it; 0 for none.
-int limitOf(const char* control)
+int limitOf(QString ShownHeader::*value)
 {
     for (const HeaderField& field : CompanyHeaderFields())
-        if (qstrcmp(field.control, control) == 0)
+        if (field.value == value)
             return field.limit;
     return 0;
 }
@@ -71,6 +67,7 @@ Intest::Intest(QWidget* parent)
     setWindowTitle(QStringLiteral("INTESTAZIONE AZIENDA"));
     setFixedSize(Place::Window);
     Theme::paintForm(this, Theme::WindowRed);
+    installEnterPressesNoButton(this);
 
     auto caption = [this](const char* text, const QRect& box) {
         Controls::newLabel(this, QLatin1String(text), QRect(box.left(), box.top() - Place::LabelRise, 0, 0));
@@ -78,52 +75,63 @@ Intest::Intest(QWidget* parent)
     // A message names a box by its caption; a box without a caption of its own by the one over
     // its neighbour.
     QString shared;
-    auto name = [&](const char* box, const char* label) {
+    auto name = [&](QString ShownHeader::*value, const char* label) {
         if (label)
             shared = QString::fromLatin1(label).chopped(1).toUpper();
-        m_captions.insert(QLatin1String(box), shared);
+        m_captions.insert(FieldName(value), shared);
     };
-    // Boxes are made in focus order. Enter moves on from every one-line box.
-    auto line = [&](const char* box, const QRect& place, const char* label = nullptr) {
-        QLineEdit* control = Controls::newTextBox(this, QLatin1String(box), place, limitOf(box));
+    // Boxes are made in focus order. Enter moves on from every one-line box. The txtFields
+    // boxes select their text on arrival; the others keep it unselected when Tab or Enter
+    // reaches them.
+    auto line = [&](const char* box, QString ShownHeader::*value, const QRect& place, const char* label = nullptr) {
+        QLineEdit* control = Controls::newTextBox(this, QLatin1String(box), place, limitOf(value));
         installEnterAsTab(control);
-        control->installEventFilter(this);
+        if (QLatin1String(box).startsWith(QLatin1String("txtFields")))
+            installSelectAllOnArrival(control);
+        else
+            installNoSelectionOnTab(control);
         if (label)
             caption(label, place);
-        name(box, label);
+        name(value, label);
+        m_boxes.push_back({control, value});
         return control;
     };
-    auto lines = [&](const char* box, const QRect& place, const char* label, bool enterAsTab) {
-        QPlainTextEdit* control = Controls::newTextArea(this, QLatin1String(box), place, limitOf(box));
+    auto lines = [&](const char* box, QString ShownHeader::*value, const QRect& place, const char* label,
+                     bool enterAsTab) {
+        QPlainTextEdit* control = Controls::newTextArea(this, QLatin1String(box), place, limitOf(value));
         if (enterAsTab)
             installEnterAsTab(control);
         caption(label, place);
-        name(box, label);
+        name(value, label);
+        m_boxes.push_back({control, value});
         return control;
     };
-    txtFields[1] = line("txtFields(1)", {3, 23, 358, 24}, "Intestazione:");
-    txtFields[8] = line("txtFields(8)", {3, 71, 358, 24}, "Titolare:");
-    txtFields[2] = line("txtFields(2)", {3, 117, 358, 24}, "Indirizzo:");
-    txtFields[3] = line("txtFields(3)", {3, 163, 53, 24}, "Cap:");
-    txtFields[4] = line("txtFields(4)", {61, 163, 265, 24}, "Citta:");
-    txtFields[5] = line("txtFields(5)", {331, 163, 30, 24}, "Pr:");
-    txtFields[6] = line("txtFields(6)", {3, 214, 119, 24}, "Partita Iva:");
-    txtFields[0] = line("txtFields(0)", {132, 214, 174, 24}, "Codice Fiscale:");
-    Text1 = line("Text1", {3, 259, 108, 24}, "Nr. Telefono:");
-    Text2 = line("Text2", {116, 259, 108, 24});
-    Text3 = line("Text3", {230, 259, 108, 24});
-    Text4 = line("Text4", {367, 259, 105, 24}, "Nr. Cellulare:");
-    Text5 = line("Text5", {478, 259, 105, 24});
-    Text6 = line("Text6", {610, 259, 116, 24}, "Fax:");
-    Text8 = line("Text8", {3, 307, 358, 24}, "Sito internet:");
-    Text7 = line("Text7", {367, 307, 358, 24}, "E-mail:");
-    Text23 = line("Text23", {4, 357, 358, 24}, "Luogo cons.ne Doc.Fiscali:");
-    Text21 = lines("Text21", {3, 409, 358, 24}, "Note Giornaliere:", true);
-    Text12 = lines("Text12", {367, 409, 358, 24}, "Percorso Archivio:", false);
-    Text34 = line("Text34", {367, 357, 358, 24}, "Responsabile Privacy:");
-    Text9 = lines("Text9", {3, 459, 226, 24}, "Nome Mittente:", false);
-    Text10 = lines("Text10", {235, 459, 226, 24}, "E-mail Mittente:", false);
-    Text11 = lines("Text11", {468, 459, 266, 24}, "SMTP:", false);
+    using H = ShownHeader;
+    txtFields[1] = line("txtFields(1)", &H::name, {3, 23, 358, 24}, "Intestazione:");
+    txtFields[8] = line("txtFields(8)", &H::owner, {3, 71, 358, 24}, "Titolare:");
+    txtFields[2] = line("txtFields(2)", &H::address, {3, 117, 358, 24}, "Indirizzo:");
+    txtFields[3] = line("txtFields(3)", &H::postalCode, {3, 163, 53, 24}, "Cap:");
+    txtFields[4] = line("txtFields(4)", &H::city, {61, 163, 265, 24}, "Citta:");
+    txtFields[5] = line("txtFields(5)", &H::province, {331, 163, 30, 24}, "Pr:");
+    txtFields[6] = line("txtFields(6)", &H::vatNumber, {3, 214, 119, 24}, "Partita Iva:");
+    txtFields[0] = line("txtFields(0)", &H::fiscalCode, {132, 214, 174, 24}, "Codice Fiscale:");
+    Text1 = line("Text1", &H::phone1, {3, 259, 108, 24}, "Nr. Telefono:");
+    Text2 = line("Text2", &H::phone2, {116, 259, 108, 24});
+    Text3 = line("Text3", &H::phone3, {230, 259, 108, 24});
+    Text4 = line("Text4", &H::mobile1, {367, 259, 105, 24}, "Nr. Cellulare:");
+    Text5 = line("Text5", &H::mobile2, {478, 259, 105, 24});
+    Text6 = line("Text6", &H::fax, {610, 259, 116, 24}, "Fax:");
+    // The box under "Sito internet:" holds the e-mail address and the one under "E-mail:" the
+    // web site; the printed documents rely on the columns as they are.
+    Text8 = line("Text8", &H::email, {3, 307, 358, 24}, "Sito internet:");
+    Text7 = line("Text7", &H::website, {367, 307, 358, 24}, "E-mail:");
+    Text23 = line("Text23", &H::fiscalDocumentsPlace, {4, 357, 358, 24}, "Luogo cons.ne Doc.Fiscali:");
+    Text21 = lines("Text21", &H::dailyNotes, {3, 409, 358, 24}, "Note Giornaliere:", true);
+    Text12 = lines("Text12", &H::archivePath, {367, 409, 358, 24}, "Percorso Archivio:", false);
+    Text34 = line("Text34", &H::privacyOfficer, {367, 357, 358, 24}, "Responsabile Privacy:");
+    Text9 = lines("Text9", &H::senderName, {3, 459, 226, 24}, "Nome Mittente:", false);
+    Text10 = lines("Text10", &H::senderEmail, {235, 459, 226, 24}, "E-mail Mittente:", false);
+    Text11 = lines("Text11", &H::smtp, {468, 459, 266, 24}, "SMTP:", false);
 
     Image4 = Controls::newLabel(this, QString(), Place::Image4);
     Image4->setObjectName(QStringLiteral("Image4"));
@@ -142,21 +150,21 @@ Intest::Intest(QWidget* parent)
     }
 
     cmbRegimeFiscale = new QComboBox(this);
-    cmbRegimeFiscale->setObjectName(QLatin1String(TaxRegimeBox));
+    cmbRegimeFiscale->setObjectName(QStringLiteral("cmbRegimeFiscale"));
     cmbRegimeFiscale->setGeometry(Place::cmbRegimeFiscale);
     for (const InvoiceCode& regime : TaxRegimes())
         cmbRegimeFiscale->addItem(
             QStringLiteral("%1 - %2").arg(QLatin1String(regime.code), QString::fromUtf8(regime.caption)),
             QLatin1String(regime.code));
     caption("Regime fiscale (fatture):", Place::cmbRegimeFiscale);
-    m_captions.insert(QLatin1String(TaxRegimeBox), QStringLiteral("REGIME FISCALE"));
+    m_captions.insert(FieldName(&ShownHeader::taxRegime), QStringLiteral("REGIME FISCALE"));
     chkPrivacyGDPR = new QCheckBox(QStringLiteral("Informativa Reg. UE 2016/679"), this);
-    chkPrivacyGDPR->setObjectName(QLatin1String(PrivacyFormBox));
+    chkPrivacyGDPR->setObjectName(QStringLiteral("chkPrivacyGDPR"));
     chkPrivacyGDPR->setGeometry(Place::chkPrivacyGDPR);
     chkPrivacyGDPR->setToolTip(QStringLiteral("STAMPA PRIVACY stampa l'informativa e il consenso secondo il GDPR; "
                                               "senza la spunta, il modulo delle versioni precedenti"));
     caption("Modulo privacy:", Place::chkPrivacyGDPR);
-    m_captions.insert(QLatin1String(PrivacyFormBox), QStringLiteral("MODULO PRIVACY"));
+    m_captions.insert(FieldName(&ShownHeader::privacyNotice), QStringLiteral("MODULO PRIVACY"));
 
     // The form's own order first; the two choices come after it.
     const std::array<QWidget*, 23> focusOrder = boxes();
@@ -182,43 +190,6 @@ std::array<QWidget*, 23> Intest::boxes() const
             Text12,       Text34,       Text9,        Text10,       Text11};
 }
 
-QWidget* Intest::boxOf(const HeaderField& field) const
-{
-    for (QWidget* box : boxes())
-        if (box->objectName() == QLatin1String(field.control))
-            return box;
-    return nullptr;
-}
-
-void Intest::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return;
-    QDialog::keyPressEvent(event);
-}
-
-bool Intest::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::FocusIn)
-        return QDialog::eventFilter(watched, event);
-    auto* box = static_cast<QLineEdit*>(watched);
-    if (std::find(txtFields.begin(), txtFields.end(), box) != txtFields.end()) {
-        // A txtFields box selects its whole text whenever it gets the focus, also by a click;
-        // the selection waits for the click's own handling, which would clear it.
-        QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        return false;
-    }
-    // The other boxes keep their text unselected when Tab or Enter reaches them, so that a
-    // typed key does not replace it; the line edit would select it all.
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
-        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
-        QCoreApplication::sendEvent(box, &plain);
-        return true;
-    }
-    return false;
-}
-
 void Intest::LoadCompanyHeader()
 {
     const DbConnection& connection = Session().Connection;
@@ -228,54 +199,48 @@ void Intest::LoadCompanyHeader()
     Image4->setPixmap(QPixmap(Session().ArchivePath + QStringLiteral("LOGO.BMP")));
 }
 
-void Intest::ShowValues(const ShownValues& values)
+void Intest::ShowValues(const ShownHeader& shown)
 {
-    for (const HeaderField& field : CompanyHeaderFields())
-        Controls::setTextOf(boxOf(field), values.value(QLatin1String(field.control)).toString());
+    for (const auto& [box, value] : m_boxes)
+        Controls::setTextOf(box, shown.*value);
     // A header not stored yet starts with the ordinary regime and the current privacy notice.
-    const int regime = cmbRegimeFiscale->findData(values.value(QLatin1String(TaxRegimeBox)).toString());
-    cmbRegimeFiscale->setCurrentIndex(std::max(regime, 0));
-    chkPrivacyGDPR->setChecked(values.value(QLatin1String(PrivacyFormBox), true).toBool());
-}
-
-ShownValues Intest::TypedValues() const
-{
-    ShownValues typed;
-    for (const HeaderField& field : CompanyHeaderFields())
-        typed.insert(QLatin1String(field.control), Controls::textOf(boxOf(field)));
-    typed.insert(QLatin1String(TaxRegimeBox), cmbRegimeFiscale->currentData().toString());
-    typed.insert(QLatin1String(PrivacyFormBox), chkPrivacyGDPR->isChecked());
-    return typed;
+    cmbRegimeFiscale->setCurrentIndex(std::max(cmbRegimeFiscale->findData(shown.taxRegime), 0));
+    chkPrivacyGDPR->setChecked(shown.privacyNotice);
 }
 
 void Intest::SaveCompanyHeader()
 {
+    ShownHeader typed;
+    for (const auto& [box, value] : m_boxes)
+        typed.*value = Controls::textOf(box);
     // It may warn; the save goes on whatever the answer.
-    CheckTaxNumber(txtFields[6]->text());
+    typed.taxRegime = cmbRegimeFiscale->currentData().toString();
+    typed.privacyNotice = chkPrivacyGDPR->isChecked();
+    CheckTaxNumber(typed.vatNumber);
 
-    const ShownRow::Outcome outcome = m_header.save(Session().Connection, TypedValues());
+    using Outcome = ShownRow<ShownHeader>::Outcome;
+    const Outcome outcome = m_header.save(Session().Connection, typed);
     switch (outcome.kind) {
-    case ShownRow::Outcome::Done:
+    case Outcome::Done:
         // The documents go into the new folder only once the header that names it is stored.
-        Session().ArchivePath = ArchiveFolder(Text12->toPlainText());
+        Session().ArchivePath = ArchiveFolder(typed.archivePath);
         Changes().announce(QStringLiteral("intesta"), m_header.key());
         done(Accepted);
         return;
-    case ShownRow::Outcome::Merged: {
+    case Outcome::Merged: {
         ShowValues(outcome.merged.shown);
         QStringList captions;
-        for (const QString& box : outcome.merged.conflicts)
-            captions << m_captions.value(box);
-        AskBox(RowMergedMessage(captions), QString(), QString(), QString(), QString());
+        for (const QString& field : outcome.merged.conflicts)
+            captions << m_captions.value(field);
+        Alert(RowMergedMessage(captions));
         return;
     }
-    case ShownRow::Outcome::Gone:
-        AskBox(QStringLiteral("L'INTESTAZIONE NON E' STATA SALVATA: E' STATA ELIMINATA DA UN'ALTRA POSTAZIONE.\r"
-                              "I dati inseriti sono ancora nella scheda: premere SALVA per registrarli."),
-               QString(), QString(), QString(), QString());
+    case Outcome::Gone:
+        Alert(QStringLiteral("L'INTESTAZIONE NON E' STATA SALVATA: E' STATA ELIMINATA DA UN'ALTRA POSTAZIONE.\r"
+                             "I dati inseriti sono ancora nella scheda: premere SALVA per registrarli."));
         return;
-    case ShownRow::Outcome::Refused:
-        AskBox(notSavedMessage(*outcome.error), QString(), QString(), QString(), QString());
+    case Outcome::Refused:
+        Alert(notSavedMessage(*outcome.error));
         return;
     }
 }

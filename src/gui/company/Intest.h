@@ -1,13 +1,14 @@
 #pragma once
 
-#include "core/shell/ShownRow.h"
+#include "core/company/CompanyHeader.h"
 
 #include <QDialog>
 #include <QHash>
 
 #include <array>
+#include <utility>
+#include <vector>
 
-struct HeaderField;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -51,22 +52,14 @@ public:
     // Only its buttons close the form: it has no close box, and Escape does nothing.
     void reject() override {}
 
-protected:
-    // An Enter the boxes leave over must not press a default button; a focused button still
-    // takes Enter itself.
-    void keyPressEvent(QKeyEvent* event) override;
-    // Focus into the one-line boxes: txtFields select their text, the others do not.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // The boxes in focus order.
     std::array<QWidget*, 23> boxes() const;
-    QWidget* boxOf(const HeaderField& field) const;
     void LoadCompanyHeader();
-    void ShowValues(const ShownValues& values);
-    ShownValues TypedValues() const;
+    void ShowValues(const ShownHeader& shown);
     void SaveCompanyHeader();
 
-    ShownRow m_header;
-    QHash<QString, QString> m_captions; // how a message names each box
+    ShownRow<ShownHeader> m_header;
+    std::vector<std::pair<QWidget*, QString ShownHeader::*>> m_boxes; // which box shows which value
+    QHash<QString, QString> m_captions;                               // by field: how a message names its box
 };

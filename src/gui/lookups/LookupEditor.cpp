@@ -4,15 +4,16 @@
 #include "core/shell/FailureCause.h"
 #include "core/shell/RowMerge.h"
 #include "core/shell/SessionState.h"
+#include "core/shell/ShownRow.h"
 #include "core/shell/TableChanges.h"
 #include "gui/shell/AskBox.h"
 #include "gui/ui/Controls.h"
+#include "gui/ui/KeyConventions.h"
 #include "gui/ui/Theme.h"
 #include "storage/Attempt.h"
 #include "storage/OpenTable.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,10 +53,16 @@ constexpr QSize Command{126, 66};
 constexpr int Lefts[] = {8, 138, 268, 398};
 } // namespace Place
 
-void alert(const QString& message)
-{
-    AskBox(message, QString(), QString(), QString(), QString());
-}
+// The editor's one box, for the merge after a refused save.
+struct ShownText {
+    QString text;
+
+    static std::span<const ShownField<ShownText>> Fields()
+    {
+        static const ShownField<ShownText> fields[] = {{"TEXT", &ShownText::text}};
+        return fields;
+    }
+};
 
 } // namespace
 
@@ -70,6 +77,7 @@ LookupEditor::LookupEditor(const LookupEditorConfig& config, QWidget* parent)
     setFixedSize(Place::Window);
     Theme::paintBackground(this, Theme::WindowRed);
     setFont(Theme::font(9.75));
+    installEnterPressesNoButton(this);
 
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
@@ -102,10 +110,18 @@ LookupEditor::LookupEditor(const LookupEditorConfig& config, QWidget* parent)
     XPButton2 = button(1, "SALVA", Place::CommandTop, Place::Command, commands);
     CmdDelete = button(2, "ELIMINA", Place::CommandTop, Place::Command, commands);
     CmdClose = button(3, "FINE", Place::CommandTop, Place::Command, commands);
-    XPButton5 = button(4, "<<", Place::NavigationTop, Place::Navigation, arrows);
-    XPButton3 = button(5, "<", Place::NavigationTop, Place::Navigation, arrows);
-    XPButton4 = button(6, ">", Place::NavigationTop, Place::Navigation, arrows);
-    Command8 = button(7, ">>", Place::NavigationTop, Place::Navigation, arrows);
+    std::array<QString, 4> navigationNames;
+    std::array<QRect, 4> navigationPlaces;
+    for (size_t i = 0; i < navigationNames.size(); ++i) {
+        navigationNames[i] = QString::fromLatin1(config.buttonNames[i + 4]);
+        navigationPlaces[i] = QRect(QPoint(Place::Lefts[i], Place::NavigationTop), Place::Navigation);
+    }
+    const auto navigation = Controls::newNavigationButtons(this, navigationNames, navigationPlaces, Theme::Pink, arrows,
+                                                           [this](Step step) { Move(step); });
+    XPButton5 = navigation[0];
+    XPButton3 = navigation[1];
+    XPButton4 = navigation[2];
+    Command8 = navigation[3];
     QWidget* const order[] = {Combo1,   Text1,     XPButton5, XPButton3, XPButton4,
                               Command8, XPButton1, XPButton2, CmdDelete, CmdClose};
     for (size_t i = 1; i < std::size(order); ++i)
@@ -115,30 +131,6 @@ LookupEditor::LookupEditor(const LookupEditorConfig& config, QWidget* parent)
     connect(XPButton2, &QPushButton::clicked, this, &LookupEditor::SaveRow);
     connect(CmdDelete, &QPushButton::clicked, this, &LookupEditor::DeleteRow);
     connect(CmdClose, &QPushButton::clicked, this, [this] { done(Accepted); });
-    connect(XPButton5, &QPushButton::clicked, this, [this] {
-        attempt([&] { m_rows.MoveFirst(); });
-        ShowRow();
-    });
-    connect(XPButton3, &QPushButton::clicked, this, [this] {
-        attempt([&] { m_rows.MovePrevious(); });
-        attempt([&] {
-            if (m_rows.Bof())
-                m_rows.MoveFirst();
-        });
-        ShowRow();
-    });
-    connect(XPButton4, &QPushButton::clicked, this, [this] {
-        attempt([&] { m_rows.MoveNext(); });
-        attempt([&] {
-            if (m_rows.Eof())
-                m_rows.MoveLast();
-        });
-        ShowRow();
-    });
-    connect(Command8, &QPushButton::clicked, this, [this] {
-        attempt([&] { m_rows.MoveLast(); });
-        ShowRow();
-    });
     connect(Combo1, &QComboBox::activated, this, &LookupEditor::Pick);
     connect(&Changes(), &TableChanges::changed, this, &LookupEditor::Refresh);
 
@@ -155,20 +147,37 @@ void LookupEditor::reject()
 bool LookupEditor::eventFilter(QObject* watched, QEvent* event)
 {
     // A row is picked from the list only: Enter on a typed text would pick the row it names.
-    if (watched == Combo1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            return true;
-    }
+    if (watched == Combo1 && isEnter(event))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 
-void LookupEditor::keyPressEvent(QKeyEvent* event)
+// Each move is tried on its own: past either end the cursor comes back to the first or last row.
+void LookupEditor::Move(Step step)
 {
-    // Enter in the boxes presses no button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return;
-    QDialog::keyPressEvent(event);
+    switch (step) {
+    case Step::First:
+        attempt([&] { m_rows.MoveFirst(); });
+        break;
+    case Step::Previous:
+        attempt([&] { m_rows.MovePrevious(); });
+        attempt([&] {
+            if (m_rows.Bof())
+                m_rows.MoveFirst();
+        });
+        break;
+    case Step::Next:
+        attempt([&] { m_rows.MoveNext(); });
+        attempt([&] {
+            if (m_rows.Eof())
+                m_rows.MoveLast();
+        });
+        break;
+    case Step::Last:
+        attempt([&] { m_rows.MoveLast(); });
+        break;
+    }
+    ShowRow();
 }
 
 bool LookupEditor::ReadRows()
@@ -292,7 +301,7 @@ void LookupEditor::SaveRow()
             if (failure->number() == DbCode::RowChanged)
                 return ShowChangedMeanwhile(text);
         }
-        alert(QStringLiteral("IL VALORE NON E' STATO SALVATO: ") + FailureCause(*failure) +
+        Alert(QStringLiteral("IL VALORE NON E' STATO SALVATO: ") + FailureCause(*failure) +
               QStringLiteral(".\rIl testo inserito e' ancora nella casella."));
         return;
     }
@@ -302,8 +311,7 @@ void LookupEditor::SaveRow()
 
 void LookupEditor::ShowChangedMeanwhile(const QString& typed)
 {
-    const QString box = QStringLiteral("Text1");
-    const ShownValues read{{box, m_readText.toString()}};
+    const ShownText read{m_readText.toString()};
     const QVariant key = m_shownKey;
     ReadRows();
     if (!moveToKey(key)) {
@@ -311,21 +319,21 @@ void LookupEditor::ShowChangedMeanwhile(const QString& typed)
         m_readText = QVariant();
         Label1->clear();
         Text1->setText(typed);
-        alert(QStringLiteral("IL VALORE NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\r"
+        Alert(QStringLiteral("IL VALORE NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\r"
                              "Il testo inserito e' ancora nella casella: SALVA lo inserisce di nuovo."));
         return;
     }
     ShowRow();
-    const MergedRow merged = MergeStoredRow(read, {{box, typed}}, {{box, m_readText.toString()}});
-    Text1->setText(merged.shown.value(box).toString());
-    alert(RowMergedMessage(merged.conflicts.isEmpty() ? QStringList()
+    const MergedRow<ShownText> merged = MergeStoredRow(read, ShownText{typed}, ShownText{m_readText.toString()});
+    Text1->setText(merged.shown.text);
+    Alert(RowMergedMessage(merged.conflicts.isEmpty() ? QStringList()
                                                       : QStringList{QString::fromLatin1(m_config.column)}));
 }
 
 void LookupEditor::DeleteRow()
 {
     if (!m_adding && (m_shownKey.isNull() || !onShownRow())) {
-        alert(QStringLiteral("NESSUN VALORE E' MOSTRATO: NON C'E' NULLA DA ELIMINARE."));
+        Alert(QStringLiteral("NESSUN VALORE E' MOSTRATO: NON C'E' NULLA DA ELIMINARE."));
         return;
     }
     if (AskBox(QStringLiteral("Il Codice potrebbe essere utilizzato"), QStringLiteral("ELIMINO RECORD"),
@@ -334,7 +342,7 @@ void LookupEditor::DeleteRow()
     // A new row never reached the table: it is only dropped.
     if (!m_adding) {
         if (const auto failure = attempt([&] { m_rows.Delete(); })) {
-            alert(QStringLiteral("IL VALORE NON E' STATO ELIMINATO: ") + FailureCause(*failure) + u'.');
+            Alert(QStringLiteral("IL VALORE NON E' STATO ELIMINATO: ") + FailureCause(*failure) + u'.');
             return;
         }
         announce(m_shownKey);

@@ -6,6 +6,7 @@
 #include <array>
 
 class QComboBox;
+enum class Step;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -64,7 +65,6 @@ public:
     void reject() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -75,6 +75,7 @@ private:
     void NewRow();
     void SaveRow();
     void DeleteRow();
+    void Move(Step step);
     void Pick(int index);
     void Refresh(const QString& table);
     bool moveToRow(int row);

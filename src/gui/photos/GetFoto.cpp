@@ -37,41 +37,21 @@ constexpr QRect Image1{428, 10, 415, 345};
 // The smallest size a status is shown in.
 constexpr qreal SmallestStatusSize = 6;
 
-// Whether the label shows its whole text: the lines it wraps the text into fit its height and
-// no word is wider than a line.
-bool showsWhole(const QLabel* label)
-{
-    const QRect room = label->contentsRect();
-    return label->heightForWidth(label->width()) <= label->height() &&
-           label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text()).width() <= room.width();
-}
-
 // Shows a status inside the status line: wrapped onto its lines, and in a smaller size when it
 // does not fit in the window's own. One that does not fit even then (a very long path) loses
 // the middle, and shows whole as the line's tool tip.
 void showStatus(QLabel* label, const QString& text)
 {
-    label->setText(text);
     label->setToolTip(QString());
-    QFont font = label->parentWidget()->font();
-    for (qreal size = font.pointSizeF(); size >= SmallestStatusSize; size -= 0.5) {
-        font.setPointSizeF(size);
-        label->setFont(font);
-        if (showsWhole(label))
-            return;
-    }
+    if (Controls::fitText(label, text, label->parentWidget()->font(), SmallestStatusSize))
+        return;
     label->setToolTip(text);
-    for (int room = label->width() * 3; room > 0 && !showsWhole(label); room -= label->width() / 4)
+    for (int room = label->width() * 3; room > 0 && !Controls::showsWhole(label); room -= label->width() / 4)
         label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
 }
 
 const QString PickTitle = QStringLiteral("Seleziona file...");
 const QString PickFilter = QStringLiteral("JPEG (*.jpg *.jpeg *.JPG *.JPEG);;CompuServe GIF (*.gif *.GIF)");
-
-void tell(const QString& message)
-{
-    AskBox(message, QString(), QString(), QString(), QString());
-}
 
 } // namespace
 
@@ -81,8 +61,8 @@ void GetFoto::Open(QWidget* owner, const QString& plate, const QVariant& vehicle
         return;
     const std::optional<qint64> vehicle = StoredVehicleId(Session().Connection, vehicleId);
     if (!vehicle) {
-        tell(QStringLiteral("IL VEICOLO NON E' ANCORA STATO SALVATO.\r"
-                            "Salvare il veicolo con \"SALVA\" prima di gestirne le foto."));
+        Alert(QStringLiteral("IL VEICOLO NON E' ANCORA STATO SALVATO.\r"
+                             "Salvare il veicolo con \"SALVA\" prima di gestirne le foto."));
         return;
     }
     GetFoto window(*vehicle, owner);
@@ -166,7 +146,7 @@ void GetFoto::LoadPhotos()
     BrowseFolder = s.ArchivePath;
     PhotoSlots photos;
     if (const auto error = attempt([&] { photos = ::LoadPhotos(s.Connection, m_vehicle); })) {
-        tell(QStringLiteral("LE FOTO DEL VEICOLO NON SONO STATE LETTE: %1.").arg(FailureCause(*error)));
+        Alert(QStringLiteral("LE FOTO DEL VEICOLO NON SONO STATE LETTE: %1.").arg(FailureCause(*error)));
         return;
     }
     for (size_t n = 1; n <= 8; ++n) {
@@ -188,7 +168,7 @@ void GetFoto::ShowPreview(const QString& path)
 
 void GetFoto::PickPhoto(int slot)
 {
-    const QString path = CurrentOpenFileDialog().GetOpenFileName(this, PickTitle, BrowseFolder, PickFilter);
+    const QString path = Seam<OpenFileDialog>::current().GetOpenFileName(this, PickTitle, BrowseFolder, PickFilter);
     txtFile[size_t(slot)]->setText(path);
     ShowPreview(path);
     BrowseFolder = FolderOf(path, Session().ArchivePath);
@@ -208,14 +188,14 @@ void GetFoto::SavePhotos()
 {
     const SessionState& s = Session();
     if (!StoredVehicleId(s.Connection, m_vehicle)) {
-        tell(QStringLiteral("LE FOTO NON SONO STATE SALVATE: IL VEICOLO NON E' PIU' IN ARCHIVIO."));
+        Alert(QStringLiteral("LE FOTO NON SONO STATE SALVATE: IL VEICOLO NON E' PIU' IN ARCHIVIO."));
         return;
     }
     PhotoSlots photos;
     for (size_t n = 1; n <= 8; ++n)
         photos[n - 1] = {txtFile[n]->text(), Text[n]->text()};
     if (const auto error = attempt([&] { ::SavePhotos(s.Connection, m_vehicle, photos); }))
-        tell(QStringLiteral("LE FOTO NON SONO STATE SALVATE: %1.\rLe foto in archivio sono rimaste come prima; "
-                            "quelle inserite sono ancora nella finestra.")
-                 .arg(FailureCause(*error)));
+        Alert(QStringLiteral("LE FOTO NON SONO STATE SALVATE: %1.\rLe foto in archivio sono rimaste come prima; "
+                             "quelle inserite sono ancora nella finestra.")
+                  .arg(FailureCause(*error)));
 }

@@ -12,17 +12,10 @@ public:
     }
 };
 
-OpenFileDialog* g_installed = nullptr;
-
 } // namespace
 
-OpenFileDialog& CurrentOpenFileDialog()
+template <> OpenFileDialog& Seam<OpenFileDialog>::system()
 {
-    static SystemOpenFileDialog system;
-    return g_installed ? *g_installed : system;
-}
-
-void InstallOpenFileDialog(OpenFileDialog* dialog)
-{
-    g_installed = dialog;
+    static SystemOpenFileDialog dialog;
+    return dialog;
 }

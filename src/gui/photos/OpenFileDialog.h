@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/Seam.h"
+
 #include <QString>
 
 class QWidget;
@@ -14,7 +16,5 @@ public:
                                     const QString& filter) = 0;
 };
 
-// The dialog in use: the system's unless one was installed.
-OpenFileDialog& CurrentOpenFileDialog();
-// Makes dialog (not owned) the one in use; nullptr puts the system's back.
-void InstallOpenFileDialog(OpenFileDialog* dialog);
+// The system's open-file dialog.
+template <> OpenFileDialog& Seam<OpenFileDialog>::system();

@@ -81,8 +81,7 @@ void Giacenze::FillStock()
 {
     if (const auto error =
             attempt([&] { OpenVehiclesInStockOver(m_rows, Session().Connection, daysBox->value(), Session().Today); }))
-        AskBox(QStringLiteral("IMPOSSIBILE LEGGERE I VEICOLI: ") + FailureCause(*error) + u'.', QString(), QString(),
-               QString(), QString());
+        Alert(QStringLiteral("IMPOSSIBILE LEGGERE I VEICOLI: ") + FailureCause(*error) + u'.');
     m_stock->fill(m_rows, Session().Today);
 }
 

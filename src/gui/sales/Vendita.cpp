@@ -53,7 +53,6 @@ constexpr int LabelRise = 18;
 } // namespace Place
 
 const QString Vehicles = QStringLiteral("VEICOLI");
-const QString Price = QStringLiteral("PREZZO");
 
 QString dateText(const QDate& date)
 {
@@ -100,7 +99,7 @@ Vendita::Vendita(const QVariant& vehicle, QWidget* parent)
     connect(&Changes(), &TableChanges::changed, this, &Vendita::TableChanged);
 
     if (const auto error = attempt([&] { m_vehicle.open(m_db, m_key); }))
-        tell(QStringLiteral("IMPOSSIBILE LEGGERE IL VEICOLO: ") + FailureCause(*error) + u'.');
+        Alert(QStringLiteral("IMPOSSIBILE LEGGERE IL VEICOLO: ") + FailureCause(*error) + u'.');
     ShowVehicle();
     searchBox->setFocus();
     Theme::centreOnScreen(this);
@@ -205,14 +204,13 @@ void Vendita::buildControls()
 
 void Vendita::ShowVehicle()
 {
-    const ShownValues& shown = m_vehicle.read();
-    plateBox->setText(shown.value(QStringLiteral("TARGA")).toString());
-    descriptionBox->setText(shown.value(QStringLiteral("DESCRIZIONE")).toString());
-    const QVariant soldBy = shown.value(QStringLiteral("ID_FATTURA"));
+    const SaleVehicle& shown = m_vehicle.read();
+    plateBox->setText(shown.plate);
+    descriptionBox->setText(shown.description);
     m_invoice.reset();
-    if (!soldBy.isNull())
-        if (const auto error = attempt([&] { m_invoice = ReadStoredDocument(m_db, soldBy); }))
-            tell(QStringLiteral("IMPOSSIBILE LEGGERE LA FATTURA DEL VEICOLO: ") + FailureCause(*error) + u'.');
+    if (!shown.invoice.isEmpty())
+        if (const auto error = attempt([&] { m_invoice = ReadStoredDocument(m_db, shown.invoice.toLongLong()); }))
+            Alert(QStringLiteral("IMPOSSIBILE LEGGERE LA FATTURA DEL VEICOLO: ") + FailureCause(*error) + u'.');
     const bool sold = m_invoice.has_value();
     for (QWidget* input : std::initializer_list<QWidget*>{searchBox, searchButton, newClientButton, buyerGrid, dateBox,
                                                           priceBox, vatBox, paymentBox, saleButton})
@@ -233,39 +231,39 @@ void Vendita::ShowVehicle()
         const QString path = QDir(Session().ArchivePath).filePath(m_invoice->fileName);
         if (!QFileInfo::exists(path)) {
             try {
-                tell(QStringLiteral("IL FILE XML DELLA FATTURA MANCAVA NELLA CARTELLA DEI DOCUMENTI ED E' STATO "
+                Alert(QStringLiteral("IL FILE XML DELLA FATTURA MANCAVA NELLA CARTELLA DEI DOCUMENTI ED E' STATO "
                                     "SCRITTO DI NUOVO:\r%1")
                          .arg(QDir::toNativeSeparators(EnsureDocumentFile(*m_invoice, Session().ArchivePath))));
             } catch (const PrintError& error) {
-                tell(QString::fromUtf8(error.what()));
+                Alert(QString::fromUtf8(error.what()));
             }
         }
         return;
     }
     const std::optional<qint64> days =
-        DaysInStock(shown.value(QStringLiteral("DCARICO")).toDate(), QDate(), Session().Today);
+        DaysInStock(shown.loadDate, QDate(), Session().Today);
     statusLabel->setText(!m_vehicle.isShown() ? QStringLiteral("IL VEICOLO NON E' PIU' IN ARCHIVIO")
                          : days               ? QStringLiteral("IN STOCK DA %1 GIORNI").arg(*days)
                                               : QStringLiteral("IN STOCK"));
     m_buyer.clear();
     buyerLabel->setText(QStringLiteral("ACQUIRENTE: NESSUNO SCELTO"));
     dateBox->setValue(Session().Today);
-    priceBox->setText(shown.value(Price).toString());
+    priceBox->setText(shown.price);
     // A new vehicle is sold with VAT, a used one usually under the margin scheme.
-    vatBox->setCurrentIndex(shown.value(QStringLiteral("NUOVO")).toBool() ? 0 : 1);
+    vatBox->setCurrentIndex(shown.isNew ? 0 : 1);
     paymentBox->setCurrentIndex(0);
     ShowAmounts();
 }
 
 void Vendita::RefreshVehicle()
 {
-    const ShownValues read = m_vehicle.read();
-    ShownValues typed = read;
-    typed.insert(Price, priceBox->text());
+    const SaleVehicle read = m_vehicle.read();
+    SaleVehicle typed = read;
+    typed.price = priceBox->text();
     const bool wasSold = m_invoice.has_value();
     if (attempt([&] { m_vehicle.open(m_db, m_key); }))
         return;
-    const MergedRow merged = MergeStoredRow(read, typed, m_vehicle.read());
+    const MergedRow<SaleVehicle> merged = MergeStoredRow(read, typed, m_vehicle.read());
     const QVariant buyer = m_buyer;
     const QDate date = dateBox->value();
     const int vat = vatBox->currentIndex();
@@ -274,7 +272,7 @@ void Vendita::RefreshVehicle()
     if (wasSold || m_invoice)
         return;
     // Still for sale: what the user chose stays.
-    priceBox->setText(merged.shown.value(Price).toString());
+    priceBox->setText(merged.shown.price);
     dateBox->setValue(date);
     vatBox->setCurrentIndex(vat);
     paymentBox->setCurrentIndex(payment);
@@ -284,7 +282,7 @@ void Vendita::RefreshVehicle()
 void Vendita::SearchBuyers()
 {
     if (const auto error = attempt([&] { OpenBuyerSearch(m_found, m_db, searchBox->text()); })) {
-        tell(QStringLiteral("RICERCA NON RIUSCITA: ") + FailureCause(*error) + u'.');
+        Alert(QStringLiteral("RICERCA NON RIUSCITA: ") + FailureCause(*error) + u'.');
         return;
     }
     m_buyerList->fill(m_found);
@@ -358,7 +356,7 @@ void Vendita::PrintCopy()
     if (!m_invoice)
         return;
     if (!PrintCourtesyCopy(m_invoice->document, m_invoice->fileName))
-        tell(QStringLiteral("LA COPIA DI CORTESIA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO."));
+        Alert(QStringLiteral("LA COPIA DI CORTESIA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO."));
     TellUnshownDocument();
 }
 
@@ -378,17 +376,17 @@ void Vendita::ShowIssued(const SaleOutcome& outcome, const QString& what, const 
 {
     switch (outcome.kind) {
     case SaleOutcome::Refused:
-        tell(QStringLiteral("%1 NON E' STATA EMESSA:\r").arg(what) + outcome.problems.join(u'\r'));
+        Alert(QStringLiteral("%1 NON E' STATA EMESSA:\r").arg(what) + outcome.problems.join(u'\r'));
         RefreshVehicle();
         return;
     case SaleOutcome::NotStored:
-        tell(QStringLiteral("%1 NON E' STATA EMESSA: %2.\rNulla e' stato registrato: i dati sono ancora nella "
+        Alert(QStringLiteral("%1 NON E' STATA EMESSA: %2.\rNulla e' stato registrato: i dati sono ancora nella "
                             "finestra.")
                  .arg(what, FailureCause(*outcome.error)));
         RefreshVehicle();
         return;
     case SaleOutcome::Unknown:
-        tell(QStringLiteral("IL COLLEGAMENTO AL DATABASE SI E' INTERROTTO MENTRE %1 VENIVA REGISTRATA: NON E' CERTO "
+        Alert(QStringLiteral("IL COLLEGAMENTO AL DATABASE SI E' INTERROTTO MENTRE %1 VENIVA REGISTRATA: NON E' CERTO "
                             "CHE LO SIA STATA.\rRiaprire la vendita del veicolo per controllare.")
                  .arg(what));
         RefreshVehicle();
@@ -400,9 +398,9 @@ void Vendita::ShowIssued(const SaleOutcome& outcome, const QString& what, const 
     Changes().announce(QStringLiteral("FATTURE"), outcome.key);
     Changes().announce(Vehicles, m_key);
     if (!PrintCourtesyCopy(outcome.document, QFileInfo(outcome.file).fileName()))
-        tell(QStringLiteral("LA COPIA DI CORTESIA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO."));
+        Alert(QStringLiteral("LA COPIA DI CORTESIA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO."));
     TellUnshownDocument();
-    tell(QStringLiteral("%1 REGISTRATA%2.\rIl file da trasmettere al Sistema di Interscambio e'\r%3")
+    Alert(QStringLiteral("%1 REGISTRATA%2.\rIl file da trasmettere al Sistema di Interscambio e'\r%3")
              .arg(documentName(outcome.document), done, QDir::toNativeSeparators(outcome.file)) +
          (outcome.problems.isEmpty() ? QString() : u'\r' + outcome.problems.join(u'\r')));
 }
@@ -413,9 +411,4 @@ void Vendita::TableChanged(const QString& table, const QVariant& key)
         SearchBuyers();
     else if (table == Vehicles && key.toLongLong() == m_key.toLongLong())
         RefreshVehicle();
-}
-
-void Vendita::tell(const QString& message)
-{
-    AskBox(message, QString(), QString(), QString(), QString());
 }

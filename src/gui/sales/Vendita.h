@@ -71,11 +71,10 @@ private:
     // announced, its courtesy copy printed and the place of its XML told, with done after its name.
     void ShowIssued(const SaleOutcome& outcome, const QString& what, const QString& done);
     void TableChanged(const QString& table, const QVariant& key);
-    void tell(const QString& message);
 
     DbConnection m_db;
     QVariant m_key;
-    ShownRow m_vehicle;
+    ShownRow<SaleVehicle> m_vehicle;
     std::optional<StoredDocument> m_invoice;
     DbRecordset m_found;
     BuyerList* m_buyerList = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/Seam.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -14,14 +16,17 @@ inline constexpr QLatin1String MessageBoxTitle("ATTENZIONE");
 qint16 AskBox(const QVariant& message, const QString& caption1, const QString& caption2, const QString& caption3,
               const QString& caption4);
 
-// Answers AskBox in place of the dialogs, so that windows can be driven without a modal loop.
-// It gets the message as it would be shown and the four captions; for the alert its answer is
-// not used (AskBox answers 1).
-class AskBoxSeam {
+// Tells the user message in the alert (AskBox with four empty captions).
+void Alert(const QString& message);
+
+// Who answers AskBox: the user through the dialogs, or a test, so that windows can be driven
+// without a modal loop. It gets the message as it would be shown and the four captions; for the
+// alert its answer is not used (AskBox answers 1).
+class AskBoxAnswers {
 public:
-    virtual ~AskBoxSeam() = default;
+    virtual ~AskBoxAnswers() = default;
     virtual qint16 answer(const QString& message, const QStringList& captions) = 0;
 };
 
-// Routes AskBox to the seam; nullptr brings back the dialogs.
-void setAskBoxSeam(AskBoxSeam* seam);
+// The user, through the dialogs.
+template <> AskBoxAnswers& Seam<AskBoxAnswers>::system();

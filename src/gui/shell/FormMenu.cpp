@@ -207,8 +207,7 @@ void FormMenu::FillMainWindow()
     s.Today = QDate::currentDate();
     ShowDate(QLocale().toString(s.Today, QStringLiteral("dddd dd MMMM yyyy")));
     if (CompanyHeaderMissing()) {
-        AskBox(QStringLiteral("NON E' STATA INSERITA NESSUNA INTESTAZIONE AZIENDA"), QString(), QString(), QString(),
-               QString());
+        Alert(QStringLiteral("NON E' STATA INSERITA NESSUNA INTESTAZIONE AZIENDA"));
         Intest companyHeader(this);
         companyHeader.exec();
     }

@@ -10,7 +10,6 @@ void TellUnshownDocument()
     const QString file = TakeUnshownDocument();
     if (file.isEmpty())
         return;
-    AskBox(QStringLiteral("NESSUN VISUALIZZATORE PDF TROVATO.\rIl documento è in\r%1")
-               .arg(QDir::toNativeSeparators(file)),
-           QString(), QString(), QString(), QString());
+    Alert(QStringLiteral("NESSUN VISUALIZZATORE PDF TROVATO.\rIl documento è in\r%1")
+              .arg(QDir::toNativeSeparators(file)));
 }

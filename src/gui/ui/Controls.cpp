@@ -1,5 +1,7 @@
 #include "gui/ui/Controls.h"
 
+#include "core/shell/ShownRow.h"
+#include "gui/ui/KeyConventions.h"
 #include "gui/ui/Theme.h"
 
 #include <QKeyEvent>
@@ -27,12 +29,9 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        if (!isEnter(event))
             return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        if (!key->isAutoRepeat())
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
             m_button->click();
         return true;
     }
@@ -92,6 +91,21 @@ QPushButton* newButton(QWidget* parent, const QString& name, const QString& capt
     return button;
 }
 
+std::array<QPushButton*, 4> newNavigationButtons(QWidget* parent, const std::array<QString, 4>& names,
+                                                 const std::array<QRect, 4>& places, const QColor& face,
+                                                 const QFont& font, const std::function<void(Step)>& move)
+{
+    static constexpr std::pair<const char*, Step> Buttons[] = {
+        {"<<", Step::First}, {"<", Step::Previous}, {">", Step::Next}, {">>", Step::Last}};
+    std::array<QPushButton*, 4> buttons{};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const auto [caption, step] = Buttons[i];
+        buttons[i] = newButton(parent, names[i], QLatin1String(caption), places[i], face, font);
+        QObject::connect(buttons[i], &QPushButton::clicked, parent, [move, step] { move(step); });
+    }
+    return buttons;
+}
+
 void limitCharacters(QLineEdit* box, int maxLength)
 {
     // The box's own limit counts 16-bit units; twice the characters lets every character in,
@@ -117,6 +131,25 @@ void limitCharacters(QPlainTextEdit* box, int maxLength)
         box->setPlainText(kept);
         box->moveCursor(QTextCursor::End);
     });
+}
+
+bool showsWhole(const QLabel* label)
+{
+    const QRect room = label->contentsRect();
+    return label->heightForWidth(label->width()) <= label->height() &&
+           label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text()).width() <= room.width();
+}
+
+bool fitText(QLabel* label, const QString& text, QFont font, qreal smallest)
+{
+    label->setText(text);
+    for (qreal size = font.pointSizeF(); size >= smallest; size -= 0.5) {
+        font.setPointSizeF(size);
+        label->setFont(font);
+        if (showsWhole(label))
+            return true;
+    }
+    return false;
 }
 
 QString textOf(const QWidget* box)

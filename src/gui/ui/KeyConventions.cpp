@@ -4,7 +4,18 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QWidget>
+
+bool isEnter(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 namespace {
 
@@ -14,13 +25,53 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                PressTab();
+        if (isEnter(event))
+            PressTab();
+        return false;
+    }
+};
+
+class SelectAllOnArrival final : public QObject {
+public:
+    explicit SelectAllOnArrival(QWidget* box) : QObject(box) { box->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The selection waits for a click's own handling, which would clear it.
+        if (event->type() == QEvent::FocusIn) {
+            if (auto* line = qobject_cast<QLineEdit*>(watched))
+                QTimer::singleShot(0, line, &QLineEdit::selectAll);
+            else if (auto* lines = qobject_cast<QPlainTextEdit*>(watched))
+                QTimer::singleShot(0, lines, &QPlainTextEdit::selectAll);
         }
         return false;
     }
+};
+
+class NoSelectionOnTab final : public QObject {
+public:
+    explicit NoSelectionOnTab(QLineEdit* box) : QObject(box) { box->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        // The line edit selects its text only for these reasons: it gets the focus for another.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+            return false;
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(watched, &plain);
+        return true;
+    }
+};
+
+// Watches the window itself: an Enter reaches it only when the focused control left it over.
+class EnterPressesNoButton final : public QObject {
+public:
+    explicit EnterPressesNoButton(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override { return isEnter(event); }
 };
 
 using KeyRoutine = qint16 (*)(qint16&);
@@ -85,4 +136,19 @@ void installUpperCase(QWidget* box)
 void installNumericFilter(QWidget* box)
 {
     new CharacterFilter(box, &FilterNumericKey);
+}
+
+void installSelectAllOnArrival(QWidget* box)
+{
+    new SelectAllOnArrival(box);
+}
+
+void installNoSelectionOnTab(QLineEdit* box)
+{
+    new NoSelectionOnTab(box);
+}
+
+void installEnterPressesNoButton(QWidget* window)
+{
+    new EnterPressesNoButton(window);
 }

@@ -24,8 +24,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,7 +33,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTextDocument>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -42,6 +41,7 @@ enum class Box { Line, RightLine, CentredLine, Lines };
 
 struct TextPlace {
     const char* name;
+    QString ShownVehicle::*value;
     QRect place;
     const char* label; // the caption above it
     Box kind;
@@ -50,6 +50,7 @@ struct TextPlace {
 
 struct ComboPlace {
     Lookup::Index lookup;
+    const char* name;
     const char* label;
     int top;
     const char* addButton;
@@ -68,19 +69,19 @@ namespace Place {
 constexpr QSize Window{926, 647};
 constexpr QRect Text4{15, 21, 210, 25};
 constexpr TextPlace Texts[] = {
-    {"txtFields(1)", {15, 67, 210, 25}, "TARGA:", Box::Line, 0},
-    {"txtFields(2)", {15, 114, 405, 62}, "DESCRIZIONE:", Box::Lines, 150},
-    {"txtFields(0)", {15, 202, 157, 25}, "KM:", Box::RightLine, 9},
-    {"txtFields(3)", {15, 296, 157, 25}, "TELAIO:", Box::Line, 25},
-    {"txtFields(7)", {15, 343, 157, 25}, "CILINDRATA:", Box::RightLine, 5},
-    {"Text3", {15, 391, 92, 25}, "POTENZA HP:", Box::RightLine, 6},
-    {"Text5", {111, 391, 61, 25}, "KW:", Box::RightLine, 9},
-    {"Text9", {15, 437, 157, 25}, "PREZZO:", Box::RightLine, 9},
-    {"txtFields(4)", {15, 484, 157, 24}, "MOTORE:", Box::Lines, 150},
-    {"txtFields(8)", {16, 537, 51, 24}, nullptr, Box::CentredLine, 150},
-    {"txtFields(9)", {227, 537, 51, 24}, nullptr, Box::CentredLine, 150},
-    {"txtFields(5)", {375, 20, 51, 25}, nullptr, Box::CentredLine, 0},
-    {"txtFields(6)", {437, 468, 478, 94}, "NOTE:", Box::Lines, 255},
+    {"txtFields(1)", &ShownVehicle::plate, {15, 67, 210, 25}, "TARGA:", Box::Line, 0},
+    {"txtFields(2)", &ShownVehicle::description, {15, 114, 405, 62}, "DESCRIZIONE:", Box::Lines, 150},
+    {"txtFields(0)", &ShownVehicle::mileage, {15, 202, 157, 25}, "KM:", Box::RightLine, 9},
+    {"txtFields(3)", &ShownVehicle::chassis, {15, 296, 157, 25}, "TELAIO:", Box::Line, 25},
+    {"txtFields(7)", &ShownVehicle::displacement, {15, 343, 157, 25}, "CILINDRATA:", Box::RightLine, 5},
+    {"Text3", &ShownVehicle::horsePower, {15, 391, 92, 25}, "POTENZA HP:", Box::RightLine, 6},
+    {"Text5", &ShownVehicle::kilowatts, {111, 391, 61, 25}, "KW:", Box::RightLine, 9},
+    {"Text9", &ShownVehicle::price, {15, 437, 157, 25}, "PREZZO:", Box::RightLine, 9},
+    {"txtFields(4)", &ShownVehicle::engine, {15, 484, 157, 24}, "MOTORE:", Box::Lines, 150},
+    {"txtFields(8)", &ShownVehicle::priceQuality, {16, 537, 51, 24}, nullptr, Box::CentredLine, 150},
+    {"txtFields(9)", &ShownVehicle::rating, {227, 537, 51, 24}, nullptr, Box::CentredLine, 150},
+    {"txtFields(5)", &ShownVehicle::number, {375, 20, 51, 25}, nullptr, Box::CentredLine, 0},
+    {"txtFields(6)", &ShownVehicle::notes, {437, 468, 478, 94}, "NOTE:", Box::Lines, 255},
 };
 constexpr QRect DTim{15, 250, 157, 24};
 constexpr QRect DTP1{177, 485, 115, 24};
@@ -116,14 +117,6 @@ const QString SearchPrompt = QStringLiteral("DIGITARE TARGA E PREMERE INVIO");
 const QString Required = QStringLiteral("DATO OBBLIGATORIO");
 const QString Duplicate = QStringLiteral("CODICE GIA' PRESENTE IN ARCHIVIO");
 
-bool isEnter(QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 // The caption the user knows a box by: its label without the colon.
 QString captionOf(const char* label)
 {
@@ -153,6 +146,7 @@ Veicol::Veicol(QWidget* parent)
 
     buildControls();
     wireCommands();
+    installEnterPressesNoButton(this);
 
     FillVehicleList();
     for (int lookup : {Lookup::Brand, Lookup::Type, Lookup::Category, Lookup::Fuel})
@@ -186,6 +180,7 @@ void Veicol::buildControls()
     Text4->installEventFilter(this);
     labelAbove("RICERCA >", Place::Text4);
 
+    QHash<QString, QWidget*> boxes;
     for (const TextPlace& place : Place::Texts) {
         QWidget* box = nullptr;
         const QString name = QString::fromLatin1(place.name);
@@ -204,21 +199,23 @@ void Veicol::buildControls()
         }
         if (place.label) {
             labelAbove(place.label, place.place);
-            m_captions.insert(name, captionOf(place.label));
+            m_captions.insert(FieldName(place.value), captionOf(place.label));
         }
-        m_controls.insert(name, box);
+        boxes.insert(name, box);
+        m_texts.push_back({box, place.value});
         box->installEventFilter(this);
+        installSelectAllOnArrival(box);
     }
     for (int i = 0; i < int(txtFields.size()); ++i)
-        txtFields[size_t(i)] = m_controls.value(QStringLiteral("txtFields(%1)").arg(i));
-    Text3 = static_cast<QLineEdit*>(m_controls.value(QStringLiteral("Text3")));
-    Text5 = static_cast<QLineEdit*>(m_controls.value(QStringLiteral("Text5")));
-    Text9 = static_cast<QLineEdit*>(m_controls.value(QStringLiteral("Text9")));
+        txtFields[size_t(i)] = boxes.value(QStringLiteral("txtFields(%1)").arg(i));
+    Text3 = static_cast<QLineEdit*>(boxes.value(QStringLiteral("Text3")));
+    Text5 = static_cast<QLineEdit*>(boxes.value(QStringLiteral("Text5")));
+    Text9 = static_cast<QLineEdit*>(boxes.value(QStringLiteral("Text9")));
     for (QLineEdit* box : {Text3, Text5, Text9})
         installNumericFilter(box);
     installUpperCase(txtFields[1]);
-    m_captions.insert(QStringLiteral("txtFields(8)"), QStringLiteral("RAPP.PREZZO/QUALITA'"));
-    m_captions.insert(QStringLiteral("txtFields(9)"), QStringLiteral("VALUTAZIONE"));
+    m_captions.insert(FieldName(&ShownVehicle::priceQuality), QStringLiteral("RAPP.PREZZO/QUALITA'"));
+    m_captions.insert(FieldName(&ShownVehicle::rating), QStringLiteral("VALUTAZIONE"));
 
     // The vehicle number is shown, never edited.
     auto* number = static_cast<QLineEdit*>(txtFields[5]);
@@ -244,7 +241,8 @@ void Veicol::buildControls()
     Controls::newLabel(this, QStringLiteral("VALUTAZIONE (1-10):"), QRect(Place::OverallLabel, QSize()))
         ->setFont(small);
 
-    auto check = [&](QCheckBox* Veicol::*control, const char* name, const char* caption, int top) {
+    auto check = [&](QCheckBox* Veicol::*control, const char* name, bool ShownVehicle::*value, const char* caption,
+                     int top) {
         auto* box = new QCheckBox(QString::fromLatin1(caption), this);
         box->setObjectName(QString::fromLatin1(name));
         box->setGeometry(QRect(QPoint(Place::CheckLeft, top), Place::Check));
@@ -256,29 +254,29 @@ void Veicol::buildControls()
         box->setPalette(system);
         box->setAutoFillBackground(true);
         this->*control = box;
-        m_controls.insert(QString::fromLatin1(name), box);
-        m_captions.insert(QString::fromLatin1(name), QString::fromLatin1(caption));
+        m_flags.push_back({box, value});
+        m_captions.insert(FieldName(value), QString::fromLatin1(caption));
     };
-    check(&Veicol::Check4, "Check4", "NUOVA", 10);
-    check(&Veicol::Check3, "Check3", "AZIENDALE", 30);
-    check(&Veicol::Check2, "Check2", "VETRINA ON LINE", 50);
-    check(&Veicol::Check1, "Check1", "NOLEGGIO", 70);
-    check(&Veicol::Check5, "Check5", "GARANZIA", 91);
+    check(&Veicol::Check4, "Check4", &ShownVehicle::isNew, "NUOVA", 10);
+    check(&Veicol::Check3, "Check3", &ShownVehicle::companyCar, "AZIENDALE", 30);
+    check(&Veicol::Check2, "Check2", &ShownVehicle::showcase, "VETRINA ON LINE", 50);
+    check(&Veicol::Check1, "Check1", &ShownVehicle::rental, "NOLEGGIO", 70);
+    check(&Veicol::Check5, "Check5", &ShownVehicle::warranty, "GARANZIA", 91);
 
     const ComboPlace combos[] = {
-        {Lookup::Brand, "MARCA:", 203, "Command12", &LookupEditors::Marc},
-        {Lookup::Category, "CATEGORIA:", 250, "Command13", &LookupEditors::Causal},
-        {Lookup::Colour, "COLORE:", 297, "Command4", &LookupEditors::CLR},
-        {Lookup::Type, "TIPO:", 343, "Command15", &LookupEditors::TIPO},
-        {Lookup::Fuel, "ALIMENTAZIONE:", 391, "Command20", &LookupEditors::Alimentaz},
-        {Lookup::Model, "MODELLO:", 437, "Command3", &LookupEditors::frmMOD},
+        {Lookup::Brand, "March", "MARCA:", 203, "Command12", &LookupEditors::Marc},
+        {Lookup::Category, "DGCat", "CATEGORIA:", 250, "Command13", &LookupEditors::Causal},
+        {Lookup::Colour, "DcCLR", "COLORE:", 297, "Command4", &LookupEditors::CLR},
+        {Lookup::Type, "TipM", "TIPO:", 343, "Command15", &LookupEditors::TIPO},
+        {Lookup::Fuel, "DGAlim", "ALIMENTAZIONE:", 391, "Command20", &LookupEditors::Alimentaz},
+        {Lookup::Model, "DGMod", "MODELLO:", 437, "Command3", &LookupEditors::frmMOD},
     };
     QFont addFont(QStringLiteral("MS Sans Serif"));
     addFont.setStyleHint(QFont::SansSerif);
     addFont.setPointSizeF(13.5);
     addFont.setBold(true);
     for (const ComboPlace& place : combos) {
-        const QString name = QString::fromLatin1(Lookups[size_t(place.lookup)].combo);
+        const QString name = QString::fromLatin1(place.name);
         const QRect at(QPoint(Place::ComboLeft, place.top), Place::Combo);
         auto* combo = new QComboBox(this);
         combo->setObjectName(name);
@@ -288,9 +286,8 @@ void Veicol::buildControls()
         // The text stays as typed: completing it would change what the save looks up.
         combo->setCompleter(nullptr);
         labelAbove(place.label, at);
-        m_captions.insert(name, captionOf(place.label));
+        m_captions.insert(FieldName(Lookups[size_t(place.lookup)].shown), captionOf(place.label));
         m_combos[size_t(place.lookup)] = combo;
-        m_controls.insert(name, combo);
 
         auto* add = Controls::newButton(this, QString::fromLatin1(place.addButton), QStringLiteral("+"),
                                         QRect(QPoint(Place::AddLeft, place.top), Place::Add), AddFace, addFont);
@@ -323,19 +320,19 @@ void Veicol::buildControls()
     for (QComboBox* combo : {March, DcCLR})
         combo->installEventFilter(this);
 
-    auto picker = [&](const char* name, const QRect& place, const char* caption) {
+    auto picker = [&](const char* name, QDate ShownVehicle::*value, const QRect& place, const char* caption) {
         auto* date = new DatePicker(this);
         date->setDate(QDate::currentDate());
         date->setObjectName(QString::fromLatin1(name));
         date->setGeometry(place);
         labelAbove(caption, place);
-        m_controls.insert(QString::fromLatin1(name), date);
-        m_captions.insert(QString::fromLatin1(name), captionOf(caption));
+        m_dates.push_back({date, value});
+        m_captions.insert(FieldName(value), captionOf(caption));
         return date;
     };
-    DTim = picker("DTim", Place::DTim, "IMMATRICOLAZIONE:");
-    DTP1 = picker("DTP1", Place::DTP1, "CARICO:");
-    DTP2 = picker("DTP2", Place::DTP2, "REVISIONE:");
+    DTim = picker("DTim", &ShownVehicle::registration, Place::DTim, "IMMATRICOLAZIONE:");
+    DTP1 = picker("DTP1", &ShownVehicle::loaded, Place::DTP1, "CARICO:");
+    DTP2 = picker("DTP2", &ShownVehicle::inspection, Place::DTP2, "REVISIONE:");
 
     m_list = new VehicleList(this);
     MSF1 = new QTableView(this);
@@ -363,7 +360,7 @@ void Veicol::buildControls()
     TreeM->setRootIsDecorated(false);
     TreeM->setFont(Theme::font(8.25));
     labelAbove("ACCESSORI:", Place::TreeM);
-    m_captions.insert(QLatin1String(EquipmentBox), captionOf("ACCESSORI:"));
+    m_captions.insert(FieldName(&ShownVehicle::equipment), captionOf("ACCESSORI:"));
 
     const CommandPlace commands[] = {
         {&Veicol::CmdNew, "CmdNew", "NUOVO", 7},
@@ -433,14 +430,6 @@ void Veicol::wireCommands()
         connect(static_cast<QLineEdit*>(rating), &QLineEdit::textChanged, this, &Veicol::SetRatingBars);
 }
 
-void Veicol::keyPressEvent(QKeyEvent* event)
-{
-    // An Enter the boxes leave over presses no button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return;
-    QDialog::keyPressEvent(event);
-}
-
 bool Veicol::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Text4) {
@@ -456,13 +445,6 @@ bool Veicol::eventFilter(QObject* watched, QEvent* event)
         }
         return QDialog::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::FocusIn) {
-        // The boxes select their whole text on entry, also by a click: after the click's own handling.
-        if (auto* line = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, line, &QLineEdit::selectAll);
-        else if (auto* lines = qobject_cast<QPlainTextEdit*>(watched))
-            QTimer::singleShot(0, lines, &QPlainTextEdit::selectAll);
-    }
     if (isEnter(event) && enterKey(watched))
         return true;
     return QDialog::eventFilter(watched, event);
@@ -477,21 +459,21 @@ bool Veicol::enterKey(QObject* watched)
     }
     if (watched == txtFields[0]) {
         if (Controls::textOf(txtFields[0]).isEmpty())
-            alert(Required);
+            Alert(Required);
         else
             PressTab();
     } else if (watched == txtFields[1]) {
         bool exists = false;
         attempt([&] { exists = PlateExists(m_db, Controls::textOf(txtFields[1])); });
         if (exists) {
-            alert(Duplicate);
+            Alert(Duplicate);
             txtFields[1]->setFocus();
         } else {
             PressTab();
         }
     } else if (watched == txtFields[8] || watched == txtFields[9]) {
         if (LeadingNumber(Controls::textOf(static_cast<QWidget*>(watched))) > 10) {
-            alert(QStringLiteral("MAX 10"));
+            Alert(QStringLiteral("MAX 10"));
         } else {
             SetRatingBars();
             PressTab();
@@ -500,12 +482,12 @@ bool Veicol::enterKey(QObject* watched)
         PressTab();
     } else if (watched == Text5) {
         if (Text5->text().isEmpty())
-            alert(Required);
+            Alert(Required);
         else
             PressTab();
     } else if (watched == March || watched == DcCLR) {
         if (static_cast<QComboBox*>(watched)->currentText().trimmed().isEmpty())
-            alert(Required);
+            Alert(Required);
         else
             PressTab();
     }
@@ -517,11 +499,6 @@ void Veicol::showSearchBox(bool typing)
 {
     Text4->setFont(typing ? Theme::font(10, true, true) : Theme::font(8.25, false, true));
     Text4->setText(typing ? QString() : SearchPrompt);
-}
-
-void Veicol::alert(const QString& message)
-{
-    AskBox(message, QString(), QString(), QString(), QString());
 }
 
 void Veicol::lockPlate(bool locked)
@@ -562,16 +539,15 @@ void Veicol::RefreshLookupCombo(int lookup)
 {
     const LookupDef& def = Lookups[size_t(lookup)];
     QComboBox* combo = m_combos[size_t(lookup)];
-    const QString name = combo->objectName();
     QString text = combo->currentText();
-    const bool untouched = m_vehicle.isOpen() && m_read.value(name).toString() == text;
+    const bool untouched = m_vehicle.isOpen() && m_read.*def.shown == text;
     if (!FillLookupCombo(lookup))
         return;
     if (untouched) {
         QVariant code;
         attempt([&] { code = m_vehicle.Fields(QString::fromLatin1(def.column)).Value(); });
         text = m_lookups[size_t(lookup)].textOf(code).value_or(QString());
-        m_read.insert(name, text);
+        m_read.*def.shown = text;
     }
     combo->setEditText(text);
 }
@@ -604,20 +580,18 @@ void Veicol::RefreshEquipmentTree()
             stored.insert(id);
     }
     FillEquipmentTree();
-    QVariantList read;
-    const QList<QVariant> readBefore = m_read.value(QLatin1String(EquipmentBox)).toList();
+    QList<int> read;
     for (int i = 0; i < TreeM->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = TreeM->topLevelItem(i);
         const int id = EquipmentIdOfNode(node->text(0));
         node->setCheckState(0, ticked.contains(id) ? Qt::Checked : Qt::Unchecked);
         if (stored.contains(id))
             node->setForeground(0, Stored);
-        if (readBefore.contains(id))
+        if (m_read.equipment.contains(id))
             read << id;
     }
     // What was read stays in the order the tree now shows it.
-    if (m_read.contains(QLatin1String(EquipmentBox)))
-        m_read.insert(QLatin1String(EquipmentBox), read);
+    m_read.equipment = read;
 }
 
 void Veicol::TableChanged(const QString& table)
@@ -637,53 +611,41 @@ void Veicol::TableChanged(const QString& table)
         RefreshEquipmentTree();
 }
 
-// Shows values by control name. Ticked equipment is marked as stored when asStored.
-void Veicol::ShowScreen(const ShownValues& values, bool asStored)
+// Ticked equipment is marked as stored when asStored.
+void Veicol::ShowScreen(const ShownVehicle& shown, bool asStored)
 {
-    for (auto value = values.cbegin(); value != values.cend(); ++value) {
-        QWidget* control = m_controls.value(value.key());
-        if (value.key() == QLatin1String(EquipmentBox)) {
-            const QList<QVariant> ids = value.value().toList();
-            for (int i = 0; i < TreeM->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* node = TreeM->topLevelItem(i);
-                const bool ticked = ids.contains(EquipmentIdOfNode(node->text(0)));
-                node->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
-                if (ticked && asStored)
-                    node->setForeground(0, Stored);
-            }
-        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-            combo->setEditText(value.value().toString());
-        } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
-            box->setChecked(value.value().toBool());
-        } else if (auto* picker = qobject_cast<DatePicker*>(control)) {
-            picker->setValue(value.value().toDate());
-        } else if (control) {
-            Controls::setTextOf(control, value.value().toString());
-        }
+    for (const auto& [box, value] : m_texts)
+        Controls::setTextOf(box, shown.*value);
+    for (size_t i = 0; i < Lookups.size(); ++i)
+        m_combos[i]->setEditText(shown.*Lookups[i].shown);
+    for (const auto& [box, value] : m_flags)
+        box->setChecked(shown.*value);
+    for (const auto& [picker, value] : m_dates)
+        picker->setValue(shown.*value);
+    for (int i = 0; i < TreeM->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = TreeM->topLevelItem(i);
+        const bool ticked = shown.equipment.contains(EquipmentIdOfNode(node->text(0)));
+        node->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+        if (ticked && asStored)
+            node->setForeground(0, Stored);
     }
 }
 
-ShownValues Veicol::Screen() const
+ShownVehicle Veicol::Screen() const
 {
-    ShownValues screen;
-    for (const VehicleTextField& field : VehicleTextFields())
-        screen.insert(QString::fromLatin1(field.control),
-                      Controls::textOf(m_controls.value(QString::fromLatin1(field.control))));
-    screen.insert(QStringLiteral("txtFields(5)"), Controls::textOf(txtFields[5]));
-    for (QComboBox* combo : m_combos)
-        screen.insert(combo->objectName(), combo->currentText());
-    for (const VehicleControl& flag : VehicleFlags())
-        screen.insert(QString::fromLatin1(flag.control),
-                      static_cast<QCheckBox*>(m_controls.value(QString::fromLatin1(flag.control)))->isChecked());
-    for (const VehicleControl& date : VehicleDates())
-        screen.insert(QString::fromLatin1(date.control),
-                      static_cast<DatePicker*>(m_controls.value(QString::fromLatin1(date.control)))->value());
-    QVariantList equipment;
+    ShownVehicle shown;
+    for (const auto& [box, value] : m_texts)
+        shown.*value = Controls::textOf(box);
+    for (size_t i = 0; i < Lookups.size(); ++i)
+        shown.*Lookups[i].shown = m_combos[i]->currentText();
+    for (const auto& [box, value] : m_flags)
+        shown.*value = box->isChecked();
+    for (const auto& [picker, value] : m_dates)
+        shown.*value = picker->value();
     for (int i = 0; i < TreeM->topLevelItemCount(); ++i)
         if (TreeM->topLevelItem(i)->checkState(0) == Qt::Checked)
-            equipment << EquipmentIdOfNode(TreeM->topLevelItem(i)->text(0));
-    screen.insert(QLatin1String(EquipmentBox), equipment);
-    return screen;
+            shown.equipment << EquipmentIdOfNode(TreeM->topLevelItem(i)->text(0));
+    return shown;
 }
 
 void Veicol::LoadVehicle(const QVariant& id)
@@ -695,7 +657,7 @@ void Veicol::LoadVehicle(const QVariant& id)
     });
     if (count <= 0) {
         forgetVehicle();
-        alert(QStringLiteral("ARTICOLO NON TROVATO"));
+        Alert(QStringLiteral("ARTICOLO NON TROVATO"));
         Text4->setFocus();
         return;
     }
@@ -716,7 +678,7 @@ bool Veicol::showsVehicle()
 void Veicol::forgetVehicle()
 {
     m_vehicle = DbRecordset();
-    m_read.clear();
+    m_read = ShownVehicle();
     ShowStockStatus();
 }
 
@@ -747,21 +709,22 @@ void Veicol::NewVehicle()
 
 bool Veicol::SaveVehicle()
 {
-    const ShownValues shown = Screen();
+    const ShownVehicle shown = Screen();
     const VehicleSaveResult result = ::SaveVehicle(m_db, m_vehicle, m_read, shown, m_lookups);
     switch (result.kind) {
     case VehicleSaveResult::EmptyPlate:
-        alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: MANCA LA TARGA.\rScrivere la targa e premere di nuovo "
+        Alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: MANCA LA TARGA.\rScrivere la targa e premere di nuovo "
                              "SALVA: i dati inseriti sono ancora nella scheda."));
         break;
     case VehicleSaveResult::UnknownLookup: {
         QStringList named;
         for (int lookup : result.unknownLookups) {
-            const QComboBox* combo = m_combos[size_t(lookup)];
-            named << QStringLiteral("%1 \"%2\"").arg(m_captions.value(combo->objectName()), combo->currentText());
+            named << QStringLiteral("%1 \"%2\"")
+                         .arg(m_captions.value(FieldName(Lookups[size_t(lookup)].shown)),
+                              m_combos[size_t(lookup)]->currentText());
         }
         // Short enough for the alert's box.
-        alert(named.size() == 1
+        Alert(named.size() == 1
                   ? QStringLiteral("IL VEICOLO NON E' STATO SALVATO: %1 NON E' IN TABELLA.\rAggiungere il valore con "
                                    "\"+\" accanto alla casella.")
                         .arg(named.first())
@@ -773,13 +736,13 @@ bool Veicol::SaveVehicle()
         return false;
     }
     case VehicleSaveResult::DuplicatePlate:
-        alert(Duplicate);
+        Alert(Duplicate);
         break;
     case VehicleSaveResult::NotStored:
         if (result.error->number() == DbCode::RowChanged && m_vehicle.isOpen())
             ShowChangedMeanwhile(shown);
         else
-            alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: ") + FailureCause(*result.error) +
+            Alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: ") + FailureCause(*result.error) +
                   QStringLiteral(".\rI dati inseriti sono ancora nella scheda."));
         break;
     case VehicleSaveResult::Stored: {
@@ -801,25 +764,25 @@ bool Veicol::SaveVehicle()
 // Another workstation changed the vehicle since it was read: the stored row is read again and
 // shown with the boxes the user changed kept as typed, and the user is told which boxes both
 // changed. The next save writes only what the user changed.
-void Veicol::ShowChangedMeanwhile(const ShownValues& typed)
+void Veicol::ShowChangedMeanwhile(const ShownVehicle& typed)
 {
     QStringList conflicts;
     if (!ReadShownVehicleAgain(typed, conflicts)) {
         // Gone from the table: the form keeps what it shows, and saving again adds it anew.
         forgetVehicle();
-        alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\r"
+        Alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\r"
                              "I dati inseriti sono ancora nella scheda: SALVA lo inserisce di nuovo."));
         return;
     }
     QStringList captions;
     for (const QString& name : conflicts)
         captions << m_captions.value(name, name);
-    alert(RowMergedMessage(captions));
+    Alert(RowMergedMessage(captions));
 }
 
-bool Veicol::ReadShownVehicleAgain(const ShownValues& typed, QStringList& conflicts)
+bool Veicol::ReadShownVehicleAgain(const ShownVehicle& typed, QStringList& conflicts)
 {
-    const ShownValues read = m_read;
+    const ShownVehicle read = m_read;
     QVariant id;
     DbRecordset stored;
     qint32 count = 0;
@@ -833,8 +796,8 @@ bool Veicol::ReadShownVehicleAgain(const ShownValues& typed, QStringList& confli
     ClearVehicleForm();
     m_vehicle = std::move(stored);
     ShowScreen(ReadVehicle(m_db, m_vehicle, m_lookups), true);
-    const ShownValues storedShown = Screen();
-    const MergedRow merged = MergeStoredRow(read, typed, storedShown);
+    const ShownVehicle storedShown = Screen();
+    const MergedRow<ShownVehicle> merged = MergeStoredRow(read, typed, storedShown);
     ShowScreen(merged.shown, false);
     m_read = storedShown;
     SetRatingBars();
@@ -852,7 +815,7 @@ void Veicol::SaveClicked()
 void Veicol::DeleteVehicle()
 {
     if (!m_vehicle.isOpen()) {
-        alert(Controls::textOf(txtFields[1]).trimmed().isEmpty()
+        Alert(Controls::textOf(txtFields[1]).trimmed().isEmpty()
                   ? QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA ELIMINARE.")
                   : QStringLiteral("IL VEICOLO NON E' ANCORA STATO SALVATO: NON C'E' NULLA DA ELIMINARE."));
         return;
@@ -861,11 +824,11 @@ void Veicol::DeleteVehicle()
     int documents = 0;
     if (const auto failure =
             attempt([&] { documents = DocumentsNamingVehicle(m_db, m_vehicle.Fields(u"ID_CNT").Value()); })) {
-        alert(QStringLiteral("IL VEICOLO NON E' STATO ELIMINATO: ") + FailureCause(*failure) + u'.');
+        Alert(QStringLiteral("IL VEICOLO NON E' STATO ELIMINATO: ") + FailureCause(*failure) + u'.');
         return;
     }
     if (documents > 0) {
-        alert(QStringLiteral("IL VEICOLO NON PUO' ESSERE ELIMINATO: E' NOMINATO IN UNA FATTURA EMESSA, CHE VA "
+        Alert(QStringLiteral("IL VEICOLO NON PUO' ESSERE ELIMINATO: E' NOMINATO IN UNA FATTURA EMESSA, CHE VA "
                              "CONSERVATA."));
         return;
     }
@@ -877,7 +840,7 @@ void Veicol::DeleteVehicle()
             id = m_vehicle.Fields(u"ID_CNT").Value();
             ::DeleteVehicle(m_db, m_vehicle);
         })) {
-        alert(QStringLiteral("IL VEICOLO NON E' STATO ELIMINATO: ") + FailureCause(*failure) + u'.');
+        Alert(QStringLiteral("IL VEICOLO NON E' STATO ELIMINATO: ") + FailureCause(*failure) + u'.');
         return;
     }
     Changes().announce(QStringLiteral("VEICOLI"), id);
@@ -906,7 +869,7 @@ void Veicol::FindVehicle(const QString& text)
     ClearVehicleForm();
     std::optional<FoundVehicle> found;
     if (const auto failure = attempt([&] { found = SearchVehicles(m_db, text); })) {
-        alert(QStringLiteral("RICERCA NON RIUSCITA: ") + FailureCause(*failure) + u'.');
+        Alert(QStringLiteral("RICERCA NON RIUSCITA: ") + FailureCause(*failure) + u'.');
         Text4->setFocus();
         return;
     }
@@ -928,36 +891,15 @@ void Veicol::FindVehicle(const QString& text)
 void Veicol::PrintSheet()
 {
     if (!showsVehicle()) {
-        alert(QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA STAMPARE."));
+        Alert(QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA STAMPARE."));
         return;
     }
-    VehicleSheetValues sheet;
-    sheet.plate = Controls::textOf(txtFields[1]);
-    sheet.description = Controls::textOf(txtFields[2]);
-    sheet.notes = Controls::textOf(txtFields[6]);
-    sheet.displacement = Controls::textOf(txtFields[7]);
-    sheet.horsePower = Text3->text();
-    sheet.kilowatts = Text5->text();
-    sheet.priceQuality = Controls::textOf(txtFields[8]);
-    sheet.rating = Controls::textOf(txtFields[9]);
-    sheet.mileage = Controls::textOf(txtFields[0]);
-    sheet.registration = DTim->value();
-    sheet.inspection = DTP2->value();
-    sheet.brand = March->currentText();
-    sheet.model = DGMod->currentText();
-    sheet.fuel = DGAlim->currentText();
-    sheet.colour = DcCLR->currentText();
-    sheet.category = DGCat->currentText();
-    sheet.type = TipM->currentText();
-    sheet.isNew = Check4->isChecked();
-    sheet.companyCar = Check3->isChecked();
-    sheet.warranty = Check5->isChecked();
-    sheet.price = Text9->text();
+    QStringList equipment;
     for (int i = 0; i < TreeM->topLevelItemCount(); ++i)
         if (TreeM->topLevelItem(i)->checkState(0) == Qt::Checked)
-            sheet.equipment << TreeM->topLevelItem(i)->text(0);
-    if (!PrintVehicleSheet(sheet))
-        alert(QStringLiteral("LA SCHEDA TECNICA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO "
+            equipment << TreeM->topLevelItem(i)->text(0);
+    if (!PrintVehicleSheet(SheetOf(Screen(), equipment)))
+        Alert(QStringLiteral("LA SCHEDA TECNICA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO "
                              "\"%1\".")
                   .arg(Session().ArchivePath));
     TellUnshownDocument();
@@ -966,7 +908,7 @@ void Veicol::PrintSheet()
 void Veicol::ShowPhotos()
 {
     if (!showsVehicle()) {
-        alert(QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON CI SONO FOTO DA GESTIRE."));
+        Alert(QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON CI SONO FOTO DA GESTIRE."));
         return;
     }
     QVariant id;
@@ -978,14 +920,14 @@ void Veicol::ShowPhotos()
 void Veicol::OpenSale()
 {
     if (!m_vehicle.isOpen()) {
-        alert(showsVehicle()
+        Alert(showsVehicle()
                   ? QStringLiteral("IL VEICOLO NON E' ANCORA STATO SALVATO: PREMERE SALVA PRIMA DI VENDERLO.")
                   : QStringLiteral("NESSUN VEICOLO E' MOSTRATO: CERCARE IL VEICOLO DA VENDERE."));
         return;
     }
     // The invoice names the vehicle as stored.
     if (!ChangedValues(m_read, Screen()).isEmpty()) {
-        alert(QStringLiteral("IL VEICOLO HA MODIFICHE NON SALVATE: PREMERE SALVA PRIMA DI VENDERLO."));
+        Alert(QStringLiteral("IL VEICOLO HA MODIFICHE NON SALVATE: PREMERE SALVA PRIMA DI VENDERLO."));
         return;
     }
     QVariant id;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/shell/RowMerge.h"
 #include "core/vehicles/Lookups.h"
 #include "core/vehicles/VehicleRecord.h"
 #include "storage/DbRecordset.h"
@@ -9,6 +8,8 @@
 #include <QHash>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 class DatePicker;
 class QCheckBox;
@@ -90,7 +91,6 @@ public:
     void reject() override {}
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
@@ -115,12 +115,12 @@ private:
     void RefreshEquipmentTree();
     void TableChanged(const QString& table);
     void SetRatingBars();
-    void ShowScreen(const ShownValues& values, bool asStored);
-    ShownValues Screen() const;
-    void ShowChangedMeanwhile(const ShownValues& typed);
+    void ShowScreen(const ShownVehicle& shown, bool asStored);
+    ShownVehicle Screen() const;
+    void ShowChangedMeanwhile(const ShownVehicle& typed);
     // Reads the vehicle shown again and shows it merged with typed; false when it is gone.
     // conflicts gets the boxes both sides changed.
-    bool ReadShownVehicleAgain(const ShownValues& typed, QStringList& conflicts);
+    bool ReadShownVehicleAgain(const ShownVehicle& typed, QStringList& conflicts);
     // The days in stock and the sold mark of the vehicle shown, as stored.
     void ShowStockStatus();
     // The form shows no stored vehicle any more.
@@ -128,17 +128,19 @@ private:
     bool showsVehicle();
     void lockPlate(bool locked);
     void showSearchBox(bool typing);
-    void alert(const QString& message);
     bool enterKey(QObject* watched);
 
     std::array<QComboBox*, Lookup::Count> m_combos{};
     std::array<QPushButton*, Lookup::Count> m_addButtons{};
-    QHash<QString, QWidget*> m_controls; // by the names the record mapping uses
-    QHash<QString, QString> m_captions;  // by control name: the caption the user knows it by
+    // Which control shows which of the vehicle's values.
+    std::vector<std::pair<QWidget*, QString ShownVehicle::*>> m_texts;
+    std::vector<std::pair<QCheckBox*, bool ShownVehicle::*>> m_flags;
+    std::vector<std::pair<DatePicker*, QDate ShownVehicle::*>> m_dates;
+    QHash<QString, QString> m_captions; // by field name (ShownVehicle::Fields()): the caption the user knows it by
     VehicleList* m_list = nullptr;
 
     DbConnection m_db;
     DbRecordset m_vehicle; // the vehicle shown, alone; not open when the form shows no stored vehicle
-    ShownValues m_read;    // what the form showed of it as read
+    ShownVehicle m_read;   // what the form showed of it as read
     VehicleLookups m_lookups;
 };

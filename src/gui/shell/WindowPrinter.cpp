@@ -1,4 +1,4 @@
-#include "gui/clients/WindowPrinter.h"
+#include "gui/shell/WindowPrinter.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -19,19 +19,12 @@ public:
     }
 };
 
-WindowPrinter* installed = nullptr;
-
 } // namespace
 
-WindowPrinter& CurrentWindowPrinter()
+template <> WindowPrinter& Seam<WindowPrinter>::system()
 {
-    static SystemPrinter system;
-    return installed ? *installed : system;
-}
-
-void InstallWindowPrinter(WindowPrinter* printer)
-{
-    installed = printer;
+    static SystemPrinter printer;
+    return printer;
 }
 
 void PrintWindowImage(QWidget& window, QPrinter& printer)

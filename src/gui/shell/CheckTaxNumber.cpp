@@ -1,4 +1,4 @@
-#include "gui/clients/CheckTaxNumber.h"
+#include "gui/shell/CheckTaxNumber.h"
 
 #include "core/clients/TaxNumber.h"
 #include "gui/shell/AskBox.h"

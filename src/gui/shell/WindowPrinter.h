@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/Seam.h"
+
 class QPrinter;
 class QWidget;
 
@@ -12,10 +14,8 @@ public:
     virtual void Print(QWidget& window) = 0;
 };
 
-// The printer in use: the system's unless one was installed.
-WindowPrinter& CurrentWindowPrinter();
-// Makes printer (not owned) the one in use; nullptr puts the system's back.
-void InstallWindowPrinter(WindowPrinter* printer);
+// The system's print dialog and printer.
+template <> WindowPrinter& Seam<WindowPrinter>::system();
 
 // Draws the window as it looks on screen onto one page of printer, as large as the page's
 // printable area allows with its proportions kept.

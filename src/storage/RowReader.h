@@ -1,0 +1,22 @@
+#pragma once
+
+#include "storage/DbConnection.h"
+#include "storage/PackedRows.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <optional>
+
+// What running a statement gave: its rows packed here, or a result the driver holds on the
+// client (PostgreSQL), to be read in place.
+struct RowsRead {
+    bool hasRows = false; // the statement answered with rows, if only none
+    QStringList names;    // its columns, as Qt's driver names them
+    PackedRows rows;
+    std::optional<QSqlQuery> query;
+    int count = 0;
+};
+
+// Runs a statement with bound values on the connection, reopening a lost one first, and reads
+// all its rows. Throws DbError.
+RowsRead readRows(const DbConnection& connection, const QString& statement, const QVariantList& binds);
