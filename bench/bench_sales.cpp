@@ -318,7 +318,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     NoViewer viewer;
-    InstallPdfViewer(&viewer);
+    Seam<PdfViewer>::install(&viewer);
     QTemporaryDir folder;
     fixtures()[DbBackend::Sqlite].server = DbServer{DbBackend::Sqlite, folder.path(), 0, {}, {}};
     std::vector<BenchPair> pairs = pairsOf(DbBackend::Sqlite);
@@ -333,7 +333,7 @@ int main(int argc, char** argv)
         pairs.insert(pairs.end(), more.begin(), more.end());
     }
     const int status = RunBenchmarks(argc, argv, pairs);
-    InstallPdfViewer(nullptr);
+    Seam<PdfViewer>::install(nullptr);
     Session() = SessionState();
     if (fixtures().count(DbBackend::Postgres) && !fixtures()[DbBackend::Postgres].db.ErrorState()) {
         Fixture& f = fixtures()[DbBackend::Postgres];
