@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -206,6 +207,18 @@ private slots:
         QCOMPARE(order, FocusOrder);
         // Leaving the search box shows its prompt.
         QCOMPARE(form.Text4->text(), Prompt);
+
+        // Back from another window with the prompt shown (a click into the inactive form gives
+        // the box the keyboard as the window comes back): the prompt goes, typing starts clean.
+        // Leaving for another window keeps what was typed.
+        QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(form.Text4, &back);
+        QCOMPARE(form.Text4->text(), QString());
+        form.Text4->setText(QStringLiteral("AB1"));
+        QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(form.Text4, &away);
+        QCoreApplication::sendEvent(form.Text4, &back);
+        QCOMPARE(form.Text4->text(), QStringLiteral("AB1"));
     }
 
     // The Tab key itself, pressed in whatever control has the focus, walks the same order as

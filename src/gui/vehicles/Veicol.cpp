@@ -433,12 +433,15 @@ void Veicol::wireCommands()
 bool Veicol::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Text4) {
-        // A message box taking the keyboard is no change of field.
+        // A message box taking the keyboard is no change of field: what was typed stays. The
+        // prompt goes whenever the box gets the keyboard, also back from another window (a click
+        // into an inactive form arrives so), so that typing never mixes with it.
         const auto reason = [event] { return static_cast<QFocusEvent*>(event)->reason(); };
-        const bool fieldChange = (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        const bool focusIn = event->type() == QEvent::FocusIn;
+        const bool fieldChange = (focusIn || event->type() == QEvent::FocusOut) &&
                                  reason() != Qt::ActiveWindowFocusReason && reason() != Qt::PopupFocusReason;
-        if (fieldChange)
-            showSearchBox(event->type() == QEvent::FocusIn);
+        if (fieldChange || (focusIn && !m_searchTyping))
+            showSearchBox(focusIn);
         else if (isEnter(event)) {
             FindVehicle(Text4->text());
             return true;
@@ -499,6 +502,7 @@ void Veicol::showSearchBox(bool typing)
 {
     Text4->setFont(typing ? Theme::font(10, true, true) : Theme::font(8.25, false, true));
     Text4->setText(typing ? QString() : SearchPrompt);
+    m_searchTyping = typing;
 }
 
 void Veicol::lockPlate(bool locked)

@@ -127,6 +127,7 @@ private:
     void forgetVehicle();
     bool showsVehicle();
     void lockPlate(bool locked);
+    // Empty and bold for typing, or showing its prompt.
     void showSearchBox(bool typing);
     bool enterKey(QObject* watched);
 
@@ -138,6 +139,7 @@ private:
     std::vector<std::pair<DatePicker*, QDate ShownVehicle::*>> m_dates;
     QHash<QString, QString> m_captions; // by field name (ShownVehicle::Fields()): the caption the user knows it by
     VehicleList* m_list = nullptr;
+    bool m_searchTyping = false; // the search box is ready for typing, not showing its prompt
 
     DbConnection m_db;
     DbRecordset m_vehicle; // the vehicle shown, alone; not open when the form shows no stored vehicle
