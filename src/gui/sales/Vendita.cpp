@@ -182,14 +182,11 @@ void Vendita::buildControls()
     for (QWidget* box : {static_cast<QWidget*>(dateBox), static_cast<QWidget*>(priceBox)})
         installEnterAsTab(box);
 
+    // Their captions grey out like the others' when a command does not apply.
     auto command = [this](const char* name, const char* text, int left, int width) {
-        QPushButton* button = Controls::newButton(this, QString::fromLatin1(name), QString::fromUtf8(text),
-                                                  QRect(left, Place::CommandTop, width, Place::CommandHeight),
-                                                  Theme::ButtonRed, Theme::font(9.75));
-        QPalette black = button->palette();
-        black.setColor(QPalette::ButtonText, Qt::black);
-        button->setPalette(black);
-        return button;
+        return Controls::newButton(this, QString::fromLatin1(name), QString::fromUtf8(text),
+                                   QRect(left, Place::CommandTop, width, Place::CommandHeight), Theme::ButtonRed,
+                                   Theme::font(9.75));
     };
     saleButton = command("saleButton", "REGISTRA VENDITA\nE FATTURA", 10, 250);
     copyButton = command("copyButton", "COPIA DI\nCORTESIA", 270, 150);
