@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -208,7 +209,7 @@ void courtesyCopyRaw(const QString& path, const QStringList& seller, const QStri
     raw.Save(path);
 }
 
-// The statements a sale sends, sent bare, then the same XML written as it is and the same
+// The statements a sale sends, sent bare, then the same XML written to disk and the same
 // courtesy copy drawn straight.
 void recordSaleRaw(benchmark::State& state, DbBackend backend)
 {
@@ -282,10 +283,12 @@ void recordSaleRaw(benchmark::State& state, DbBackend backend)
                 .arg(table(db, "VEICOLI")),
             {sqlite ? QVariant(Today.toString(Qt::ISODate)) : QVariant(Today), key, vehicle, version});
         db.exec(QStringLiteral("COMMIT"));
-        QFile file(f.folder.filePath(InvoiceFileName(QStringLiteral("02456780713"), ProgressiveCode(progressive))));
+        // A legal document is written whole and on the disk before it takes its name, as any
+        // program must write it: to a file beside it, flushed, then renamed.
+        QSaveFile file(f.folder.filePath(InvoiceFileName(QStringLiteral("02456780713"), ProgressiveCode(progressive))));
         file.open(QIODevice::WriteOnly);
         file.write(xml);
-        file.close();
+        file.commit();
         courtesyCopyRaw(f.folder.filePath(QStringLiteral("copy.pdf")), seller, buyer);
         state.PauseTiming();
         clearFolder(f);
