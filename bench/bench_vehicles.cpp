@@ -3,7 +3,7 @@
 #include "PeakMemory.h"
 #include "core/shell/SessionState.h"
 #include "gui/ui/Theme.h"
-#include "gui/vehicles/Veicol.h"
+#include "gui/vehicles/VehicleForm.h"
 #include "storage/Amount.h"
 #include "storage/DbAdmin.h"
 #include "storage/OpenTable.h"
@@ -176,7 +176,7 @@ void enter(QWidget* box)
     QCoreApplication::processEvents();
 }
 
-void findInForm(Veicol& form, const QString& plate)
+void findInForm(VehicleForm& form, const QString& plate)
 {
     form.Text4->setFocus();
     form.Text4->setText(plate);
@@ -187,7 +187,7 @@ void openForm(benchmark::State& state, DbBackend backend)
 {
     session(backend);
     for (auto _ : state) {
-        Veicol form;
+        VehicleForm form;
         form.show();
         QCoreApplication::processEvents();
     }
@@ -203,7 +203,7 @@ void walkVehiclesRaw(benchmark::State& state, DbBackend backend)
 void findPlateInForm(benchmark::State& state, DbBackend backend)
 {
     Fixture& f = session(backend);
-    Veicol form;
+    VehicleForm form;
     form.show();
     int i = 0;
     for (auto _ : state)
@@ -221,7 +221,7 @@ void findPlateStatementsRaw(benchmark::State& state, DbBackend backend)
 void saveClick(benchmark::State& state, DbBackend backend)
 {
     Fixture& f = session(backend);
-    Veicol form;
+    VehicleForm form;
     form.show();
     int i = 0;
     for (auto _ : state) {
@@ -262,7 +262,7 @@ void formMemory(benchmark::State& state, DbBackend backend)
     for (auto _ : state) {
         PeakMemory::start();
         {
-            Veicol form;
+            VehicleForm form;
             form.show();
             QCoreApplication::processEvents();
         }

@@ -1,7 +1,7 @@
 #include "../shell/SessionFixture.h"
 #include "core/shell/RowMerge.h"
-#include "gui/agenda/AGENDA.h"
-#include "gui/shell/FormMenu.h"
+#include "gui/agenda/AgendaWindow.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/ui/Theme.h"
 
 #include <QAbstractItemModelTester>
@@ -32,7 +32,7 @@ QString describe(const QList<Appointment>& rows)
 }
 
 // The grid's cells, row by row, "NR" left out.
-QList<Appointment> gridRows(const AGENDA& form)
+QList<Appointment> gridRows(const AgendaWindow& form)
 {
     QList<Appointment> rows;
     const QAbstractItemModel* model = form.MSF1->model();
@@ -44,13 +44,13 @@ QList<Appointment> gridRows(const AGENDA& form)
 }
 
 // The fields of the form as one appointment.
-Appointment shown(const AGENDA& form)
+Appointment shown(const AgendaWindow& form)
 {
     return {form.Calendar1->selectedDate(), form.Text1->toPlainText(), form.Text2->toPlainText(),
             form.Text12->toPlainText()};
 }
 
-void type(AGENDA& form, const Appointment& a)
+void type(AgendaWindow& form, const Appointment& a)
 {
     form.Calendar1->setSelectedDate(a.date);
     for (auto [box, text] : {std::pair{form.Text1, a.time}, {form.Text2, a.name}, {form.Text12, a.reason}}) {
@@ -60,7 +60,7 @@ void type(AGENDA& form, const Appointment& a)
 }
 
 // Double-clicks grid row r (0 is the first appointment).
-void doubleClickRow(AGENDA& form, int r)
+void doubleClickRow(AgendaWindow& form, int r)
 {
     const QRect cell = form.MSF1->visualRect(form.MSF1->model()->index(r, 1));
     QVERIFY(cell.isValid());
@@ -134,7 +134,7 @@ private slots:
     {
         QFETCH(DbBackend, backend);
         openSession(backend, m_three);
-        AGENDA form;
+        AgendaWindow form;
 
         QCOMPARE(form.windowTitle(), QStringLiteral("AGENDA APPUNTAMENTI"));
         QCOMPARE(form.size(), QSize(1075, 495));
@@ -166,7 +166,7 @@ private slots:
     {
         QFETCH(DbBackend, backend);
         openSession(backend, m_three);
-        AGENDA form;
+        AgendaWindow form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QList<Appointment> byDate{m_three[1], m_three[0], m_three[2]};
@@ -204,7 +204,7 @@ private slots:
         QFETCH(DbBackend, backend);
         openSession(backend, m_three);
         RecordingSeam seam;
-        AGENDA form;
+        AgendaWindow form;
         QAbstractItemModelTester gridContract(form.MSF1->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -243,7 +243,7 @@ private slots:
         openSession(backend, m_three);
         RecordingSeam seam;
         seam.replies = {2, 1};
-        AGENDA form;
+        AgendaWindow form;
         QAbstractItemModelTester gridContract(form.MSF1->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         form.show();
         doubleClickRow(form, 1); // ROSSI
@@ -288,7 +288,7 @@ private slots:
         QFETCH(QString, cause);
         openSession(backend, m_three);
         RecordingSeam seam;
-        AGENDA form;
+        AgendaWindow form;
         form.show();
         if (current) {
             doubleClickRow(form, 0); // BIANCHI, key 2
@@ -332,7 +332,7 @@ private slots:
         QFETCH(QString, conflict);
         openSession(backend, m_three);
         RecordingSeam seam;
-        AGENDA form;
+        AgendaWindow form;
         form.show();
         doubleClickRow(form, 0); // BIANCHI, key 2
         DbRecordset other;
@@ -371,7 +371,7 @@ private slots:
     {
         openSession(TestDatabases::backends().first(), {});
         RecordingSeam seam;
-        AGENDA form;
+        AgendaWindow form;
         form.show();
         QTest::mouseClick(form.Command3, Qt::LeftButton); // nothing current yet
         QCOMPARE(seam.messages.size(), 1);
@@ -388,16 +388,16 @@ private slots:
     void openedFromMainWindow()
     {
         openSession(TestDatabases::backends().first(), m_three);
-        FormMenu menu{AppSettings{}};
+        MainWindow menu{AppSettings{}};
         menu.show();
         QTest::mouseClick(menu.Command4, Qt::LeftButton);
-        auto* agenda = menu.findChild<AGENDA*>();
+        auto* agenda = menu.findChild<AgendaWindow*>();
         QVERIFY(agenda);
         QVERIFY(agenda->isVisible());
         QVERIFY(!agenda->isModal());
         agenda->Text2->setPlainText(QStringLiteral("non ricaricato"));
         QTest::mouseClick(menu.Command4, Qt::LeftButton);
-        QCOMPARE(menu.findChildren<AGENDA*>().size(), 1);
+        QCOMPARE(menu.findChildren<AgendaWindow*>().size(), 1);
         QCOMPARE(agenda->Text2->toPlainText(), QStringLiteral("non ricaricato"));
         // What the agenda stores shows in the main window's list at once.
         QTest::mouseClick(agenda->Command1, Qt::LeftButton);
@@ -406,10 +406,10 @@ private slots:
         QCOMPARE(menu.List1->count(), 4);
         QCOMPARE(menu.List1->item(0)->text(), QStringLiteral("ven 20/03/2026 => GIALLI => Consegna"));
         QTest::mouseClick(agenda->Command4, Qt::LeftButton); // FINE
-        QTRY_VERIFY(menu.findChildren<AGENDA*>().isEmpty());
+        QTRY_VERIFY(menu.findChildren<AgendaWindow*>().isEmpty());
         QTest::mouseClick(menu.Command4, Qt::LeftButton);
-        QTRY_COMPARE(menu.findChildren<AGENDA*>().size(), 1);
-        QCOMPARE(menu.findChild<AGENDA*>()->Text2->toPlainText(), QString());
+        QTRY_COMPARE(menu.findChildren<AgendaWindow*>().size(), 1);
+        QCOMPARE(menu.findChild<AgendaWindow*>()->Text2->toPlainText(), QString());
     }
 };
 

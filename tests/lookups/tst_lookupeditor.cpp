@@ -1,7 +1,7 @@
 #include "../vehicles/VehicleFixture.h"
 #include "core/shell/RowMerge.h"
 #include "gui/lookups/LookupEditor.h"
-#include "gui/shell/FormMenu.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/ui/Theme.h"
 
 #include <QComboBox>
@@ -359,7 +359,7 @@ private slots:
     void openedFromMainWindow()
     {
         seed(TestDatabases::backends().first(), LookupEditors::CLR);
-        FormMenu menu{AppSettings{}};
+        MainWindow menu{AppSettings{}};
         menu.show();
         QStringList opened;
         ModalScript script({[&](QDialog* dialog) {

@@ -1,12 +1,12 @@
 #include "core/printing/PrintLayer.h"
 #include "core/shell/RowMerge.h"
-#include "gui/company/Intest.h"
-#include "gui/shell/Alert.h"
+#include "gui/company/CompanyHeaderForm.h"
+#include "gui/shell/AlertDialog.h"
 #include "gui/shell/AskBox.h"
-#include "gui/shell/Box.h"
-#include "gui/shell/FormMenu.h"
+#include "gui/shell/LoginWindow.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/PrintedDocument.h"
-#include "gui/shell/frmLogin1.h"
+#include "gui/shell/QuestionDialog.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/Theme.h"
 
@@ -55,7 +55,7 @@ private slots:
 
     void boxLayout()
     {
-        Box box;
+        QuestionDialog box;
         box.Cmd1->setText(u"SI"_qs);
         box.Cmd2->setText(u"NO"_qs);
         box.show();
@@ -94,7 +94,7 @@ private slots:
     {
         QFETCH(QStringList, captions);
         QFETCH(QList<int>, shown);
-        Box box;
+        QuestionDialog box;
         const std::array<QPushButton*, 4> cmds{box.Cmd1, box.Cmd2, box.Cmd3, box.Cmd4};
         for (int i = 0; i < 4; ++i)
             cmds[i]->setText(captions[i]);
@@ -124,7 +124,7 @@ private slots:
     void boxPressed()
     {
         QFETCH(int, key);
-        Box box;
+        QuestionDialog box;
         box.Cmd2->setText(u"ELIMINO RECORD"_qs);
         box.Cmd3->setText(u"ANNULLA"_qs);
         box.show();
@@ -145,7 +145,7 @@ private slots:
 
     void alertLayout()
     {
-        ALERT alert;
+        AlertDialog alert;
         alert.show();
         QVERIFY(QTest::qWaitForWindowActive(&alert));
 
@@ -184,33 +184,33 @@ private slots:
         std::unique_ptr<QWidget> shown;
         QPushButton* button = nullptr;
         if (window == u"FormMenu"_qs) {
-            auto* menu = new FormMenu(AppSettings{});
+            auto* menu = new MainWindow(AppSettings{});
             shown.reset(menu);
             button = menu->Command3;
         } else if (window == u"frmLogin1"_qs) {
-            auto* login = new frmLogin1(AppSettings{});
+            auto* login = new LoginWindow(AppSettings{});
             shown.reset(login);
             button = login->Command1;
         } else if (window == u"Box"_qs) {
-            auto* box = new Box;
+            auto* box = new QuestionDialog;
             shown.reset(box);
             box->Cmd1->setText(u"SI"_qs);
             box->Cmd2->setText(u"NO"_qs);
             button = box->Cmd2;
         } else if (window == u"ALERT"_qs) {
-            auto* alert = new ALERT;
+            auto* alert = new AlertDialog;
             shown.reset(alert);
             alert->Label1->setText(u"SALVATO"_qs);
             button = alert->Command4;
         } else {
-            auto* header = new Intest;
+            auto* header = new CompanyHeaderForm;
             shown.reset(header);
             button = header->Command9;
         }
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
 
-        if (auto* alert = qobject_cast<ALERT*>(shown.get())) {
+        if (auto* alert = qobject_cast<AlertDialog*>(shown.get())) {
             const QImage message = alert->grab(alert->Label1->geometry()).toImage();
             bool yellow = false;
             for (int y = 0; y < message.height(); ++y)
@@ -251,7 +251,7 @@ private slots:
         QFETCH(int, answer);
         QString label;
         onModalDialog([&label](QWidget* dialog) {
-            auto* box = qobject_cast<Box*>(dialog);
+            auto* box = qobject_cast<QuestionDialog*>(dialog);
             QVERIFY(box);
             label = box->lblVersion->text();
             QTest::keyClick(box->focusWidget(), Qt::Key_Return);
@@ -264,7 +264,7 @@ private slots:
     {
         QString label;
         onModalDialog([&label](QWidget* dialog) {
-            auto* alert = qobject_cast<ALERT*>(dialog);
+            auto* alert = qobject_cast<AlertDialog*>(dialog);
             QVERIFY(alert);
             label = alert->Label1->text();
             QTest::mouseClick(alert->Command4, Qt::LeftButton);
@@ -339,7 +339,7 @@ private slots:
         QString label;
         bool whole = false;
         onModalDialog([&](QWidget* dialog) {
-            auto* alert = qobject_cast<ALERT*>(dialog);
+            auto* alert = qobject_cast<AlertDialog*>(dialog);
             QVERIFY(alert);
             label = alert->Label1->text();
             whole = alert->Label1->heightForWidth(alert->Label1->width()) <= alert->Label1->height();

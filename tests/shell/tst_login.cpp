@@ -1,8 +1,8 @@
 #include "SessionFixture.h"
 #include "Unprivileged.h"
 #include "core/shell/Startup.h"
-#include "gui/shell/FormMenu.h"
-#include "gui/shell/frmLogin1.h"
+#include "gui/shell/LoginWindow.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/ui/Theme.h"
 
 #include <QLineEdit>
@@ -29,7 +29,7 @@ void closeByCloseBox(QDialog* dialog)
 }
 void enterAsGuest(QDialog* dialog)
 {
-    auto* login = qobject_cast<frmLogin1*>(dialog);
+    auto* login = qobject_cast<LoginWindow*>(dialog);
     QVERIFY(login);
     QCOMPARE(login->Text1->text(), QString());
     type(login->Text1, QStringLiteral("ospi"));
@@ -37,7 +37,7 @@ void enterAsGuest(QDialog* dialog)
 }
 void logInAs(QDialog* dialog, const QString& user)
 {
-    auto* login = qobject_cast<frmLogin1*>(dialog);
+    auto* login = qobject_cast<LoginWindow*>(dialog);
     QVERIFY(login);
     type(login->Text1, user);
     type(login->txtPassword, Password);
@@ -72,7 +72,7 @@ private slots:
     void window()
     {
         Session().LoggedIn = -1;
-        frmLogin1 login(AppSettings{});
+        LoginWindow login(AppSettings{});
         QCOMPARE(Session().LoggedIn, qint16(0)); // each showing starts logged out
         login.show();
         QVERIFY(QTest::qWaitForWindowActive(&login));
@@ -123,7 +123,7 @@ private slots:
         RecordingSeam seam;
         QVERIFY(OpenCentralDatabase(s));
 
-        frmLogin1 login(s);
+        LoginWindow login(s);
         login.show();
         type(login.Text1, QStringLiteral("mario"));
         type(login.txtPassword, Password);
@@ -166,7 +166,7 @@ private slots:
         RecordingSeam seam;
         QVERIFY(OpenCentralDatabase(s));
 
-        frmLogin1 login(s);
+        LoginWindow login(s);
         login.show();
         QVERIFY(QTest::qWaitForWindowActive(&login));
         type(login.Text1, user);
@@ -206,7 +206,7 @@ private slots:
         s.guestUploadUrl = Fixture::GuestUrl;
         RecordingSeam seam;
         // No connection at all: the shortcut must not read the account table.
-        frmLogin1 login(s);
+        LoginWindow login(s);
         login.show();
         type(login.txtPassword, QStringLiteral("qualsiasi"));
         type(login.Text1, typed);
@@ -239,7 +239,7 @@ private slots:
         AppSettings s;
         s.guestUser = guest;
         RecordingSeam seam;
-        frmLogin1 login(s);
+        LoginWindow login(s);
         login.show();
         QVERIFY(QTest::qWaitForWindowActive(&login));
         type(login.Text1, typed);
@@ -265,7 +265,7 @@ private slots:
         RecordingSeam seam;
         QVERIFY(OpenCentralDatabase(s));
 
-        frmLogin1 login(s);
+        LoginWindow login(s);
         login.show();
         type(login.Text1, QStringLiteral("mario"));
         type(login.txtPassword, Password);
@@ -293,7 +293,7 @@ private slots:
         const AppSettings s = Fixture::freshSettings(backend);
         Fixture::addCompanyHeader(s.server, s.guestDatabase, QDir::tempPath());
         RecordingSeam seam;
-        FormMenu menu(s);
+        MainWindow menu(s);
         ModalScript script({closeByCloseBox, closeByCloseBox, enterAsGuest});
 
         QVERIFY(menu.Load());
@@ -306,9 +306,10 @@ private slots:
     {
         RecordingSeam seam;
         AppSettings s = Fixture::freshSettings(TestDatabases::backends().first());
-        FormMenu menu(s);
-        ModalScript script(
-            {[](QDialog* dialog) { QTest::mouseClick(qobject_cast<frmLogin1*>(dialog)->Command12, Qt::LeftButton); }});
+        MainWindow menu(s);
+        ModalScript script({[](QDialog* dialog) {
+            QTest::mouseClick(qobject_cast<LoginWindow*>(dialog)->Command12, Qt::LeftButton);
+        }});
         QVERIFY(!menu.Load());
         QVERIFY(script.done());
         QCOMPARE(Session().LoggedIn, qint16(0));
@@ -335,7 +336,7 @@ private slots:
         seam.replies = {reply};
         // The server comes back while the user reads the message.
         seam.onAsk = [&] { createDatabase(s.server, s.centralDatabase, DatabaseKind::Central); };
-        FormMenu menu(s);
+        MainWindow menu(s);
         ModalScript script(reply == 1 ? QList<ModalScript::Step>{enterAsGuest} : QList<ModalScript::Step>{});
 
         QCOMPARE(menu.Load(), reply == 1);
@@ -365,7 +366,7 @@ private slots:
         Fixture::addAccount(s, QStringLiteral("mario"), Password, QStringLiteral("ASSENTE"));
         RecordingSeam seam;
         seam.replies = {reply};
-        FormMenu menu(s);
+        MainWindow menu(s);
         QList<ModalScript::Step> steps{[](QDialog* dialog) { logInAs(dialog, QStringLiteral("mario")); }};
         if (reply == 1)
             steps << enterAsGuest;
@@ -384,7 +385,7 @@ private slots:
     }
 
     // A SQLite file or folder at fault, for the accounts or for the guest's dealer database:
-    // (a file locked by another program still reads, and shows at a save: tst_intest)
+    // (a file locked by another program still reads, and shows at a save: tst_companyheaderform)
     // one message names the file and what is wrong with it, never a server, and the guest gets
     // it too rather than empty windows.
     void faultyDatabaseFile_data()
@@ -435,7 +436,7 @@ private slots:
 
         RecordingSeam seam;
         seam.replies = {2}; // F I N E
-        FormMenu menu(s);
+        MainWindow menu(s);
         // A fault of the accounts' file shows before or at the login; the guest's at its login.
         ModalScript script(central ? QList<ModalScript::Step>{} : QList<ModalScript::Step>{enterAsGuest});
         const bool started = menu.Load();
@@ -486,7 +487,7 @@ private slots:
 
         RecordingSeam seam;
         seam.replies = {2}; // F I N E
-        FormMenu menu(s);
+        MainWindow menu(s);
         ModalScript script(central ? QList<ModalScript::Step>{} : QList<ModalScript::Step>{enterAsGuest});
         QVERIFY(!menu.Load());
         QVERIFY(script.done());

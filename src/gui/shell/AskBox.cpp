@@ -1,8 +1,8 @@
 #include "gui/shell/AskBox.h"
 
 #include "core/shell/CommonRoutines.h"
-#include "gui/shell/Alert.h"
-#include "gui/shell/Box.h"
+#include "gui/shell/AlertDialog.h"
+#include "gui/shell/QuestionDialog.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/Theme.h"
 
@@ -52,7 +52,7 @@ public:
     qint16 answer(const QString& message, const QStringList& captions) override
     {
         if (isQuestion(captions)) {
-            Box box;
+            QuestionDialog box;
             showMessage(&box, box.lblVersion, {box.Cmd1, box.Cmd2, box.Cmd3, box.Cmd4}, shownLines(message));
             box.Cmd1->setText(captions[0]);
             box.Cmd2->setText(captions[1]);
@@ -61,7 +61,7 @@ public:
             box.exec();
             return box.Button;
         }
-        ALERT alert;
+        AlertDialog alert;
         showMessage(&alert, alert.Label1, {alert.Command4}, shownLines(message));
         alert.exec();
         return 1;
