@@ -212,8 +212,8 @@ void BM_OpenClients(benchmark::State& state)
 {
     for (auto _ : state) {
         ClientRegisterForm form;
-        form.Command11[4]->click();
-        benchmark::DoNotOptimize(form.Text7->text());
+        form.navigationButtons[4]->click();
+        benchmark::DoNotOptimize(form.searchBox->text());
     }
 }
 BENCHMARK(BM_OpenClients)->Arg(Clients)->Unit(benchmark::kMillisecond);

@@ -178,9 +178,9 @@ void enter(QWidget* box)
 
 void findInForm(VehicleForm& form, const QString& plate)
 {
-    form.Text4->setFocus();
-    form.Text4->setText(plate);
-    enter(form.Text4);
+    form.searchBox->setFocus();
+    form.searchBox->setText(plate);
+    enter(form.searchBox);
 }
 
 void openForm(benchmark::State& state, DbBackend backend)
@@ -228,7 +228,7 @@ void saveClick(benchmark::State& state, DbBackend backend)
         state.PauseTiming();
         findInForm(form, f.plates[(i += 7919) % Vehicles]);
         state.ResumeTiming();
-        form.CmdRefresh->click();
+        form.saveButton->click();
     }
 }
 

@@ -88,9 +88,9 @@ void typeInto(ClientRegisterForm& form, int box, const QString& text)
 
 void searchFor(ClientRegisterForm& form, const QString& typed)
 {
-    form.Text7->clear();
-    QTest::keyClicks(form.Text7, typed);
-    QTest::keyClick(form.Text7, Qt::Key_Return);
+    form.searchBox->clear();
+    QTest::keyClicks(form.searchBox, typed);
+    QTest::keyClick(form.searchBox, Qt::Key_Return);
 }
 
 class RecordingPrinter final : public WindowPrinter {
@@ -197,15 +197,15 @@ private slots:
         QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(form.txtFields[12]->geometry(), QRect(200, 198, 68, 24));
         QCOMPARE(form.txtFields[9]->geometry(), QRect(511, 10, 285, 308));
-        QCOMPARE(form.Command11[4]->geometry(), QRect(250, 36, 54, 27));
-        QCOMPARE(form.Command3->geometry(), QRect(555, 334, 106, 86));
-        QCOMPARE(form.Command3->text().simplified(), QStringLiteral("STAMPA PRIVACY"));
+        QCOMPARE(form.navigationButtons[4]->geometry(), QRect(250, 36, 54, 27));
+        QCOMPARE(form.privacyButton->geometry(), QRect(555, 334, 106, 86));
+        QCOMPARE(form.privacyButton->text().simplified(), QStringLiteral("STAMPA PRIVACY"));
         QCOMPARE(qobject_cast<QLineEdit*>(form.txtFields[0])->maxLength(), 2 * 5); // limitCharacters
-        QVERIFY(!form.Command11[1]);
+        QVERIFY(!form.navigationButtons[1]);
         QVERIFY(!form.txtFields[4]);
 
         // The focus starts in the search box; Tab goes through every control in this order.
-        QCOMPARE(QApplication::focusWidget(), form.Text7);
+        QCOMPARE(QApplication::focusWidget(), form.searchBox);
         QStringList order;
         for (int i = 0; i < 26; ++i) {
             order << QApplication::focusWidget()->objectName();
@@ -218,9 +218,9 @@ private slots:
                                 "Command2 Command1 CmdClose CmdDelete XPButton2 XPButton1 Command3"));
 
         // The search box and the company box take capitals; the company box no double quote.
-        form.Text7->setFocus();
-        QTest::keyClicks(form.Text7, QStringLiteral("rossi"));
-        QCOMPARE(form.Text7->text(), QStringLiteral("ROSSI"));
+        form.searchBox->setFocus();
+        QTest::keyClicks(form.searchBox, QStringLiteral("rossi"));
+        QCOMPARE(form.searchBox->text(), QStringLiteral("ROSSI"));
         typeInto(form, 8, QStringLiteral("a\"b"));
         QCOMPARE(shown(form, 8), QStringLiteral("AB"));
         typeInto(form, 17, QStringLiteral("via \"Po\""));
@@ -230,11 +230,11 @@ private slots:
         form.txtFields[9]->setFocus();
         QTest::keyClicks(form.txtFields[9], QStringLiteral("nota"));
         QTest::keyClick(form.txtFields[9], Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), form.Command11[0]);
+        QTRY_COMPARE(QApplication::focusWidget(), form.navigationButtons[0]);
         QCOMPARE(shown(form, 9), QStringLiteral("nota\n"));
 
         // After "NUOVO" the focus is in "Ditta:"; Enter there moves on to "Indirizzo:".
-        QTest::mouseClick(form.XPButton2, Qt::LeftButton);
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), form.txtFields[8]);
         QCOMPARE(shown(form, 9), QString());
         QTest::keyClick(form.txtFields[8], Qt::Key_Return);
@@ -247,9 +247,9 @@ private slots:
 
         // Neither Escape nor Enter closes it; "FINE" does.
         QTest::keyClick(form.txtFields[3], Qt::Key_Escape);
-        QTest::keyClick(form.Text7, Qt::Key_Return);
+        QTest::keyClick(form.searchBox, Qt::Key_Return);
         QVERIFY(form.isVisible());
-        QTest::mouseClick(form.CmdClose, Qt::LeftButton);
+        QTest::mouseClick(form.closeButton, Qt::LeftButton);
         QVERIFY(!form.isVisible());
     }
 
@@ -261,7 +261,9 @@ private slots:
         ClientRegisterForm form;
         QCOMPARE(shownClient(form), QStringLiteral(" ")); // empty boxes, no client shown
 
-        const auto click = [&form](int index) { QTest::mouseClick(form.Command11[size_t(index)], Qt::LeftButton); };
+        const auto click = [&form](int index) {
+            QTest::mouseClick(form.navigationButtons[size_t(index)], Qt::LeftButton);
+        };
         click(3);
         QCOMPARE(shownClient(form), QStringLiteral("ROSSI MARIO"));
         click(0);
@@ -283,7 +285,7 @@ private slots:
         RecordingSeam seam;
         ClientRegisterForm form;
         typeInto(form, 16, QStringLiteral("ROSSI"));
-        QTest::mouseClick(form.Command11[3], Qt::LeftButton);
+        QTest::mouseClick(form.navigationButtons[3], Qt::LeftButton);
         QCOMPARE(shown(form, 16), QString());
         QVERIFY(seam.messages.isEmpty());
     }
@@ -324,7 +326,7 @@ private slots:
         // "RICERCA" does the same.
         typeInto(form, 16, QStringLiteral("SHOWN"));
         typeInto(form, 2, QStringLiteral("BEFORE"));
-        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        QTest::mouseClick(form.searchButton, Qt::LeftButton);
         QCOMPARE(shownClient(form), shown);
     }
 
@@ -343,8 +345,8 @@ private slots:
         searchFor(form, QStringLiteral("ROSSI"));
         typeInto(form, 13, QStringLiteral("333 9876543"));
         typeInto(form, 19, QStringLiteral("  mario@rossi.it  "));
-        QTest::mouseClick(form.XPButton1, Qt::LeftButton);
-        QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages, QStringList(2, VatLengthWarning));
         QCOMPARE(seam.captions.first(),
@@ -376,13 +378,13 @@ private slots:
         ClientRegisterForm form;
         searchFor(form, QStringLiteral("BIANCHI"));
         if (afterNew)
-            QTest::mouseClick(form.XPButton2, Qt::LeftButton);
+            QTest::mouseClick(form.newButton, Qt::LeftButton);
         else
             searchFor(form, QStringLiteral("NESSUNO"));
         typeInto(form, 16, QStringLiteral("NERI"));
         typeInto(form, 2, QStringLiteral("Paolo"));
         typeInto(form, 22, QStringLiteral("NREPLA80A01H501B"));
-        QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QCOMPARE(stored(m_db), (QStringList{QStringLiteral("BIANCHI LUCA"), QStringLiteral("NERI Paolo"),
                                             QStringLiteral("ROSSI MARIO"), QStringLiteral("VERDI ANNA")}));
@@ -437,11 +439,11 @@ private slots:
         RecordingSeam seam;
         seam.replies = {answer, answer};
         ClientRegisterForm form;
-        QTest::mouseClick(form.XPButton2, Qt::LeftButton);
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
         typeInto(form, 16, QStringLiteral("ROSSI"));
         typeInto(form, 11, vatNumber);
         typeInto(form, 22, fiscalCode);
-        QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages, warnings);
         for (const QStringList& captions : std::as_const(seam.captions))
@@ -487,7 +489,7 @@ private slots:
         seam.replies = {answer};
         ClientRegisterForm form;
         searchFor(form, surname);
-        QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
+        QTest::mouseClick(form.deleteButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages, QStringList{QStringLiteral("Elimino il cliente ?")});
         QCOMPARE(seam.captions.first(),
@@ -522,7 +524,7 @@ private slots:
         ClientRegisterForm form;
         searchFor(form, QStringLiteral("ROSSI"));
         typeInto(form, 0, typed);
-        QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QCOMPARE(::stored(m_db, QStringLiteral("Cap")).at(1).toDouble(), stored);
         ClientRegisterForm again;
@@ -570,7 +572,7 @@ private slots:
             narrowProvinceColumn(backend);
             typeInto(form, 12, QStringLiteral("ROMA"));
         }
-        QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages.size(), 1);
         const QString message = seam.messages.first();
@@ -581,7 +583,7 @@ private slots:
             QCOMPARE(message, RowMergedMessage({}));
             QCOMPARE(shown(form, 6), QStringLiteral("06 999"));
             QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(1), QStringLiteral("06 1234567"));
-            QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+            QTest::mouseClick(form.saveButton, Qt::LeftButton);
             QCOMPARE(seam.messages.size(), 1);
             QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(1), QStringLiteral("333 9876543"));
             QCOMPARE(stored(m_db, QStringLiteral("Fax")).at(1), QStringLiteral("06 999"));
@@ -600,13 +602,13 @@ private slots:
             QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(1), QStringLiteral("06 1234567"));
             // Shortened, it saves.
             typeInto(form, 12, QStringLiteral("RM"));
-            QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+            QTest::mouseClick(form.saveButton, Qt::LeftButton);
             QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(1), QStringLiteral("333 9876543"));
             return;
         }
         QVERIFY2(message.contains(QStringLiteral("ELIMINATO DA UN'ALTRA POSTAZIONE")), qPrintable(message));
         // The client is gone; saving again stores it anew rather than over another client.
-        QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(stored(m_db), (QStringList{QStringLiteral("BIANCHI LUCA"), QStringLiteral("ROSSI MARIO"),
                                             QStringLiteral("VERDI ANNA")}));
@@ -640,8 +642,8 @@ private slots:
         if (searched)
             searchFor(form, QStringLiteral("NESSUNO"));
 
-        QTest::mouseClick(form.Command3, Qt::LeftButton);
-        QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
+        QTest::mouseClick(form.privacyButton, Qt::LeftButton);
+        QTest::mouseClick(form.deleteButton, Qt::LeftButton);
         QCOMPARE(viewer.opened, QStringList());
         QCOMPARE(seam.messages.size(), 2);
         QVERIFY2(seam.messages[0].startsWith(QStringLiteral("NESSUN CLIENTE SELEZIONATO")),
@@ -655,7 +657,7 @@ private slots:
         typeInto(form, 8, QStringLiteral("AUTO NERI"));
         typeInto(form, 16, QStringLiteral("NERI"));
         typeInto(form, 11, QStringLiteral("12345678903"));
-        QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(stored(m_db), (QStringList{QStringLiteral("BIANCHI LUCA"), QStringLiteral("NERI "),
                                             QStringLiteral("ROSSI MARIO"), QStringLiteral("VERDI ANNA")}));
         QCOMPARE(stored(m_db, QStringLiteral("Indirizzo")).at(0), QStringLiteral("Via Roma 1"));
@@ -663,14 +665,14 @@ private slots:
 
         // From now on the new client is the one shown: a change goes into it, it prints.
         typeInto(form, 13, QStringLiteral("06 555"));
-        QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(stored(m_db).size(), 4);
         QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(1), QStringLiteral("06 555"));
-        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QTest::mouseClick(form.privacyButton, Qt::LeftButton);
         QCOMPARE(viewer.opened.size(), 1);
         QCOMPARE(seam.messages.size(), 2);
         // And the navigation knows it.
-        QTest::mouseClick(form.Command11[2], Qt::LeftButton);
+        QTest::mouseClick(form.navigationButtons[2], Qt::LeftButton);
         QCOMPARE(shownClient(form), QStringLiteral("BIANCHI LUCA"));
     }
 
@@ -701,9 +703,9 @@ private slots:
         searchFor(there, QStringLiteral("ROSSI"));
 
         typeInto(there, otherBox, QStringLiteral("DI LA'"));
-        QTest::mouseClick(there.XPButton1, Qt::LeftButton);
+        QTest::mouseClick(there.saveButton, Qt::LeftButton);
         typeInto(here, 17, QStringLiteral("Via Po 2"));
-        QTest::mouseClick(here.XPButton1, Qt::LeftButton);
+        QTest::mouseClick(here.saveButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages,
                  QStringList{RowMergedMessage(conflict.isEmpty() ? QStringList() : QStringList{conflict})});
@@ -712,7 +714,7 @@ private slots:
         QCOMPARE(stored(m_db, QStringLiteral("Indirizzo")).at(1),
                  otherBox == 17 ? QStringLiteral("DI LA'") : QString());
 
-        QTest::mouseClick(here.XPButton1, Qt::LeftButton);
+        QTest::mouseClick(here.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(stored(m_db, QStringLiteral("Indirizzo")).at(1), QStringLiteral("Via Po 2"));
         QCOMPARE(stored(m_db, QStringLiteral("Telefono")).at(1),
@@ -733,7 +735,7 @@ private slots:
                   QStringLiteral("SELECT * FROM CLIENTI WHERE Cognome = ?"), {QStringLiteral("ROSSI")});
         rs.Fields(u"Fax").setValue(QStringLiteral("06 999"));
         rs.Update();
-        QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
+        QTest::mouseClick(form.deleteButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages.size(), 2);
         QVERIFY2(seam.messages[1].startsWith(QStringLiteral("IL CLIENTE NON E' STATO ELIMINATO: ")),
@@ -743,7 +745,7 @@ private slots:
         QCOMPARE(stored(m_db).size(), 3);
 
         // Seen as it is now, it can be deleted.
-        QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
+        QTest::mouseClick(form.deleteButton, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 3);
         QCOMPARE(stored(m_db), (QStringList{QStringLiteral("BIANCHI LUCA"), QStringLiteral("VERDI ANNA")}));
         QCOMPARE(shownClient(form), QStringLiteral("VERDI ANNA"));
@@ -756,7 +758,7 @@ private slots:
         RecordingPrinter printer;
         ClientRegisterForm form;
         form.show();
-        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QTest::mouseClick(form.printButton, Qt::LeftButton);
         QCOMPARE(printer.printed, QList<QWidget*>{&form});
 
         QPrinter pdf(QPrinter::HighResolution);
@@ -791,8 +793,8 @@ private slots:
         RecordingSeam seam;
         RecordingViewer viewer;
         ClientRegisterForm form;
-        QTest::mouseClick(form.Command11[0], Qt::LeftButton);
-        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QTest::mouseClick(form.navigationButtons[0], Qt::LeftButton);
+        QTest::mouseClick(form.privacyButton, Qt::LeftButton);
         QCOMPARE(viewer.opened.size(), printed ? 1 : 0);
         QCOMPARE(seam.messages.size(), printed ? 0 : 1);
         if (!printed) {
@@ -802,7 +804,7 @@ private slots:
         // On a machine without a PDF viewer the user is told where the form is.
         viewer.found = false;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Nessun visualizzatore PDF trovato")));
-        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QTest::mouseClick(form.privacyButton, Qt::LeftButton);
         QCOMPARE(viewer.opened.size(), 2);
         QCOMPARE(seam.messages.size(), 1);
         QVERIFY2(seam.messages.first().startsWith(QStringLiteral("NESSUN VISUALIZZATORE PDF TROVATO")) &&

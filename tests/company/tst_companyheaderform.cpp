@@ -148,11 +148,12 @@ private slots:
         QCOMPARE(form.size(), QSize(743, 552));
         QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(form.txtFields[3]->geometry(), QRect(3, 163, 53, 24));
-        QCOMPARE(form.Text11->geometry(), QRect(468, 459, 266, 24));
-        QCOMPARE(form.Image4->geometry(), QRect(374, 23, 362, 165));
-        QCOMPARE(form.cmdUpdate->text(), QStringLiteral("SALVA"));
-        QCOMPARE(form.Command9->text(), QStringLiteral("FINE"));
-        for (auto [box, limit] : {std::pair{form.txtFields[6], 11}, {form.Text8, 40}, {form.Text34, 100}}) {
+        QCOMPARE(form.smtpBox->geometry(), QRect(468, 459, 266, 24));
+        QCOMPARE(form.logoPicture->geometry(), QRect(374, 23, 362, 165));
+        QCOMPARE(form.saveButton->text(), QStringLiteral("SALVA"));
+        QCOMPARE(form.closeButton->text(), QStringLiteral("FINE"));
+        for (auto [box, limit] :
+             {std::pair{form.txtFields[6], 11}, {form.emailBox, 40}, {form.privacyOfficerBox, 100}}) {
             box->setText(QString(limit + 1, u'9'));
             QCOMPARE(box->text().size(), limit);
         }
@@ -173,15 +174,15 @@ private slots:
         form.txtFields[1]->setFocus();
         QTest::keyClick(form.txtFields[1], Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), form.txtFields[8]);
-        form.Text21->setFocus();
-        QTest::keyClicks(form.Text21, QStringLiteral("riga"));
-        QTest::keyClick(form.Text21, Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), form.Text12);
-        QCOMPARE(form.Text21->toPlainText(), QStringLiteral("riga\n"));
-        QTest::keyClick(form.Text12, Qt::Key_Return);
+        form.dailyNotesBox->setFocus();
+        QTest::keyClicks(form.dailyNotesBox, QStringLiteral("riga"));
+        QTest::keyClick(form.dailyNotesBox, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), form.archivePathBox);
+        QCOMPARE(form.dailyNotesBox->toPlainText(), QStringLiteral("riga\n"));
+        QTest::keyClick(form.archivePathBox, Qt::Key_Return);
         QTest::qWait(20);
-        QCOMPARE(QApplication::focusWidget(), form.Text12);
-        QCOMPARE(form.Text12->toPlainText(), QStringLiteral("\n"));
+        QCOMPARE(QApplication::focusWidget(), form.archivePathBox);
+        QCOMPARE(form.archivePathBox->toPlainText(), QStringLiteral("\n"));
 
         // A click into a txtFields box selects its whole text.
         form.txtFields[4]->setText(QStringLiteral("ROMA"));
@@ -190,11 +191,11 @@ private slots:
 
         // Neither Escape nor Enter on a box closes the form.
         QTest::keyClick(form.txtFields[4], Qt::Key_Escape);
-        QTest::keyClick(form.Text34, Qt::Key_Return);
+        QTest::keyClick(form.privacyOfficerBox, Qt::Key_Return);
         QVERIFY(form.isVisible());
         // Enter on a focused button presses it.
-        form.Command9->setFocus();
-        QTest::keyClick(form.Command9, Qt::Key_Return);
+        form.closeButton->setFocus();
+        QTest::keyClick(form.closeButton, Qt::Key_Return);
         QVERIFY(!form.isVisible());
     }
 
@@ -263,13 +264,13 @@ private slots:
         CompanyHeaderForm form;
 
         QCOMPARE(form.txtFields[1]->text(), QStringLiteral("  AUTO ROSSI  ")); // as stored
-        QCOMPARE(form.Text7->text(), QStringLiteral("www.autorossi.it"));      // under "E-mail:"
-        QCOMPARE(form.Text8->text(), QStringLiteral("info@autorossi.it"));     // under "Sito internet:"
-        QCOMPARE(form.Text34->text(), QStringLiteral("Mario Rossi"));
-        QCOMPARE(form.Text12->toPlainText(), archive.path());
-        QCOMPARE(form.Text21->toPlainText(), QString()); // Null
+        QCOMPARE(form.websiteBox->text(), QStringLiteral("www.autorossi.it")); // under "E-mail:"
+        QCOMPARE(form.emailBox->text(), QStringLiteral("info@autorossi.it"));  // under "Sito internet:"
+        QCOMPARE(form.privacyOfficerBox->text(), QStringLiteral("Mario Rossi"));
+        QCOMPARE(form.archivePathBox->toPlainText(), archive.path());
+        QCOMPARE(form.dailyNotesBox->toPlainText(), QString()); // Null
         QCOMPARE(form.txtFields[6]->text(), QString());
-        QCOMPARE(form.Image4->pixmap().isNull(), !logo);
+        QCOMPARE(form.logoPicture->pixmap().isNull(), !logo);
     }
 
     void save_data()
@@ -310,7 +311,7 @@ private slots:
         form.show();
         for (const auto& [column, box] : Boxes)
             typeInto(form, box, typed);
-        QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QVERIFY(!form.isVisible());
@@ -336,7 +337,7 @@ private slots:
             QCOMPARE(textOf(form, box), QString());
         form.show();
         typeInto(form, QStringLiteral("txtFields(1)"), QStringLiteral("AUTO NUOVA"));
-        QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QVERIFY(!form.isVisible());
         const Row row = storedRow(m_db);
@@ -367,12 +368,12 @@ private slots:
         typeInto(form, QStringLiteral("txtFields(1)"), QStringLiteral("AUTO BIANCHI"));
         typeInto(form, QStringLiteral("Text1"), QStringLiteral("0612345678"));
         typeInto(form, QStringLiteral("Text12"), QStringLiteral("/dopo"));
-        QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages.value(seam.messages.size() - 1), SizeAlert);
         QCOMPARE(seam.captions.last(), QStringList(4, QString()));
         QVERIFY(form.isVisible());
-        QCOMPARE(form.Text1->text(), QStringLiteral("0612345678"));
+        QCOMPARE(form.phone1Box->text(), QStringLiteral("0612345678"));
         QCOMPARE(form.txtFields[1]->text(), QStringLiteral("AUTO BIANCHI"));
         QCOMPARE(storedRow(m_db).value(QStringLiteral("Intesta")), QStringLiteral("AUTO ROSSI"));
         // The documents keep going into the folder the stored header names.
@@ -380,7 +381,7 @@ private slots:
 
         // Shortened, it saves, and the folder follows.
         typeInto(form, QStringLiteral("Text1"), QStringLiteral("06123"));
-        QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QVERIFY(!form.isVisible());
         QCOMPARE(storedRow(m_db).value(QStringLiteral("Tel")), QStringLiteral("06123"));
         QCOMPARE(Session().ArchivePath, QStringLiteral("/dopo") + QDir::separator());
@@ -416,25 +417,25 @@ private slots:
         CompanyHeaderForm there;
         there.show();
         typeInto(there, otherBox, QStringLiteral("DI LA'"));
-        QTest::mouseClick(there.cmdUpdate, Qt::LeftButton);
+        QTest::mouseClick(there.saveButton, Qt::LeftButton);
         QVERIFY(!there.isVisible());
 
         here.show();
         typeInto(here, QStringLiteral("txtFields(1)"), QStringLiteral("AUTO BIANCHI"));
         typeInto(here, QStringLiteral("Text12"), QStringLiteral("/dopo"));
         seam.messages.clear();
-        QTest::mouseClick(here.cmdUpdate, Qt::LeftButton);
+        QTest::mouseClick(here.saveButton, Qt::LeftButton);
 
         QVERIFY(here.isVisible());
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(seam.messages.first(), RowMergedMessage(conflict.isEmpty() ? QStringList() : QStringList{conflict}));
         QCOMPARE(Session().ArchivePath, QStringLiteral("/prima/"));
         QCOMPARE(here.txtFields[1]->text(), QStringLiteral("AUTO BIANCHI"));
-        QCOMPARE(here.Text1->text(), otherBox == QLatin1String("Text1") ? QStringLiteral("DI LA'") : u"06 111"_qs);
+        QCOMPARE(here.phone1Box->text(), otherBox == QLatin1String("Text1") ? QStringLiteral("DI LA'") : u"06 111"_qs);
         QCOMPARE(storedRow(m_db).value(QStringLiteral("ArcPath")), QStringLiteral("/prima"));
 
         seam.messages.clear();
-        QTest::mouseClick(here.cmdUpdate, Qt::LeftButton);
+        QTest::mouseClick(here.saveButton, Qt::LeftButton);
         QVERIFY2(!here.isVisible(), qPrintable(seam.messages.join(u'|')));
         const Row row = storedRow(m_db);
         QCOMPARE(row.value(QStringLiteral("Intesta")), QStringLiteral("AUTO BIANCHI"));
@@ -454,7 +455,7 @@ private slots:
         CompanyHeaderForm form;
         form.show();
         typeInto(form, QStringLiteral("txtFields(1)"), QStringLiteral("AUTO BIANCHI"));
-        QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QVERIFY(!seam.messages.isEmpty());
         QVERIFY2(seam.messages.last().contains(
@@ -465,7 +466,7 @@ private slots:
 
         other.exec(QStringLiteral("ROLLBACK"));
         seam.messages.clear();
-        QTest::mouseClick(form.cmdUpdate, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QVERIFY2(!form.isVisible(), qPrintable(seam.messages.join(u'|')));
         QCOMPARE(storedRow(m_db).value(QStringLiteral("Intesta")), QStringLiteral("AUTO BIANCHI"));
     }

@@ -45,7 +45,7 @@ QString slotsText(const PhotoManager& window)
 {
     QStringList photos;
     for (size_t n = 1; n <= 8; ++n)
-        photos << window.txtFile[n]->text() + u'|' + window.Text[n]->text();
+        photos << window.pathBoxes[n]->text() + u'|' + window.linkBoxes[n]->text();
     return photos.join(u'\n');
 }
 
@@ -149,15 +149,15 @@ private slots:
         PhotoManager window(m_vehicle);
         QCOMPARE(window.windowTitle(), QStringLiteral("VEICOLO: ab123cd FIAT PANDA"));
         QCOMPARE(window.size(), QSize(850, 370));
-        QCOMPARE(window.Image1->size(), QSize(415, 345));
-        QCOMPARE(window.LblStatus->text(), QStringLiteral("Ready:"));
-        QCOMPARE(window.cmdBrowse[3]->objectName(), QStringLiteral("cmdBrowse(3)"));
-        QCOMPARE(window.cmdBrowse[3]->text(), QStringLiteral("Seleziona"));
-        QCOMPARE(window.Command[8]->text(), QStringLiteral("UPLOAD"));
-        QCOMPARE(window.cmdUpload->text(), QStringLiteral("SALVA"));
-        QCOMPARE(window.Command9->text(), QStringLiteral("FINE"));
-        QVERIFY(window.txtFile[1]->isVisibleTo(&window));
-        QVERIFY(!window.Text[1]->isVisibleTo(&window));
+        QCOMPARE(window.previewPicture->size(), QSize(415, 345));
+        QCOMPARE(window.statusLabel->text(), QStringLiteral("Ready:"));
+        QCOMPARE(window.browseButtons[3]->objectName(), QStringLiteral("cmdBrowse(3)"));
+        QCOMPARE(window.browseButtons[3]->text(), QStringLiteral("Seleziona"));
+        QCOMPARE(window.uploadButtons[8]->text(), QStringLiteral("UPLOAD"));
+        QCOMPARE(window.saveButton->text(), QStringLiteral("SALVA"));
+        QCOMPARE(window.closeButton->text(), QStringLiteral("FINE"));
+        QVERIFY(window.pathBoxes[1]->isVisibleTo(&window));
+        QVERIFY(!window.linkBoxes[1]->isVisibleTo(&window));
         QCOMPARE(slotsText(window), QStringList(8, QStringLiteral("|")).join(u'\n'));
         QCOMPARE(window.BrowseFolder, Session().ArchivePath);
     }
@@ -184,11 +184,11 @@ private slots:
             QCOMPARE(slotsText(window), expected.join(u'\n'));
 
             // Slot 3 emptied, slot 5 given a new file by hand without a new upload.
-            window.txtFile[3]->clear();
-            window.txtFile[5]->setText(QStringLiteral("  /nuove/auto.jpg"));
-            window.txtFile[8]->setText(QStringLiteral("   "));
+            window.pathBoxes[3]->clear();
+            window.pathBoxes[5]->setText(QStringLiteral("  /nuove/auto.jpg"));
+            window.pathBoxes[8]->setText(QStringLiteral("   "));
             window.show();
-            QTest::mouseClick(window.cmdUpload, Qt::LeftButton);
+            QTest::mouseClick(window.saveButton, Qt::LeftButton);
             QVERIFY(window.isVisible());
         }
         const Rows saved{{QStringLiteral("/foto/1.jpg"), QStringLiteral("upload/foto/1-1.jpg")},
@@ -203,9 +203,9 @@ private slots:
 
         // Reopened, the rows close up: slot 5's photo is now in slot 4, its link unchanged.
         PhotoManager again(m_vehicle);
-        QCOMPARE(again.txtFile[4]->text(), QStringLiteral("  /nuove/auto.jpg"));
-        QCOMPARE(again.Text[4]->text(), QStringLiteral("upload/foto/1-6.jpg"));
-        QCOMPARE(again.txtFile[7]->text(), QString());
+        QCOMPARE(again.pathBoxes[4]->text(), QStringLiteral("  /nuove/auto.jpg"));
+        QCOMPARE(again.linkBoxes[4]->text(), QStringLiteral("upload/foto/1-6.jpg"));
+        QCOMPARE(again.pathBoxes[7]->text(), QString());
     }
 
     // The photos come back in the order they were stored, whatever order the server keeps its
@@ -243,16 +243,16 @@ private slots:
                                        "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END"));
         RecordingSeam seam;
         PhotoManager window(m_vehicle);
-        window.txtFile[3]->setText(QStringLiteral("/foto/3.jpg"));
-        window.Text[3]->setText(QStringLiteral("RIFIUTA"));
+        window.pathBoxes[3]->setText(QStringLiteral("/foto/3.jpg"));
+        window.linkBoxes[3]->setText(QStringLiteral("RIFIUTA"));
         window.show();
-        QTest::mouseClick(window.cmdUpload, Qt::LeftButton);
+        QTest::mouseClick(window.saveButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages.size(), 1);
         QVERIFY2(seam.messages[0].startsWith(QStringLiteral("LE FOTO NON SONO STATE SALVATE: ")),
                  qPrintable(seam.messages[0]));
         QCOMPARE(stored(m_vehicle), rows);
-        QCOMPARE(window.txtFile[3]->text(), QStringLiteral("/foto/3.jpg"));
+        QCOMPARE(window.pathBoxes[3]->text(), QStringLiteral("/foto/3.jpg"));
         QVERIFY(window.isVisible());
     }
 
@@ -268,25 +268,25 @@ private slots:
         PhotoManager window(m_vehicle);
         window.show();
 
-        QTest::mouseClick(window.cmdBrowse[2], Qt::LeftButton);
+        QTest::mouseClick(window.browseButtons[2], Qt::LeftButton);
         QCOMPARE(dialog.asked.size(), 1);
         QCOMPARE(dialog.asked[0][0], QStringLiteral("GetFoto"));
         QCOMPARE(dialog.asked[0][1], QStringLiteral("Seleziona file..."));
         QCOMPARE(dialog.asked[0][2], Session().ArchivePath);
         QVERIFY(dialog.asked[0][3].startsWith(QStringLiteral("JPEG (*.jpg *.jpeg")));
         QVERIFY(dialog.asked[0][3].contains(QStringLiteral(";;CompuServe GIF (*.gif")));
-        QCOMPARE(window.txtFile[2]->text(), jpeg);
-        QVERIFY(!window.Image1->pixmap().isNull());
+        QCOMPARE(window.pathBoxes[2]->text(), jpeg);
+        QVERIFY(!window.previewPicture->pixmap().isNull());
         QCOMPARE(window.BrowseFolder, m_folder.path() + u'/');
 
-        QTest::mouseClick(window.cmdBrowse[1], Qt::LeftButton); // cancelled
+        QTest::mouseClick(window.browseButtons[1], Qt::LeftButton); // cancelled
         QCOMPARE(dialog.asked[1][2], m_folder.path() + u'/');
-        QCOMPARE(window.txtFile[1]->text(), QString());
-        QCOMPARE(window.Text[1]->text(), QStringLiteral("upload/foto/1-001.jpg"));
-        QVERIFY(window.Image1->pixmap().isNull());
+        QCOMPARE(window.pathBoxes[1]->text(), QString());
+        QCOMPARE(window.linkBoxes[1]->text(), QStringLiteral("upload/foto/1-001.jpg"));
+        QVERIFY(window.previewPicture->pixmap().isNull());
         QCOMPARE(window.BrowseFolder, Session().ArchivePath);
 
-        QTest::mouseClick(window.cmdUpload, Qt::LeftButton);
+        QTest::mouseClick(window.saveButton, Qt::LeftButton);
         QCOMPARE(stored(m_vehicle), (Rows{{jpeg, QString()}}));
     }
 
@@ -302,22 +302,22 @@ private slots:
         QFile text(notPicture);
         QVERIFY(text.open(QIODevice::WriteOnly) && text.write("non una foto") > 0);
         text.close();
-        window.txtFile[1]->setText(picture(QStringLiteral("p.jpg"), "JPEG"));
-        window.txtFile[2]->setText(picture(QStringLiteral("p.gif"), "GIF"));
-        window.txtFile[3]->setText(picture(QStringLiteral("p.bmp"), "BMP"));
-        window.txtFile[4]->setText(notPicture);
+        window.pathBoxes[1]->setText(picture(QStringLiteral("p.jpg"), "JPEG"));
+        window.pathBoxes[2]->setText(picture(QStringLiteral("p.gif"), "GIF"));
+        window.pathBoxes[3]->setText(picture(QStringLiteral("p.bmp"), "BMP"));
+        window.pathBoxes[4]->setText(notPicture);
 
         for (size_t n : {1, 2, 3}) {
-            window.Command9->setFocus();
-            window.Image1->clear();
-            window.txtFile[n]->setFocus();
-            QTRY_VERIFY2(!window.Image1->pixmap().isNull(), qPrintable(window.txtFile[n]->text()));
+            window.closeButton->setFocus();
+            window.previewPicture->clear();
+            window.pathBoxes[n]->setFocus();
+            QTRY_VERIFY2(!window.previewPicture->pixmap().isNull(), qPrintable(window.pathBoxes[n]->text()));
         }
-        window.txtFile[4]->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), window.txtFile[4]);
-        QVERIFY(!window.Image1->pixmap().isNull());
-        window.txtFile[5]->setFocus();
-        QTRY_VERIFY(window.Image1->pixmap().isNull());
+        window.pathBoxes[4]->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window.pathBoxes[4]);
+        QVERIFY(!window.previewPicture->pixmap().isNull());
+        window.pathBoxes[5]->setFocus();
+        QTRY_VERIFY(window.previewPicture->pixmap().isNull());
     }
 
     // "UPLOAD": an empty path does nothing; the link is set only when the server took the
@@ -333,30 +333,30 @@ private slots:
         PhotoManager window(m_vehicle);
         window.show();
 
-        QTest::mouseClick(window.Command[3], Qt::LeftButton);
-        QCOMPARE(window.LblStatus->text(), QStringLiteral("Ready:"));
+        QTest::mouseClick(window.uploadButtons[3], Qt::LeftButton);
+        QCOMPARE(window.statusLabel->text(), QStringLiteral("Ready:"));
 
-        window.txtFile[1]->setText(jpeg);
+        window.pathBoxes[1]->setText(jpeg);
         Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(failing.port());
-        QTest::mouseClick(window.Command[1], Qt::LeftButton);
-        QCOMPARE(window.Text[1]->text(), QStringLiteral("upload/foto/vecchio.jpg"));
-        QVERIFY2(window.LblStatus->text().contains(QStringLiteral("upload non riuscito")),
-                 qPrintable(window.LblStatus->text()));
+        QTest::mouseClick(window.uploadButtons[1], Qt::LeftButton);
+        QCOMPARE(window.linkBoxes[1]->text(), QStringLiteral("upload/foto/vecchio.jpg"));
+        QVERIFY2(window.statusLabel->text().contains(QStringLiteral("upload non riuscito")),
+                 qPrintable(window.statusLabel->text()));
 
         Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(taking.port());
-        QTest::mouseClick(window.Command[1], Qt::LeftButton);
-        QCOMPARE(window.Text[1]->text(), QStringLiteral("upload/foto/%1-001.jpg").arg(m_vehicle));
-        QCOMPARE(window.LblStatus->text(), QStringLiteral("Pronto"));
+        QTest::mouseClick(window.uploadButtons[1], Qt::LeftButton);
+        QCOMPARE(window.linkBoxes[1]->text(), QStringLiteral("upload/foto/%1-001.jpg").arg(m_vehicle));
+        QCOMPARE(window.statusLabel->text(), QStringLiteral("Pronto"));
 
         Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(silent.port());
-        QTimer::singleShot(300, &window, [&] { QTest::mouseClick(window.Command9, Qt::LeftButton); });
+        QTimer::singleShot(300, &window, [&] { QTest::mouseClick(window.closeButton, Qt::LeftButton); });
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseClick(window.Command[1], Qt::LeftButton);
+        QTest::mouseClick(window.uploadButtons[1], Qt::LeftButton);
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY(!window.isVisible());
         QTRY_VERIFY(silent.peerClosed);
-        QCOMPARE(window.Text[1]->text(), QStringLiteral("upload/foto/%1-001.jpg").arg(m_vehicle));
+        QCOMPARE(window.linkBoxes[1]->text(), QStringLiteral("upload/foto/%1-001.jpg").arg(m_vehicle));
     }
 
     // Every status shows inside the window, wrapped and made smaller as it needs: a server's
@@ -384,10 +384,10 @@ private slots:
         PhotoManager window(m_vehicle);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.txtFile[1]->setText(path.isEmpty() ? picture(QStringLiteral("IMG_3.JPG"), "JPEG") : path);
-        QTest::mouseClick(window.Command[1], Qt::LeftButton);
+        window.pathBoxes[1]->setText(path.isEmpty() ? picture(QStringLiteral("IMG_3.JPG"), "JPEG") : path);
+        QTest::mouseClick(window.uploadButtons[1], Qt::LeftButton);
 
-        QLabel* status = window.LblStatus;
+        QLabel* status = window.statusLabel;
         const QString expected = path.isEmpty() ? QStringLiteral("Il server 127.0.0.1 ha risposto \"HTTP/1.0 500 "
                                                                  "Internal Server Error\": upload non riuscito")
                                                 : QStringLiteral("File non trovato: ") + path;
@@ -399,8 +399,9 @@ private slots:
             QVERIFY(status->text().endsWith(QLatin1String("xxx/IMG_0001.JPG")));
         }
         QVERIFY(window.rect().contains(status->geometry()));
-        for (const QWidget* other : {static_cast<QWidget*>(window.txtFile[8]), static_cast<QWidget*>(window.cmdUpload),
-                                     static_cast<QWidget*>(window.Command9), static_cast<QWidget*>(window.Image1)})
+        for (const QWidget* other :
+             {static_cast<QWidget*>(window.pathBoxes[8]), static_cast<QWidget*>(window.saveButton),
+              static_cast<QWidget*>(window.closeButton), static_cast<QWidget*>(window.previewPicture)})
             QVERIFY(!status->geometry().intersects(other->geometry()));
         // QLabel's own measure of the lines it wraps the text into.
         QVERIFY2(
@@ -457,16 +458,16 @@ private slots:
             auto* window = qobject_cast<PhotoManager*>(dialog);
             QVERIFY(window);
             captions << window->windowTitle();
-            firstPaths << window->txtFile[1]->text();
+            firstPaths << window->pathBoxes[1]->text();
             window->done(0);
         };
         ModalScript script({look, look});
         for (const char* plate : {"ab123cd", "zz999zz"}) {
-            form.Text4->setFocus();
-            form.Text4->clear();
-            QTest::keyClicks(form.Text4, QLatin1String(plate));
-            QTest::keyClick(form.Text4, Qt::Key_Return);
-            QTest::mouseClick(form.Command2, Qt::LeftButton);
+            form.searchBox->setFocus();
+            form.searchBox->clear();
+            QTest::keyClicks(form.searchBox, QLatin1String(plate));
+            QTest::keyClick(form.searchBox, Qt::Key_Return);
+            QTest::mouseClick(form.photosButton, Qt::LeftButton);
         }
         QVERIFY2(script.done(), qPrintable(seam.messages.join(u'\n')));
         QCOMPARE(captions, (QStringList{QStringLiteral("AB123CD"), QStringLiteral("ZZ999ZZ")}));

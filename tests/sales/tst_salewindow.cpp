@@ -42,9 +42,9 @@ void show(QWidget& window)
 
 void search(VehicleForm& form, const QString& plate)
 {
-    form.Text4->setFocus();
-    QTest::keyClicks(form.Text4, plate);
-    QTest::keyClick(form.Text4, Qt::Key_Return);
+    form.searchBox->setFocus();
+    QTest::keyClicks(form.searchBox, plate);
+    QTest::keyClick(form.searchBox, Qt::Key_Return);
 }
 
 void chooseBuyer(SaleWindow& sale, const QString& text)
@@ -122,8 +122,8 @@ private slots:
         VehicleForm form;
         show(form);
         search(form, QStringLiteral("FG652NY"));
-        QCOMPARE(form.lblGiacenza->text(), QStringLiteral("IN STOCK DA 100 GIORNI"));
-        QCOMPARE(form.lblVenduto->text(), QString());
+        QCOMPARE(form.stockDaysLabel->text(), QStringLiteral("IN STOCK DA 100 GIORNI"));
+        QCOMPARE(form.soldLabel->text(), QString());
 
         SaleWindow sale(m_dealer.usedCar, &form);
         show(sale);
@@ -167,18 +167,18 @@ private slots:
         QVERIFY(sale.creditNoteButton->isEnabled());
         sale.done(QDialog::Accepted);
 
-        QCOMPARE(form.lblVenduto->text(), QStringLiteral("VENDUTO IL 13/12/2026 A ROSSI MARIO - FATTURA N. 1/2026"));
-        QCOMPARE(form.lblGiacenza->text(), QStringLiteral("RIMASTO IN STOCK 100 GIORNI"));
+        QCOMPARE(form.soldLabel->text(), QStringLiteral("VENDUTO IL 13/12/2026 A ROSSI MARIO - FATTURA N. 1/2026"));
+        QCOMPARE(form.stockDaysLabel->text(), QStringLiteral("RIMASTO IN STOCK 100 GIORNI"));
         const int row = rowOfPlate(form, QStringLiteral("FG652NY"));
         QCOMPARE(form.vehicleList()->soldAt(row), Today);
-        QCOMPARE(form.MSF1->model()->index(row, 1).data(Qt::ToolTipRole).toString(),
+        QCOMPARE(form.vehicleGrid->model()->index(row, 1).data(Qt::ToolTipRole).toString(),
                  QStringLiteral("VENDUTO IL 13/12/2026"));
-        QCOMPARE(form.MSF1->model()->columnCount(), 3);
+        QCOMPARE(form.vehicleGrid->model()->columnCount(), 3);
         QVERIFY(!form.vehicleList()->soldAt(rowOfPlate(form, QStringLiteral("GA001AA"))).isValid());
 
         // An invoiced vehicle is kept: no question, nothing deleted.
         seam.messages.clear();
-        QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
+        QTest::mouseClick(form.deleteButton, Qt::LeftButton);
         QCOMPARE(seam.messages, QStringList{QStringLiteral(
                                     "IL VEICOLO NON PUO' ESSERE ELIMINATO: E' NOMINATO IN UNA FATTURA EMESSA, CHE VA "
                                     "CONSERVATA.")});
@@ -186,7 +186,7 @@ private slots:
         // A save of the form after the sale writes no row another workstation changed.
         seam.messages.clear();
         Controls::setTextOf(form.txtFields[6], QStringLiteral("CONSEGNATA"));
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages, QStringList());
         QCOMPARE(stored(m_db, "VEICOLI", m_dealer.usedCar, u"NOTEE").toString(), QStringLiteral("CONSEGNATA"));
         QCOMPARE(stored(m_db, "VEICOLI", m_dealer.usedCar, u"DVENDITA").toDate(), Today);
@@ -300,14 +300,14 @@ private slots:
         ModalScript script({[](QDialog* dialog) {
             auto* clients = qobject_cast<ClientRegisterForm*>(dialog);
             QVERIFY(clients);
-            QTest::mouseClick(clients->XPButton2, Qt::LeftButton);
+            QTest::mouseClick(clients->newButton, Qt::LeftButton);
             const std::pair<int, const char*> typed[] = {
                 {16, "GRECO"}, {2, "MARIA"}, {17, "VIA NAPOLI 3"},    {3, "BARI"},
                 {0, "70121"},  {12, "BA"},   {22, "GRCMRA93B51A662X"}};
             for (const auto& [box, text] : typed)
                 Controls::setTextOf(clients->txtFields[size_t(box)], QString::fromLatin1(text));
-            QTest::mouseClick(clients->XPButton1, Qt::LeftButton);
-            QTest::mouseClick(clients->CmdClose, Qt::LeftButton);
+            QTest::mouseClick(clients->saveButton, Qt::LeftButton);
+            QTest::mouseClick(clients->closeButton, Qt::LeftButton);
         }});
         QTest::mouseClick(sale.newClientButton, Qt::LeftButton);
         QVERIFY(script.done());
@@ -324,12 +324,12 @@ private slots:
         RecordingSeam seam;
         VehicleForm form;
         show(form);
-        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QTest::mouseClick(form.invoiceButton, Qt::LeftButton);
         QCOMPARE(seam.messages.takeFirst(),
                  QStringLiteral("NESSUN VEICOLO E' MOSTRATO: CERCARE IL VEICOLO DA VENDERE."));
         search(form, QStringLiteral("GA001AA"));
         Controls::setTextOf(form.txtFields[6], QStringLiteral("NON ANCORA SALVATO"));
-        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QTest::mouseClick(form.invoiceButton, Qt::LeftButton);
         QCOMPARE(seam.messages.takeFirst(),
                  QStringLiteral("IL VEICOLO HA MODIFICHE NON SALVATE: PREMERE SALVA PRIMA DI VENDERLO."));
         Controls::setTextOf(form.txtFields[6], QString());
@@ -340,7 +340,7 @@ private slots:
             plate = sale->plateBox->text();
             QTest::mouseClick(sale->closeButton, Qt::LeftButton);
         }});
-        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QTest::mouseClick(form.invoiceButton, Qt::LeftButton);
         QVERIFY(script.done());
         QCOMPARE(plate, QStringLiteral("GA001AA"));
         QCOMPARE(seam.messages, QStringList());
@@ -366,10 +366,10 @@ private slots:
             QCOMPARE(stock->stockGrid->model()->index(1, 0).data().toString(), QStringLiteral("GA001AA"));
             emit stock->stockGrid->doubleClicked(stock->stockGrid->model()->index(1, 1));
         }});
-        QTest::mouseClick(form.cmdGiacenze, Qt::LeftButton);
+        QTest::mouseClick(form.stockAgeButton, Qt::LeftButton);
         QVERIFY(script.done());
         QCOMPARE(Controls::textOf(form.txtFields[1]), QStringLiteral("GA001AA"));
-        QCOMPARE(form.lblGiacenza->text(), QStringLiteral("IN STOCK DA 10 GIORNI"));
+        QCOMPARE(form.stockDaysLabel->text(), QStringLiteral("IN STOCK DA 10 GIORNI"));
     }
 
     // The client register's recipient code and certified e-mail, under its commands and after
@@ -382,18 +382,18 @@ private slots:
         show(form);
         QCOMPARE(form.size(), QSize(806, 462));
         QCOMPARE(form.txtFields[23]->geometry(), QRect(79, 428, 113, 24));
-        form.Command3->setFocus();
-        QTest::keyClick(form.Command3, Qt::Key_Tab);
+        form.privacyButton->setFocus();
+        QTest::keyClick(form.privacyButton, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form.txtFields[23]);
         QTest::keyClick(form.txtFields[23], Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form.txtFields[24]);
 
-        QTest::mouseClick(form.XPButton2, Qt::LeftButton);
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
         Controls::setTextOf(form.txtFields[16], QStringLiteral("NERI"));
         form.txtFields[23]->setFocus();
         QTest::keyClicks(form.txtFields[23], QStringLiteral("abc1234x"));
         Controls::setTextOf(form.txtFields[24], QStringLiteral("neri@pec.example.it"));
-        QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QSqlQuery row = m_db.exec(QStringLiteral("SELECT CodiceDestinatario, PEC FROM %1 WHERE Cognome = 'NERI'")
                                       .arg(reference(m_db, "CLIENTI")));
         QVERIFY(row.next());
@@ -409,10 +409,10 @@ private slots:
         RecordingSeam seam;
         {
             CompanyHeaderForm stored;
-            QCOMPARE(stored.cmbRegimeFiscale->currentData().toString(), QStringLiteral("RF01"));
-            QVERIFY(!stored.chkPrivacyGDPR->isChecked());
-            stored.cmbRegimeFiscale->setCurrentIndex(stored.cmbRegimeFiscale->findData(QStringLiteral("RF19")));
-            QTest::mouseClick(stored.cmdUpdate, Qt::LeftButton);
+            QCOMPARE(stored.taxRegimeCombo->currentData().toString(), QStringLiteral("RF01"));
+            QVERIFY(!stored.privacyNoticeCheck->isChecked());
+            stored.taxRegimeCombo->setCurrentIndex(stored.taxRegimeCombo->findData(QStringLiteral("RF19")));
+            QTest::mouseClick(stored.saveButton, Qt::LeftButton);
         }
         QSqlQuery header =
             m_db.exec(QStringLiteral("SELECT RegimeFiscale, PrivacyGDPR FROM ") + reference(m_db, "intesta"));
@@ -423,10 +423,10 @@ private slots:
         m_db.exec(QStringLiteral("DELETE FROM ") + reference(m_db, "intesta"));
         {
             CompanyHeaderForm fresh;
-            QCOMPARE(fresh.cmbRegimeFiscale->currentData().toString(), QStringLiteral("RF01"));
-            QVERIFY(fresh.chkPrivacyGDPR->isChecked());
+            QCOMPARE(fresh.taxRegimeCombo->currentData().toString(), QStringLiteral("RF01"));
+            QVERIFY(fresh.privacyNoticeCheck->isChecked());
             Controls::setTextOf(fresh.txtFields[1], QStringLiteral("NUOVA DITTA"));
-            QTest::mouseClick(fresh.cmdUpdate, Qt::LeftButton);
+            QTest::mouseClick(fresh.saveButton, Qt::LeftButton);
         }
         header = m_db.exec(QStringLiteral("SELECT RegimeFiscale, PrivacyGDPR FROM ") + reference(m_db, "intesta"));
         QVERIFY(header.next());

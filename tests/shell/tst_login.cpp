@@ -31,17 +31,17 @@ void enterAsGuest(QDialog* dialog)
 {
     auto* login = qobject_cast<LoginWindow*>(dialog);
     QVERIFY(login);
-    QCOMPARE(login->Text1->text(), QString());
-    type(login->Text1, QStringLiteral("ospi"));
-    QTest::keyClick(login->Text1, Qt::Key_Return);
+    QCOMPARE(login->userBox->text(), QString());
+    type(login->userBox, QStringLiteral("ospi"));
+    QTest::keyClick(login->userBox, Qt::Key_Return);
 }
 void logInAs(QDialog* dialog, const QString& user)
 {
     auto* login = qobject_cast<LoginWindow*>(dialog);
     QVERIFY(login);
-    type(login->Text1, user);
-    type(login->txtPassword, Password);
-    QTest::mouseClick(login->Command1, Qt::LeftButton);
+    type(login->userBox, user);
+    type(login->passwordBox, Password);
+    QTest::mouseClick(login->okButton, Qt::LeftButton);
 }
 
 // The accounts "USER" and the guest's dealer database "PROVAUTO", with its company header, as
@@ -81,23 +81,23 @@ private slots:
         QCOMPARE(login.size(), QSize(338, 194));
         QVERIFY(login.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(!(login.windowFlags() & Qt::WindowMinMaxButtonsHint));
-        QCOMPARE(login.Command1->text(), QStringLiteral("O K"));
-        QCOMPARE(login.Command12->text(), QStringLiteral("F I N E"));
-        QCOMPARE(login.Text1->palette().color(QPalette::Text), QColor(0, 0, 255));
-        QCOMPARE(login.Text1->font().pointSizeF(), 14.25);
-        QCOMPARE(login.txtPassword->echoMode(), QLineEdit::Password);
+        QCOMPARE(login.okButton->text(), QStringLiteral("O K"));
+        QCOMPARE(login.exitButton->text(), QStringLiteral("F I N E"));
+        QCOMPARE(login.userBox->palette().color(QPalette::Text), QColor(0, 0, 255));
+        QCOMPARE(login.userBox->font().pointSizeF(), 14.25);
+        QCOMPARE(login.passwordBox->echoMode(), QLineEdit::Password);
         QCOMPARE(
-            login.txtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, login.txtPassword),
+            login.passwordBox->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, login.passwordBox),
             int(u'*'));
 
-        QCOMPARE(QApplication::focusWidget(), login.Text1);
-        for (QWidget* next : {static_cast<QWidget*>(login.txtPassword), static_cast<QWidget*>(login.Command12),
-                              static_cast<QWidget*>(login.Command1), static_cast<QWidget*>(login.Text1)}) {
+        QCOMPARE(QApplication::focusWidget(), login.userBox);
+        for (QWidget* next : {static_cast<QWidget*>(login.passwordBox), static_cast<QWidget*>(login.exitButton),
+                              static_cast<QWidget*>(login.okButton), static_cast<QWidget*>(login.userBox)}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
         // Escape is not a way out; the close box is.
-        QTest::keyClick(login.Text1, Qt::Key_Escape);
+        QTest::keyClick(login.userBox, Qt::Key_Escape);
         QVERIFY(login.isVisible());
     }
 
@@ -125,12 +125,12 @@ private slots:
 
         LoginWindow login(s);
         login.show();
-        type(login.Text1, QStringLiteral("mario"));
-        type(login.txtPassword, Password);
+        type(login.userBox, QStringLiteral("mario"));
+        type(login.passwordBox, Password);
         if (byEnter)
-            QTest::keyClick(login.txtPassword, Qt::Key_Return);
+            QTest::keyClick(login.passwordBox, Qt::Key_Return);
         else
-            QTest::mouseClick(login.Command1, Qt::LeftButton);
+            QTest::mouseClick(login.okButton, Qt::LeftButton);
 
         QCOMPARE(login.result(), int(QDialog::Accepted));
         QVERIFY(!login.isVisible());
@@ -169,22 +169,22 @@ private slots:
         LoginWindow login(s);
         login.show();
         QVERIFY(QTest::qWaitForWindowActive(&login));
-        type(login.Text1, user);
-        type(login.txtPassword, password);
-        QTest::mouseClick(login.Command1, Qt::LeftButton);
+        type(login.userBox, user);
+        type(login.passwordBox, password);
+        QTest::mouseClick(login.okButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages, QStringList{Refused});
         QCOMPARE(seam.captions.value(0), AccessCaptions);
         QVERIFY(login.isVisible());
         QCOMPARE(Session().LoggedIn, qint16(0));
-        QCOMPARE(login.Text1->text(), user);
-        QCOMPARE(login.txtPassword->text(), password);
-        QCOMPARE(QApplication::focusWidget(), login.Text1);
+        QCOMPARE(login.userBox->text(), user);
+        QCOMPARE(login.passwordBox->text(), password);
+        QCOMPARE(QApplication::focusWidget(), login.userBox);
 
         // Another try on the same window.
-        type(login.Text1, QStringLiteral("mario"));
-        type(login.txtPassword, Password);
-        QTest::keyClick(login.txtPassword, Qt::Key_Return);
+        type(login.userBox, QStringLiteral("mario"));
+        type(login.passwordBox, Password);
+        QTest::keyClick(login.passwordBox, Qt::Key_Return);
         QCOMPARE(login.result(), int(QDialog::Accepted));
         QCOMPARE(Session().DatabaseName, QStringLiteral("DB_MARIO"));
         QCOMPARE(seam.messages.size(), 1);
@@ -208,9 +208,9 @@ private slots:
         // No connection at all: the shortcut must not read the account table.
         LoginWindow login(s);
         login.show();
-        type(login.txtPassword, QStringLiteral("qualsiasi"));
-        type(login.Text1, typed);
-        QTest::keyClick(login.Text1, Qt::Key_Return);
+        type(login.passwordBox, QStringLiteral("qualsiasi"));
+        type(login.userBox, typed);
+        QTest::keyClick(login.userBox, Qt::Key_Return);
 
         QCOMPARE(login.result(), int(QDialog::Accepted));
         QCOMPARE(seam.messages, QStringList());
@@ -242,13 +242,13 @@ private slots:
         LoginWindow login(s);
         login.show();
         QVERIFY(QTest::qWaitForWindowActive(&login));
-        type(login.Text1, typed);
-        QTest::keyClick(login.Text1, Qt::Key_Return);
+        type(login.userBox, typed);
+        QTest::keyClick(login.userBox, Qt::Key_Return);
 
         QVERIFY(login.isVisible());
         QCOMPARE(seam.messages, QStringList());
         QCOMPARE(Session().LoggedIn, qint16(0));
-        QCOMPARE(QApplication::focusWidget(), login.Text1);
+        QCOMPARE(QApplication::focusWidget(), login.userBox);
     }
 
     void accountTableUnreadable_data()
@@ -267,9 +267,9 @@ private slots:
 
         LoginWindow login(s);
         login.show();
-        type(login.Text1, QStringLiteral("mario"));
-        type(login.txtPassword, Password);
-        QTest::mouseClick(login.Command1, Qt::LeftButton);
+        type(login.userBox, QStringLiteral("mario"));
+        type(login.passwordBox, Password);
+        QTest::mouseClick(login.okButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages.size(), 1);
         QVERIFY2(seam.messages[0].startsWith(QStringLiteral("IMPOSSIBILE LEGGERE L'ELENCO DEGLI UTENTI")),
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(seam.captions.value(0), AccessCaptions);
         QVERIFY(login.isVisible());
         QCOMPARE(Session().LoggedIn, qint16(0));
-        QCOMPARE(login.txtPassword->text(), Password);
+        QCOMPARE(login.passwordBox->text(), Password);
     }
 
     // The login as the start-up runs it, again and again until someone has logged in.
@@ -308,7 +308,7 @@ private slots:
         AppSettings s = Fixture::freshSettings(TestDatabases::backends().first());
         MainWindow menu(s);
         ModalScript script({[](QDialog* dialog) {
-            QTest::mouseClick(qobject_cast<LoginWindow*>(dialog)->Command12, Qt::LeftButton);
+            QTest::mouseClick(qobject_cast<LoginWindow*>(dialog)->exitButton, Qt::LeftButton);
         }});
         QVERIFY(!menu.Load());
         QVERIFY(script.done());

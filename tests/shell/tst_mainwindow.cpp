@@ -31,8 +31,8 @@ void enterAsGuest(QDialog* dialog)
 {
     auto* login = qobject_cast<LoginWindow*>(dialog);
     QVERIFY(login);
-    QTest::keyClicks(login->Text1, QStringLiteral("ospi"));
-    QTest::keyClick(login->Text1, Qt::Key_Return);
+    QTest::keyClicks(login->userBox, QStringLiteral("ospi"));
+    QTest::keyClick(login->userBox, Qt::Key_Return);
 }
 
 QStringList listLines(const QListWidget* list)
@@ -64,12 +64,12 @@ private slots:
         MainWindow menu{AppSettings{}};
         QCOMPARE(menu.windowTitle(), QStringLiteral("VELTRIS"));
         QCOMPARE(menu.size(), QSize(989, 638));
-        QCOMPARE(menu.Image1->geometry(), QRect(9, 13, 799, 339));
-        QVERIFY(!menu.Image1->pixmap().isNull());
-        QCOMPARE(menu.Label1->geometry(), QRect(62, 384, 734, 73));
-        QCOMPARE(menu.Shape3->geometry(), QRect(7, 399, 52, 39));
-        QCOMPARE(menu.Shape3->fillColour(), Red);
-        QCOMPARE(menu.List1->geometry(), QRect(7, 469, 799, 156));
+        QCOMPARE(menu.showroomPicture->geometry(), QRect(9, 13, 799, 339));
+        QVERIFY(!menu.showroomPicture->pixmap().isNull());
+        QCOMPARE(menu.dateLabel->geometry(), QRect(62, 384, 734, 73));
+        QCOMPARE(menu.connectionLight->geometry(), QRect(7, 399, 52, 39));
+        QCOMPARE(menu.connectionLight->fillColour(), Red);
+        QCOMPARE(menu.agendaList->geometry(), QRect(7, 469, 799, 156));
 
         const QList<std::pair<QString, int>> buttons{
             {QStringLiteral("AZIENDA"), 6},     {QStringLiteral("VEICOLI"), 58},
@@ -88,7 +88,7 @@ private slots:
         // "F I N E" has the focus first, then the buttons from the top, then the list.
         menu.show();
         QVERIFY(QTest::qWaitForWindowActive(&menu));
-        QCOMPARE(QApplication::focusWidget(), menu.Command12);
+        QCOMPARE(QApplication::focusWidget(), menu.exitButton);
         QStringList order;
         for (int i = 0; i < 12; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -140,15 +140,15 @@ private slots:
         QVERIFY(menu.Load());
         QVERIFY(script.done());
         QCOMPARE(seam.messages, QStringList());
-        QCOMPARE(listLines(menu.List1), lines);
-        QCOMPARE(menu.Shape3->fillColour(), Green);
+        QCOMPARE(listLines(menu.agendaList), lines);
+        QCOMPARE(menu.connectionLight->fillColour(), Green);
         QCOMPARE(Session().Today, QDate::currentDate());
         QCOMPARE(
-            menu.Label1->text(),
+            menu.dateLabel->text(),
             QLocale(QLocale::Italian, QLocale::Italy).toString(Session().Today, QStringLiteral("dddd dd MMMM yyyy")));
         // All of it shows.
-        QVERIFY(QFontMetrics(menu.Label1->font()).horizontalAdvance(menu.Label1->text()) <=
-                menu.Label1->contentsRect().width());
+        QVERIFY(QFontMetrics(menu.dateLabel->font()).horizontalAdvance(menu.dateLabel->text()) <=
+                menu.dateLabel->contentsRect().width());
         QCOMPARE(Session().BaseFontName, QStringLiteral("Times New Roman"));
         QCOMPARE(Session().BaseFontSize, 8.0f);
         QCOMPARE(Session().ArchivePath, QStringLiteral("/srv/archivio/"));
@@ -196,8 +196,8 @@ private slots:
                                 QCOMPARE(seam.messages, QStringList{NoHeader});
                                 QCOMPARE(seam.captions.value(0), QStringList(4, QString()));
                                 QTest::keyClicks(header->txtFields[1], QStringLiteral("AUTO ROSSI"));
-                                QTest::keyClicks(header->Text12, QStringLiteral("/srv/auto"));
-                                QTest::mouseClick(save ? header->cmdUpdate : header->Command9, Qt::LeftButton);
+                                QTest::keyClicks(header->archivePathBox, QStringLiteral("/srv/auto"));
+                                QTest::mouseClick(save ? header->saveButton : header->closeButton, Qt::LeftButton);
                             }});
 
         QVERIFY(menu.Load());
@@ -253,7 +253,7 @@ private slots:
             QVERIFY2(QFileInfo(path).isFile() && QFileInfo(path).dir() == folder, qPrintable(path));
         menu.show();
         QVERIFY(QTest::qWaitForWindowActive(&menu));
-        QCOMPARE(QApplication::focusWidget(), menu.Command12);
+        QCOMPARE(QApplication::focusWidget(), menu.exitButton);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
@@ -275,7 +275,7 @@ private slots:
         QVERIFY(menu.Load());
         menu.show();
 
-        QTest::mouseClick(menu.Command1, Qt::LeftButton);
+        QTest::mouseClick(menu.companyButton, Qt::LeftButton);
         const QPointer<CompanyHeaderForm> first = menu.findChild<CompanyHeaderForm*>();
         QVERIFY(first && first->isVisible());
         QVERIFY(!first->isModal());
@@ -283,13 +283,13 @@ private slots:
         first->txtFields[1]->setText(QStringLiteral("NON ANCORA SALVATO"));
 
         // Asked again while open: the same window, not reloaded.
-        QTest::mouseClick(menu.Command1, Qt::LeftButton);
+        QTest::mouseClick(menu.companyButton, Qt::LeftButton);
         QCOMPARE(menu.findChildren<CompanyHeaderForm*>().size(), 1);
         QCOMPARE(first->txtFields[1]->text(), QStringLiteral("NON ANCORA SALVATO"));
 
-        QTest::mouseClick(first->Command9, Qt::LeftButton);
+        QTest::mouseClick(first->closeButton, Qt::LeftButton);
         QTRY_VERIFY(!first);
-        QTest::mouseClick(menu.Command1, Qt::LeftButton);
+        QTest::mouseClick(menu.companyButton, Qt::LeftButton);
         QCOMPARE(menu.findChild<CompanyHeaderForm*>()->txtFields[1]->text(), QStringLiteral("AUTO PROVA SRL"));
     }
 };

@@ -53,24 +53,24 @@ void typeInto(QWidget* box, const QString& typed)
 
 void search(VehicleForm& form, const QString& typed)
 {
-    form.Text4->setFocus();
-    QTest::keyClicks(form.Text4, typed);
-    QTest::keyClick(form.Text4, Qt::Key_Return);
+    form.searchBox->setFocus();
+    QTest::keyClicks(form.searchBox, typed);
+    QTest::keyClick(form.searchBox, Qt::Key_Return);
 }
 
 QTreeWidgetItem* node(VehicleForm& form, int id)
 {
-    for (int i = 0; i < form.TreeM->topLevelItemCount(); ++i)
-        if (EquipmentIdOfNode(form.TreeM->topLevelItem(i)->text(0)) == id)
-            return form.TreeM->topLevelItem(i);
+    for (int i = 0; i < form.equipmentTree->topLevelItemCount(); ++i)
+        if (EquipmentIdOfNode(form.equipmentTree->topLevelItem(i)->text(0)) == id)
+            return form.equipmentTree->topLevelItem(i);
     return nullptr;
 }
 
 void pickFirst(LookupEditor& editor, const QString& text)
 {
-    const int index = editor.Combo1->findText(text);
+    const int index = editor.rowCombo->findText(text);
     QVERIFY2(index >= 0, qPrintable(text));
-    emit editor.Combo1->activated(index);
+    emit editor.rowCombo->activated(index);
 }
 
 class RecordingViewer final : public PdfViewer {
@@ -171,28 +171,29 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("GESTIONE VEICOLI"));
         QCOMPARE(form.size(), QSize(926, 647));
         QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
-        QCOMPARE(form.MSF1->geometry(), QRect(438, 9, 477, 196));
-        QCOMPARE(form.CmdClose->geometry(), QRect(811, 570, 111, 66));
-        QCOMPARE(form.Command20->toolTip(), QStringLiteral("Aggiunge in tabella"));
+        QCOMPARE(form.vehicleGrid->geometry(), QRect(438, 9, 477, 196));
+        QCOMPARE(form.closeButton->geometry(), QRect(811, 570, 111, 66));
+        QCOMPARE(form.addFuelButton->toolTip(), QStringLiteral("Aggiunge in tabella"));
         QCOMPARE(form.txtFields[8]->geometry(), QRect(16, 537, 51, 24));
 
         // Ready for typing a plate; the plate box is locked.
-        QCOMPARE(QApplication::focusWidget(), form.Text4);
-        QCOMPARE(form.Text4->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), form.searchBox);
+        QCOMPARE(form.searchBox->text(), QString());
         QVERIFY(static_cast<QLineEdit*>(form.txtFields[1])->isReadOnly());
 
         // The list in plate order, the combos by text, the tree by description.
-        const QAbstractItemModel* list = form.MSF1->model();
+        const QAbstractItemModel* list = form.vehicleGrid->model();
         QCOMPARE(list->rowCount(), 4);
         QCOMPARE(list->headerData(2, Qt::Horizontal).toString(), QStringLiteral("DESCRIZIONE"));
         QCOMPARE(list->index(0, 0).data().toString(), QStringLiteral("1"));
         QCOMPARE(list->index(0, 1).data().toString(), QStringLiteral("AB123"));
         QCOMPARE(list->index(3, 2).data().toString(), QStringLiteral("FORD FIESTA"));
-        QCOMPARE(form.March->count(), 3);
-        QCOMPARE(form.March->itemText(0), QStringLiteral("ALFA ROMEO"));
-        QCOMPARE(form.March->currentText(), QString());
-        QCOMPARE(form.TreeM->topLevelItem(0)->text(0), QStringLiteral("%1 = ABS").arg(m_abs, 3, 10, QLatin1Char('0')));
-        QCOMPARE(form.TreeM->topLevelItemCount(), 3);
+        QCOMPARE(form.brandCombo->count(), 3);
+        QCOMPARE(form.brandCombo->itemText(0), QStringLiteral("ALFA ROMEO"));
+        QCOMPARE(form.brandCombo->currentText(), QString());
+        QCOMPARE(form.equipmentTree->topLevelItem(0)->text(0),
+                 QStringLiteral("%1 = ABS").arg(m_abs, 3, 10, QLatin1Char('0')));
+        QCOMPARE(form.equipmentTree->topLevelItemCount(), 3);
 
         QStringList order;
         for (qsizetype i = 0; i < FocusOrder.size(); ++i) {
@@ -200,12 +201,12 @@ private slots:
             PressTab();
             QCoreApplication::processEvents();
         }
-        QCOMPARE(QApplication::focusWidget(), form.Text4);
+        QCOMPARE(QApplication::focusWidget(), form.searchBox);
         PressTab();
         QCoreApplication::processEvents();
         QCOMPARE(order, FocusOrder);
         // Leaving the search box shows its prompt.
-        QCOMPARE(form.Text4->text(), Prompt);
+        QCOMPARE(form.searchBox->text(), Prompt);
     }
 
     // The Tab key itself, pressed in whatever control has the focus, walks the same order as
@@ -221,24 +222,25 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), form.txtFields[1]);
         const QList<QDate> dates{QDate(2019, 3, 15), QDate(2024, 1, 10), QDate(2025, 3, 15)};
         const auto shownDates = [&] {
-            return QList<QDate>{form.DTim->value(), form.DTP1->value(), form.DTP2->value()};
+            return QList<QDate>{form.registrationDateBox->value(), form.loadDateBox->value(),
+                                form.inspectionDateBox->value()};
         };
         QCOMPARE(shownDates(), dates);
         // A current cell, from which Tab inside the list would move on.
-        form.MSF1->setCurrentIndex(form.MSF1->model()->index(0, 0));
+        form.vehicleGrid->setCurrentIndex(form.vehicleGrid->model()->index(0, 0));
 
         const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
             QTest::keyClick(QApplication::focusWidget(), key, modifiers);
             QCoreApplication::processEvents();
         };
-        form.Text4->setFocus();
+        form.searchBox->setFocus();
         QStringList forward;
         for (qsizetype i = 0; i < FocusOrder.size(); ++i) {
             forward << QApplication::focusWidget()->objectName();
             press(Qt::Key_Tab);
         }
         QCOMPARE(forward, FocusOrder);
-        QCOMPARE(QApplication::focusWidget(), form.Text4);
+        QCOMPARE(QApplication::focusWidget(), form.searchBox);
         QStringList backward;
         for (qsizetype i = 0; i < FocusOrder.size(); ++i) {
             press(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -246,7 +248,7 @@ private slots:
         }
         QCOMPARE(backward, FocusOrder);
         QCOMPARE(shownDates(), dates);
-        QCOMPARE(form.MSF1->currentIndex(), form.MSF1->model()->index(0, 0));
+        QCOMPARE(form.vehicleGrid->currentIndex(), form.vehicleGrid->model()->index(0, 0));
 
         // From KM, Tab, Tab and a digit: the digit goes into TELAIO.
         form.txtFields[0]->setFocus();
@@ -340,7 +342,7 @@ private slots:
                 QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join(u'|')));
                 QCOMPARE(text(form.txtFields[1]), loaded);
                 QTRY_COMPARE(QApplication::focusWidget(), form.txtFields[1]);
-                QCOMPARE(form.Text4->text(), Prompt);
+                QCOMPARE(form.searchBox->text(), Prompt);
                 continue;
             }
             QCOMPARE(seam.messages, QStringList{NotFoundAsk});
@@ -351,8 +353,8 @@ private slots:
                 QCOMPARE(plate->text(), QString());
                 QVERIFY(!plate->isReadOnly());
             } else {
-                QCOMPARE(QApplication::focusWidget(), form.Text4);
-                QCOMPARE(form.Text4->text(), QString());
+                QCOMPARE(QApplication::focusWidget(), form.searchBox);
+                QCOMPARE(form.searchBox->text(), QString());
                 QVERIFY(plate->isReadOnly());
             }
         }
@@ -381,19 +383,19 @@ private slots:
         QCOMPARE(text(form.txtFields[5]), QString::number(m_panda));
         QCOMPARE(text(form.txtFields[0]), QStringLiteral("45000"));
         QCOMPARE(text(form.txtFields[2]), QStringLiteral("FIAT PANDA 1.2"));
-        QCOMPARE(form.Text9->text(), QStringLiteral("8500"));
+        QCOMPARE(form.priceBox->text(), QStringLiteral("8500"));
         QCOMPARE(text(form.txtFields[8]), QStringLiteral("7"));
-        QCOMPARE(form.March->currentText(), QStringLiteral("FIAT"));
-        QCOMPARE(form.DcCLR->currentText(), QStringLiteral("ROSSO"));
-        QCOMPARE(form.DGMod->currentText(), QString());
-        QVERIFY(form.Check4->isChecked());
-        QVERIFY(form.Check5->isChecked());
-        QVERIFY(!form.Check1->isChecked());
-        QCOMPARE(form.DTim->date(), QDate(2019, 3, 15));
-        QCOMPARE(form.DTP1->date(), QDate(2024, 1, 10));
-        QCOMPARE(form.DTP2->date(), QDate(2025, 3, 15));
-        QCOMPARE(form.PB1->value(), 7);
-        QCOMPARE(form.PB2->value(), 8);
+        QCOMPARE(form.brandCombo->currentText(), QStringLiteral("FIAT"));
+        QCOMPARE(form.colourCombo->currentText(), QStringLiteral("ROSSO"));
+        QCOMPARE(form.modelCombo->currentText(), QString());
+        QVERIFY(form.newCheck->isChecked());
+        QVERIFY(form.warrantyCheck->isChecked());
+        QVERIFY(!form.rentalCheck->isChecked());
+        QCOMPARE(form.registrationDateBox->date(), QDate(2019, 3, 15));
+        QCOMPARE(form.loadDateBox->date(), QDate(2024, 1, 10));
+        QCOMPARE(form.inspectionDateBox->date(), QDate(2025, 3, 15));
+        QCOMPARE(form.priceQualityBar->value(), 7);
+        QCOMPARE(form.ratingBar->value(), 8);
         QCOMPARE(node(form, m_abs)->checkState(0), Qt::Checked);
         QCOMPARE(node(form, m_abs)->foreground(0).color(), QColor(192, 0, 0));
         QCOMPARE(node(form, m_clima)->checkState(0), Qt::Unchecked);
@@ -403,20 +405,20 @@ private slots:
         QCOMPARE(node(form, m_clima)->foreground(0).color(), QColor(Qt::black));
         node(form, m_radio)->setCheckState(0, Qt::Unchecked);
 
-        typeInto(form.Text9, QStringLiteral("9250.5"));
-        QCOMPARE(form.Text9->text(), QStringLiteral("9250,5"));
+        typeInto(form.priceBox, QStringLiteral("9250.5"));
+        QCOMPARE(form.priceBox->text(), QStringLiteral("9250,5"));
         Controls::setTextOf(form.txtFields[2], QStringLiteral("  FIAT PANDA 1.2 EASY  "));
         QSignalSpy refills(form.vehicleList(), &QAbstractItemModel::modelReset);
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join(u'|')));
         QCOMPARE(refills.count(), 2);
         QCOMPARE(text(form.txtFields[2]), QString());
-        QCOMPARE(form.March->currentText(), QString());
-        QCOMPARE(QApplication::focusWidget(), form.Text4);
+        QCOMPARE(form.brandCombo->currentText(), QString());
+        QCOMPARE(QApplication::focusWidget(), form.searchBox);
         QVERIFY(static_cast<QLineEdit*>(form.txtFields[1])->isReadOnly());
         // The bars keep the last ratings.
-        QCOMPARE(form.PB1->value(), 7);
+        QCOMPARE(form.priceQualityBar->value(), 7);
 
         QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"PREZZO").value<Amount>(), Amount{92505000});
         QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"DESCRIZIONE").toString(), QStringLiteral("FIAT PANDA 1.2 EASY"));
@@ -430,16 +432,16 @@ private slots:
 
         // Found again, with the new price; the new tick now shows as stored.
         ::search(form, QStringLiteral("AB123CD"));
-        QCOMPARE(form.Text9->text(), QStringLiteral("9250,5"));
+        QCOMPARE(form.priceBox->text(), QStringLiteral("9250,5"));
         QCOMPARE(node(form, m_clima)->foreground(0).color(), QColor(192, 0, 0));
         QCOMPARE(node(form, m_radio)->checkState(0), Qt::Unchecked);
 
         // Enter on SALVA refills the list once.
         refills.clear();
-        form.CmdRefresh->setFocus();
-        QTest::keyClick(form.CmdRefresh, Qt::Key_Return);
+        form.saveButton->setFocus();
+        QTest::keyClick(form.saveButton, Qt::Key_Return);
         QCOMPARE(refills.count(), 1);
-        QCOMPARE(QApplication::focusWidget(), form.Text4);
+        QCOMPARE(QApplication::focusWidget(), form.searchBox);
         QVERIFY(seam.messages.isEmpty());
     }
 
@@ -451,12 +453,12 @@ private slots:
         RecordingSeam seam;
         VehicleForm form;
         openForm(form);
-        QTest::mouseClick(form.CmdNew, Qt::LeftButton);
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
         typeInto(form.txtFields[2], QStringLiteral("SENZA TARGA"));
         typeInto(form.txtFields[0], QStringLiteral("1200"));
-        form.Check4->setChecked(true);
+        form.newCheck->setChecked(true);
         QSignalSpy refills(form.vehicleList(), &QAbstractItemModel::modelReset);
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QCOMPARE(count(m_db, "VEICOLI"), 4);
         QCOMPARE(seam.messages.size(), 1);
@@ -467,10 +469,10 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form.txtFields[1]);
         QCOMPARE(text(form.txtFields[2]), QStringLiteral("SENZA TARGA"));
         QCOMPARE(text(form.txtFields[0]), QStringLiteral("1200"));
-        QVERIFY(form.Check4->isChecked());
+        QVERIFY(form.newCheck->isChecked());
 
         QTest::keyClicks(form.txtFields[1], QStringLiteral("ZZ999ZZ"));
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(count(m_db, "VEICOLI", QStringLiteral("WHERE TARGA = ? AND DESCRIZIONE = ? AND NUOVO = 1"),
                        {QStringLiteral("ZZ999ZZ"), QStringLiteral("SENZA TARGA")}),
@@ -487,10 +489,10 @@ private slots:
         RecordingSeam seam;
         VehicleForm form;
         openForm(form);
-        form.DTim->setDate(QDate(2020, 2, 29));
-        form.DTP1->setDate(QDate(2024, 5, 6));
-        form.DTP2->setDate(QDate(2026, 5, 6));
-        QTest::mouseClick(form.CmdNew, Qt::LeftButton);
+        form.registrationDateBox->setDate(QDate(2020, 2, 29));
+        form.loadDateBox->setDate(QDate(2024, 5, 6));
+        form.inspectionDateBox->setDate(QDate(2026, 5, 6));
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), form.txtFields[1]);
 
         // A plate in the table is refused at Enter; the focus stays.
@@ -505,10 +507,10 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), form.txtFields[2]);
         QTest::keyClicks(form.txtFields[2], QStringLiteral("NUOVA AUTO"));
         typeInto(form.txtFields[0], QStringLiteral("12"));
-        form.March->setEditText(QStringLiteral("FIAT"));
-        form.Check2->setChecked(true);
+        form.brandCombo->setEditText(QStringLiteral("FIAT"));
+        form.showcaseCheck->setChecked(true);
         node(form, m_abs)->setCheckState(0, Qt::Checked);
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(count(m_db, "VEICOLI"), 5);
@@ -541,17 +543,17 @@ private slots:
                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
         openForm(form);
         // With an empty plate box DUPLICA does nothing.
-        QTest::mouseClick(form.Command9, Qt::LeftButton);
+        QTest::mouseClick(form.duplicateButton, Qt::LeftButton);
         QVERIFY(static_cast<QLineEdit*>(form.txtFields[1])->isReadOnly());
 
         ::search(form, QStringLiteral("AB123CD"));
-        QTest::mouseClick(form.Command9, Qt::LeftButton);
+        QTest::mouseClick(form.duplicateButton, Qt::LeftButton);
         QCOMPARE(text(form.txtFields[1]), QString());
         QVERIFY(!static_cast<QLineEdit*>(form.txtFields[1])->isReadOnly());
         QCOMPARE(text(form.txtFields[2]), QStringLiteral("FIAT PANDA 1.2"));
         QCOMPARE(text(form.txtFields[5]), QString::number(m_panda));
         QTest::keyClicks(form.txtFields[1], QStringLiteral("EF456GH"));
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join(u'|')));
         QCOMPARE(count(m_db, "VEICOLI"), 5);
@@ -584,24 +586,24 @@ private slots:
                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
         openForm(form);
         const QString nothingShown = QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA ELIMINARE.");
-        QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
+        QTest::mouseClick(form.deleteButton, Qt::LeftButton);
         QCOMPARE(seam.messages, QStringList{nothingShown});
-        QTest::mouseClick(form.CmdNew, Qt::LeftButton);
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
         QTest::keyClicks(form.txtFields[1], QStringLiteral("NUOVA"));
-        QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
+        QTest::mouseClick(form.deleteButton, Qt::LeftButton);
         QVERIFY2(seam.messages.last().startsWith(QStringLiteral("IL VEICOLO NON E' ANCORA STATO SALVATO")),
                  qPrintable(seam.messages.last()));
         seam.messages.clear();
 
         ::search(form, QStringLiteral("AB123CD"));
         seam.replies = {2};
-        QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
+        QTest::mouseClick(form.deleteButton, Qt::LeftButton);
         QCOMPARE(seam.messages, QStringList{QStringLiteral("Elimino l'articolo ?")});
         QCOMPARE(count(m_db, "VEICOLI"), 4);
         QCOMPARE(text(form.txtFields[1]), QStringLiteral("AB123CD"));
 
         seam.replies = {1};
-        QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
+        QTest::mouseClick(form.deleteButton, Qt::LeftButton);
         QCOMPARE(count(m_db, "VEICOLI"), 3);
         QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"TARGA").toString(), QStringLiteral("<0 rows>"));
         QCOMPARE(fitted(m_db, m_panda), QList<int>());
@@ -610,20 +612,20 @@ private slots:
         QCOMPARE(fitted(m_db, m_giulietta), QList<int>{m_clima});
         QCOMPARE(count(m_db, "FOTO", QStringLiteral("WHERE ID_CNT = ?"), {m_giulietta}), 1);
         QCOMPARE(text(form.txtFields[1]), QStringLiteral(" "));
-        QCOMPARE(QApplication::focusWidget(), form.Text4);
+        QCOMPARE(QApplication::focusWidget(), form.searchBox);
         QCOMPARE(form.vehicleList()->rowCount(), 3);
 
         // Nothing is shown any more: ELIMINA and GESTIONE FOTO say so, SALVA asks for a plate
         // and keeps what was typed.
         seam.messages.clear();
-        QTest::mouseClick(form.CmdDelete, Qt::LeftButton);
-        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        QTest::mouseClick(form.deleteButton, Qt::LeftButton);
+        QTest::mouseClick(form.photosButton, Qt::LeftButton);
         QCOMPARE(
             seam.messages,
             (QStringList{nothingShown, QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON CI SONO FOTO DA GESTIRE.")}));
         seam.messages.clear();
         typeInto(form.txtFields[2], QStringLiteral("DATI NUOVI"));
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
         QVERIFY2(seam.messages.first().startsWith(NotSaved + QStringLiteral("MANCA LA TARGA.")),
                  qPrintable(seam.messages.first()));
@@ -650,7 +652,7 @@ private slots:
         RecordingSeam seam;
         VehicleForm form;
         openForm(form);
-        QTest::mouseClick(form.CmdNew, Qt::LeftButton);
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
         if (!newVehicle)
             ::search(form, QStringLiteral("AB123CD")); // the plate box stays unlocked after NUOVO
         const int accessories = count(m_db, "ACCESSORI");
@@ -658,7 +660,7 @@ private slots:
         typeInto(form.txtFields[0], QStringLiteral("99"));
         node(form, m_clima)->setCheckState(0, Qt::Checked);
         QSignalSpy refills(form.vehicleList(), &QAbstractItemModel::modelReset);
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages, QStringList{Duplicate});
         QCOMPARE(refills.count(), 0);
@@ -671,7 +673,7 @@ private slots:
         QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"KM").value<Amount>(), Amount{45000 * Amount::Scale});
 
         typeInto(form.txtFields[1], QStringLiteral("AB124"));
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(count(m_db, "VEICOLI"), newVehicle ? 5 : 4);
         DbRecordset rs;
@@ -713,25 +715,25 @@ private slots:
         Session().Connection = m_db;
         ::search(there, QStringLiteral("AB123CD"));
 
-        typeInto(there.Text9, QStringLiteral("7000"));
+        typeInto(there.priceBox, QStringLiteral("7000"));
         node(there, m_radio)->setCheckState(0, Qt::Unchecked);
-        QTest::mouseClick(there.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(there.saveButton, Qt::LeftButton);
         QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join(u'|')));
 
-        QWidget* box = sameBox ? static_cast<QWidget*>(here.Text9) : here.txtFields[0];
+        QWidget* box = sameBox ? static_cast<QWidget*>(here.priceBox) : here.txtFields[0];
         typeInto(box, sameBox ? QStringLiteral("7500") : QStringLiteral("50000"));
         QSignalSpy refills(here.vehicleList(), &QAbstractItemModel::modelReset);
-        QTest::mouseClick(here.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(here.saveButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages,
                  QStringList{RowMergedMessage(sameBox ? QStringList{QStringLiteral("PREZZO")} : QStringList())});
         QCOMPARE(refills.count(), 0);
-        QCOMPARE(here.Text9->text(), sameBox ? QStringLiteral("7500") : QStringLiteral("7000"));
+        QCOMPARE(here.priceBox->text(), sameBox ? QStringLiteral("7500") : QStringLiteral("7000"));
         QCOMPARE(text(here.txtFields[0]), sameBox ? QStringLiteral("45000") : QStringLiteral("50000"));
         QCOMPARE(node(here, m_radio)->checkState(0), Qt::Unchecked);
         QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"KM").value<Amount>(), Amount{45000 * Amount::Scale});
 
-        QTest::mouseClick(here.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(here.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"PREZZO").value<Amount>(),
                  Amount{(sameBox ? 7500 : 7000) * Amount::Scale});
@@ -748,9 +750,9 @@ private slots:
         openForm(form);
         auto* rating = static_cast<QLineEdit*>(form.txtFields[8]);
         typeInto(rating, QStringLiteral("6"));
-        QCOMPARE(form.PB1->value(), 6);
+        QCOMPARE(form.priceQualityBar->value(), 6);
         typeInto(rating, QStringLiteral("0"));
-        QCOMPARE(form.PB1->value(), 6); // refused, the bar keeps its value
+        QCOMPARE(form.priceQualityBar->value(), 6); // refused, the bar keeps its value
         QTest::keyClick(rating, Qt::Key_Return);
         QVERIFY(seam.messages.isEmpty());
         typeInto(rating, QStringLiteral("11"));
@@ -759,15 +761,15 @@ private slots:
         typeInto(form.txtFields[9], QStringLiteral("10,5"));
         QTest::keyClick(form.txtFields[9], Qt::Key_Return);
         QCOMPARE(seam.messages.size(), 1);
-        QCOMPARE(form.PB2->value(), 10);
+        QCOMPARE(form.ratingBar->value(), 10);
         typeInto(rating, QStringLiteral("7.5"));
-        QCOMPARE(form.PB1->value(), 7);
+        QCOMPARE(form.priceQualityBar->value(), 7);
 
         // A vehicle without ratings shows "0" and leaves the bars as they were.
         ::search(form, QStringLiteral("AB123"));
         QCOMPARE(text(form.txtFields[8]), QStringLiteral("0"));
-        QCOMPARE(form.PB1->value(), 7);
-        QCOMPARE(form.PB2->value(), 10);
+        QCOMPARE(form.priceQualityBar->value(), 7);
+        QCOMPARE(form.ratingBar->value(), 10);
     }
 
     void lookups()
@@ -778,8 +780,8 @@ private slots:
         openForm(form);
         auto saveAs = [&](const QString& brand) {
             ::search(form, QStringLiteral("AB123CD"));
-            form.March->setEditText(brand);
-            QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+            form.brandCombo->setEditText(brand);
+            QTest::mouseClick(form.saveButton, Qt::LeftButton);
             return stored(m_db, "VEICOLI", m_panda, u"MARCA").toInt();
         };
         QCOMPARE(saveAs(QStringLiteral("fiat")), m_fiatLower); // letter case counts
@@ -793,9 +795,9 @@ private slots:
         VehicleForm again;
         openForm(again);
         ::search(again, QStringLiteral("AB123CD"));
-        QCOMPARE(again.DcCLR->currentText(), QString());
-        QCOMPARE(again.TipM->currentText(), QStringLiteral("BERLINA"));
-        QTest::mouseClick(again.CmdRefresh, Qt::LeftButton);
+        QCOMPARE(again.colourCombo->currentText(), QString());
+        QCOMPARE(again.typeCombo->currentText(), QStringLiteral("BERLINA"));
+        QTest::mouseClick(again.saveButton, Qt::LeftButton);
         QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"COLORE").toInt(), m_rosso);
     }
 
@@ -829,31 +831,31 @@ private slots:
         VehicleForm form;
         openForm(form);
         if (newVehicle) {
-            QTest::mouseClick(form.CmdNew, Qt::LeftButton);
+            QTest::mouseClick(form.newButton, Qt::LeftButton);
             QTest::keyClicks(form.txtFields[1], QStringLiteral("NEW001"));
         } else {
             ::search(form, QStringLiteral("AB123CD"));
         }
         typeInto(form.txtFields[2], QStringLiteral("SEAT IBIZA"));
-        form.March->setEditText(QStringLiteral("SEAT"));
-        form.DcCLR->setEditText(colour);
-        form.TipM->setEditText(QStringLiteral("BERLINA"));
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        form.brandCombo->setEditText(QStringLiteral("SEAT"));
+        form.colourCombo->setEditText(colour);
+        form.typeCombo->setEditText(QStringLiteral("BERLINA"));
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(seam.messages.first(), NotSaved + message);
         QCOMPARE(count(m_db, "VEICOLI"), 4);
         QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"DESCRIZIONE").toString(), QStringLiteral("FIAT PANDA 1.2"));
         QCOMPARE(text(form.txtFields[2]), QStringLiteral("SEAT IBIZA"));
-        QCOMPARE(form.March->currentText(), QStringLiteral("SEAT"));
-        QCOMPARE(form.DcCLR->currentText(), colour);
-        QCOMPARE(QApplication::focusWidget(), form.March);
+        QCOMPARE(form.brandCombo->currentText(), QStringLiteral("SEAT"));
+        QCOMPARE(form.colourCombo->currentText(), colour);
+        QCOMPARE(QApplication::focusWidget(), form.brandCombo);
         QCOMPARE(static_cast<QLineEdit*>(form.txtFields[1])->isReadOnly(), !newVehicle);
 
         // Texts from the lists: the save goes through.
-        form.March->setEditText(QStringLiteral("FIAT"));
-        form.DcCLR->setEditText(QStringLiteral("BIANCO"));
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        form.brandCombo->setEditText(QStringLiteral("FIAT"));
+        form.colourCombo->setEditText(QStringLiteral("BIANCO"));
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
         const QString where = QStringLiteral("WHERE DESCRIZIONE = ? AND MARCA = ? AND COLORE = ?");
         QCOMPARE(count(m_db, "VEICOLI", where, {QStringLiteral("SEAT IBIZA"), m_fiat, m_bianco}), 1);
@@ -871,8 +873,8 @@ private slots:
         OpenTable(types, m_db, QStringLiteral("TIPI"), QStringLiteral("TIPO"));
         const int first = types.Fields(u"ID_CNT").Value().toInt();
         ::search(form, QStringLiteral("AB123"));
-        form.TipM->setEditText(QStringLiteral("BERLINA"));
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        form.typeCombo->setEditText(QStringLiteral("BERLINA"));
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(stored(m_db, "VEICOLI", m_giulietta, u"TIPO").toInt(), first);
     }
 
@@ -882,30 +884,30 @@ private slots:
         RecordingSeam seam;
         VehicleForm form;
         openForm(form);
-        form.March->setEditText(QStringLiteral("FIAT"));
-        form.DcCLR->setEditText(QStringLiteral("ROSSO"));
+        form.brandCombo->setEditText(QStringLiteral("FIAT"));
+        form.colourCombo->setEditText(QStringLiteral("ROSSO"));
         ModalScript script({[](QDialog* dialog) {
             auto* editor = qobject_cast<LookupEditor*>(dialog);
             QVERIFY(editor);
             QCOMPARE(editor->objectName(), QStringLiteral("Marc"));
-            QTest::mouseClick(editor->XPButton1, Qt::LeftButton);
-            QTest::keyClicks(editor->Text1, QStringLiteral("SEAT"));
-            QTest::mouseClick(editor->XPButton2, Qt::LeftButton);
-            QTest::mouseClick(editor->CmdClose, Qt::LeftButton);
+            QTest::mouseClick(editor->newButton, Qt::LeftButton);
+            QTest::keyClicks(editor->textBox, QStringLiteral("SEAT"));
+            QTest::mouseClick(editor->saveButton, Qt::LeftButton);
+            QTest::mouseClick(editor->closeButton, Qt::LeftButton);
         }});
-        QTest::mouseClick(form.Command12, Qt::LeftButton);
+        QTest::mouseClick(form.addBrandButton, Qt::LeftButton);
 
         QVERIFY(script.done());
         QVERIFY(seam.messages.isEmpty());
-        QVERIFY(form.March->findText(QStringLiteral("SEAT")) >= 0);
-        QCOMPARE(form.March->currentText(), QString());
-        QCOMPARE(form.DcCLR->currentText(), QStringLiteral("ROSSO"));
+        QVERIFY(form.brandCombo->findText(QStringLiteral("SEAT")) >= 0);
+        QCOMPARE(form.brandCombo->currentText(), QString());
+        QCOMPARE(form.colourCombo->currentText(), QStringLiteral("ROSSO"));
 
         // The new brand can be chosen and is stored.
-        QTest::mouseClick(form.CmdNew, Qt::LeftButton);
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
         QTest::keyClicks(form.txtFields[1], QStringLiteral("SE001AT"));
-        form.March->setCurrentIndex(form.March->findText(QStringLiteral("SEAT")));
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        form.brandCombo->setCurrentIndex(form.brandCombo->findText(QStringLiteral("SEAT")));
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(
             count(
                 m_db, "VEICOLI",
@@ -995,15 +997,15 @@ private slots:
         openForm(form);
         ::search(form, QStringLiteral("AB123CD"));
         int ticked = 0;
-        for (int i = 0; i < form.TreeM->topLevelItemCount(); ++i)
-            ticked += form.TreeM->topLevelItem(i)->checkState(0) == Qt::Checked;
+        for (int i = 0; i < form.equipmentTree->topLevelItemCount(); ++i)
+            ticked += form.equipmentTree->topLevelItem(i)->checkState(0) == Qt::Checked;
         QCOMPARE(ticked, 2);
         typeInto(form.txtFields[0], QStringLiteral("46000"));
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(fitted(m_db, m_panda), (QList<int>{m_abs, m_radio, 777}));
         ::search(form, QStringLiteral("AB123CD"));
         node(form, m_radio)->setCheckState(0, Qt::Unchecked);
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(fitted(m_db, m_panda), QList<int>{m_abs});
     }
 
@@ -1024,13 +1026,13 @@ private slots:
         RecordingViewer viewer;
         VehicleForm form;
         openForm(form);
-        QTest::mouseClick(form.Command29, Qt::LeftButton);
+        QTest::mouseClick(form.printButton, Qt::LeftButton);
         QVERIFY(viewer.opened.isEmpty());
         QCOMPARE(seam.messages, QStringList{QStringLiteral("NESSUN VEICOLO E' MOSTRATO: NON C'E' NULLA DA STAMPARE.")});
 
         ::search(form, QStringLiteral("AB123CD"));
         typeInto(form.txtFields[2], QStringLiteral("PANDA NON SALVATA"));
-        QTest::mouseClick(form.Command29, Qt::LeftButton);
+        QTest::mouseClick(form.printButton, Qt::LeftButton);
         QCOMPARE(viewer.opened.size(), 1);
         QVERIFY(viewer.opened.first().startsWith(archive.path()));
         QVERIFY(QFileInfo(viewer.opened.first()).size() > 0);
@@ -1039,7 +1041,7 @@ private slots:
         // On a machine without a PDF viewer the user is told where the sheet is.
         viewer.found = false;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Nessun visualizzatore PDF trovato")));
-        QTest::mouseClick(form.Command29, Qt::LeftButton);
+        QTest::mouseClick(form.printButton, Qt::LeftButton);
         QCOMPARE(viewer.opened.size(), 2);
         QCOMPARE(seam.messages.size(), 2);
         QVERIFY2(seam.messages.last().startsWith(QStringLiteral("NESSUN VISUALIZZATORE PDF TROVATO")) &&
@@ -1075,15 +1077,15 @@ private slots:
         VehicleForm form;
         openForm(form);
         ::search(form, QStringLiteral("AB123CD"));
-        QCOMPARE(form.DTim->value(), QDate(2019, 3, 15));
+        QCOMPARE(form.registrationDateBox->value(), QDate(2019, 3, 15));
 
         ::search(form, QStringLiteral("FG652NY"));
-        for (DatePicker* picker : {form.DTim, form.DTP1, form.DTP2}) {
+        for (DatePicker* picker : {form.registrationDateBox, form.loadDateBox, form.inspectionDateBox}) {
             QCOMPARE(picker->value(), QDate());
             QCOMPARE(picker->text().trimmed(), QString());
         }
         typeInto(form.txtFields[0], QStringLiteral("1000"));
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join(u'|')));
         QCOMPARE(stored(m_db, "VEICOLI", undated, u"KM").value<Amount>(), Amount{1000 * Amount::Scale});
         QCOMPARE(stored(m_db, "VEICOLI", undated, u"IMMATRICOLAZIONE"), registration);
@@ -1091,7 +1093,7 @@ private slots:
         QVERIFY(stored(m_db, "VEICOLI", undated, u"DSCARICO").isNull());
 
         ::search(form, QStringLiteral("FG652NY"));
-        QTest::mouseClick(form.Command29, Qt::LeftButton);
+        QTest::mouseClick(form.printButton, Qt::LeftButton);
         QCOMPARE(viewer.opened.size(), 1);
         static const QRegularExpression date(QStringLiteral(R"(\d\d/\d\d/\d{4})"));
         for (const PdfReadBack::Word& word : PdfReadBack::ReadWords(viewer.opened.first()))
@@ -1099,16 +1101,16 @@ private slots:
         QVERIFY(PdfReadBack::FindWord(PdfReadBack::ReadWords(viewer.opened.first()), QStringLiteral("FG652NY")));
 
         // A digit typed into the empty picker starts a date from today's.
-        form.DTP1->setFocus();
-        QTest::keyClicks(form.DTP1, QStringLiteral("05"));
-        QCOMPARE(form.DTP1->value(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 5));
+        form.loadDateBox->setFocus();
+        QTest::keyClicks(form.loadDateBox, QStringLiteral("05"));
+        QCOMPARE(form.loadDateBox->value(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 5));
 
         // NUOVO keeps the dates shown; the new vehicle stores them.
         ::search(form, QStringLiteral("AB123CD"));
-        QTest::mouseClick(form.CmdNew, Qt::LeftButton);
-        QCOMPARE(form.DTim->value(), QDate(2019, 3, 15));
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
+        QCOMPARE(form.registrationDateBox->value(), QDate(2019, 3, 15));
         QTest::keyClicks(form.txtFields[1], QStringLiteral("NEW002"));
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(count(m_db, "VEICOLI", QStringLiteral("WHERE IMMATRICOLAZIONE = ?"), {QStringLiteral("15/03/2019")}),
                  2);
     }
@@ -1124,7 +1126,7 @@ private slots:
         RecordingSeam seam;
         VehicleForm form;
         openForm(form);
-        QTest::mouseClick(form.CmdNew, Qt::LeftButton);
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
         QTest::keyClicks(form.txtFields[1], QStringLiteral("ab123cd"));
         QCOMPARE(text(form.txtFields[1]), QStringLiteral("AB123CD"));
         QTest::keyClick(form.txtFields[1], Qt::Key_Return);
@@ -1150,34 +1152,34 @@ private slots:
         RecordingSeam seam;
         LookupEditor colours(LookupEditors::CLR);
         colours.show();
-        QCOMPARE(colours.Text1->text(), QStringLiteral("BIANCO"));
-        QTest::mouseClick(colours.XPButton4, Qt::LeftButton);
-        QCOMPARE(colours.Text1->text(), QStringLiteral("ROSSO"));
+        QCOMPARE(colours.textBox->text(), QStringLiteral("BIANCO"));
+        QTest::mouseClick(colours.nextButton, Qt::LeftButton);
+        QCOMPARE(colours.textBox->text(), QStringLiteral("ROSSO"));
         const auto useVehicleForm = [&] {
             VehicleForm form;
             openForm(form);
             ::search(form, QStringLiteral("AB123CD"));
-            QTest::mouseClick(form.CmdClose, Qt::LeftButton);
+            QTest::mouseClick(form.closeButton, Qt::LeftButton);
         };
         useVehicleForm();
-        Controls::setTextOf(colours.Text1, QStringLiteral("ROSSO CORSA"));
-        QTest::mouseClick(colours.XPButton2, Qt::LeftButton);
+        Controls::setTextOf(colours.textBox, QStringLiteral("ROSSO CORSA"));
+        QTest::mouseClick(colours.saveButton, Qt::LeftButton);
         QCOMPARE(stored(m_db, "COLORI", m_rosso, u"COLORE").toString(), QStringLiteral("ROSSO CORSA"));
         QCOMPARE(stored(m_db, "COLORI", m_bianco, u"COLORE").toString(), QStringLiteral("BIANCO"));
 
         // NUOVO adds a row, however the form moved meanwhile.
-        QTest::mouseClick(colours.XPButton1, Qt::LeftButton);
+        QTest::mouseClick(colours.newButton, Qt::LeftButton);
         useVehicleForm();
-        QTest::keyClicks(colours.Text1, QStringLiteral("VERDE"));
-        QTest::mouseClick(colours.XPButton2, Qt::LeftButton);
+        QTest::keyClicks(colours.textBox, QStringLiteral("VERDE"));
+        QTest::mouseClick(colours.saveButton, Qt::LeftButton);
         QCOMPARE(count(m_db, "COLORI"), 3);
         QCOMPARE(stored(m_db, "COLORI", m_bianco, u"COLORE").toString(), QStringLiteral("BIANCO"));
 
         // ELIMINA deletes the row shown.
-        QTest::mouseClick(colours.XPButton4, Qt::LeftButton);
-        QCOMPARE(colours.Text1->text(), QStringLiteral("ROSSO CORSA"));
+        QTest::mouseClick(colours.nextButton, Qt::LeftButton);
+        QCOMPARE(colours.textBox->text(), QStringLiteral("ROSSO CORSA"));
         useVehicleForm();
-        QTest::mouseClick(colours.CmdDelete, Qt::LeftButton);
+        QTest::mouseClick(colours.deleteButton, Qt::LeftButton);
         QCOMPARE(stored(m_db, "COLORI", m_rosso, u"COLORE").toString(), QStringLiteral("<0 rows>"));
         QCOMPARE(count(m_db, "COLORI"), 2);
         QVERIFY2(seam.messages == QStringList{QStringLiteral("Il Codice potrebbe essere utilizzato")},
@@ -1188,30 +1190,30 @@ private slots:
         VehicleForm form;
         openForm(form);
         ::search(form, QStringLiteral("AB123CD"));
-        QCOMPARE(form.March->currentText(), QStringLiteral("FIAT"));
-        form.DcCLR->setEditText(QStringLiteral("VERDE"));
+        QCOMPARE(form.brandCombo->currentText(), QStringLiteral("FIAT"));
+        form.colourCombo->setEditText(QStringLiteral("VERDE"));
         node(form, m_clima)->setCheckState(0, Qt::Checked);
         LookupEditor brands(LookupEditors::Marc);
         brands.show();
         pickFirst(brands, QStringLiteral("FIAT"));
-        Controls::setTextOf(brands.Text1, QStringLiteral("FIAT AUTO"));
-        QTest::mouseClick(brands.XPButton2, Qt::LeftButton);
-        QCOMPARE(form.March->currentText(), QStringLiteral("FIAT AUTO"));
-        QVERIFY(form.March->findText(QStringLiteral("FIAT AUTO")) >= 0);
-        QCOMPARE(form.DcCLR->currentText(), QStringLiteral("VERDE"));
+        Controls::setTextOf(brands.textBox, QStringLiteral("FIAT AUTO"));
+        QTest::mouseClick(brands.saveButton, Qt::LeftButton);
+        QCOMPARE(form.brandCombo->currentText(), QStringLiteral("FIAT AUTO"));
+        QVERIFY(form.brandCombo->findText(QStringLiteral("FIAT AUTO")) >= 0);
+        QCOMPARE(form.colourCombo->currentText(), QStringLiteral("VERDE"));
         LookupEditor catalogue(LookupEditors::Accessor);
         catalogue.show();
-        QTest::mouseClick(catalogue.XPButton1, Qt::LeftButton);
-        QTest::keyClicks(catalogue.Text1, QStringLiteral("ANTIFURTO"));
-        QTest::mouseClick(catalogue.XPButton2, Qt::LeftButton);
-        QCOMPARE(form.TreeM->topLevelItemCount(), 4);
-        QCOMPARE(form.TreeM->topLevelItem(0)->text(0).mid(6), QStringLiteral("ABS"));
-        QCOMPARE(form.TreeM->topLevelItem(1)->text(0).mid(6), QStringLiteral("ANTIFURTO"));
+        QTest::mouseClick(catalogue.newButton, Qt::LeftButton);
+        QTest::keyClicks(catalogue.textBox, QStringLiteral("ANTIFURTO"));
+        QTest::mouseClick(catalogue.saveButton, Qt::LeftButton);
+        QCOMPARE(form.equipmentTree->topLevelItemCount(), 4);
+        QCOMPARE(form.equipmentTree->topLevelItem(0)->text(0).mid(6), QStringLiteral("ABS"));
+        QCOMPARE(form.equipmentTree->topLevelItem(1)->text(0).mid(6), QStringLiteral("ANTIFURTO"));
         QCOMPARE(node(form, m_abs)->foreground(0).color(), QColor(192, 0, 0));
         QCOMPARE(node(form, m_clima)->checkState(0), Qt::Checked);
         QCOMPARE(node(form, m_radio)->checkState(0), Qt::Checked);
 
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(stored(m_db, "VEICOLI", m_panda, u"MARCA").toInt(), m_fiat);
         QCOMPARE(count(m_db, "VEICOLI",
@@ -1239,11 +1241,11 @@ private slots:
         RecordingSeam seam;
         VehicleForm form;
         openForm(form);
-        QTest::mouseClick(form.CmdNew, Qt::LeftButton);
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
         QTest::keyClicks(form.txtFields[1], QStringLiteral("NEW003"));
         node(form, m_abs)->setCheckState(0, Qt::Checked);
         proxy.arm(PgFaultProxy::Cut::BeforeCommit);
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QVERIFY(proxy.hasCut());
         QCOMPARE(seam.messages.size(), 1);
         QVERIFY2(seam.messages.first().startsWith(QStringLiteral("IL VEICOLO NON E' STATO SALVATO")),
@@ -1251,7 +1253,7 @@ private slots:
         QCOMPARE(count(m_db, "VEICOLI", QStringLiteral("WHERE TARGA = ?"), {QStringLiteral("NEW003")}), 0);
         QCOMPARE(text(form.txtFields[1]), QStringLiteral("NEW003"));
 
-        QTest::mouseClick(form.CmdRefresh, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
         DbRecordset rs;
         OpenTable(rs, m_db, QStringLiteral("VEICOLI"),
@@ -1270,7 +1272,7 @@ private slots:
                            "INSERT INTO VEICOLI (TARGA, DESCRIZIONE) SELECT printf('ZZ%05d', i), 'SERIE' FROM n"));
         VehicleForm form;
         QCOMPARE(form.vehicleList()->rowCount(), 33004);
-        const QAbstractItemModel* list = form.MSF1->model();
+        const QAbstractItemModel* list = form.vehicleGrid->model();
         QCOMPARE(list->index(33003, 0).data().toString(), QStringLiteral("33004"));
         QCOMPARE(list->index(33003, 1).data().toString(), QStringLiteral("ZZ33000"));
     }

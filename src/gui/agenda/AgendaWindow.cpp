@@ -29,13 +29,13 @@ struct GridColumn {
 // Places at 96 dpi.
 namespace Place {
 constexpr QSize Window{1075, 495};
-constexpr QRect Calendar1{8, 24, 445, 270};
+constexpr QRect calendar{8, 24, 445, 270};
 constexpr QPoint DataLabel{8, 4};
-constexpr QRect Text1{8, 320, 150, 30};
-constexpr QRect Text2{166, 320, 287, 30};
-constexpr QRect Text12{8, 376, 445, 58};
+constexpr QRect timeBox{8, 320, 150, 30};
+constexpr QRect nameBox{166, 320, 287, 30};
+constexpr QRect reasonBox{8, 376, 445, 58};
 constexpr int LabelRise = 18;
-constexpr QRect MSF1{495, 24, 550, 410};
+constexpr QRect appointmentGrid{495, 24, 550, 410};
 constexpr int ButtonTop = 444;
 constexpr QSize NavigationButton{105, 40};
 constexpr int NavigationLefts[] = {8, 121, 234, 348};
@@ -161,31 +161,31 @@ AgendaWindow::AgendaWindow(QWidget* parent)
     Theme::paintForm(this, Theme::WindowRed);
 
     Controls::newLabel(this, QStringLiteral("Data:"), QRect(Place::DataLabel, QSize()));
-    Calendar1 = new QCalendarWidget(this);
-    Calendar1->setObjectName(QStringLiteral("Calendar1"));
-    Calendar1->setGeometry(Place::Calendar1);
-    Calendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar = new QCalendarWidget(this);
+    calendar->setObjectName(QStringLiteral("Calendar1"));
+    calendar->setGeometry(Place::calendar);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
 
     auto textArea = [this](const QString& name, const QString& caption, const QRect& place) {
         Controls::newLabel(this, caption, QRect(place.topLeft() - QPoint(0, Place::LabelRise), QSize()));
         return Controls::newTextArea(this, name, place);
     };
-    Text1 = textArea(QStringLiteral("Text1"), QStringLiteral("Orario:"), Place::Text1);
-    Text2 = textArea(QStringLiteral("Text2"), QStringLiteral("Nome:"), Place::Text2);
-    Text12 = textArea(QStringLiteral("Text12"), QStringLiteral("Motivo:"), Place::Text12);
+    timeBox = textArea(QStringLiteral("Text1"), QStringLiteral("Orario:"), Place::timeBox);
+    nameBox = textArea(QStringLiteral("Text2"), QStringLiteral("Nome:"), Place::nameBox);
+    reasonBox = textArea(QStringLiteral("Text12"), QStringLiteral("Motivo:"), Place::reasonBox);
 
     m_grid = new AgendaGridModel(m_rows, this);
-    MSF1 = new QTableView(this);
-    MSF1->setObjectName(QStringLiteral("MSF1"));
-    MSF1->setGeometry(Place::MSF1);
-    MSF1->setModel(m_grid);
-    MSF1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MSF1->setSelectionMode(QAbstractItemView::SingleSelection);
-    MSF1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MSF1->verticalHeader()->hide();
-    MSF1->setFont(Theme::font(9, false));
+    appointmentGrid = new QTableView(this);
+    appointmentGrid->setObjectName(QStringLiteral("MSF1"));
+    appointmentGrid->setGeometry(Place::appointmentGrid);
+    appointmentGrid->setModel(m_grid);
+    appointmentGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    appointmentGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    appointmentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    appointmentGrid->verticalHeader()->hide();
+    appointmentGrid->setFont(Theme::font(9, false));
     for (size_t i = 0; i < Place::Grid.size(); ++i)
-        MSF1->setColumnWidth(int(i), Place::Grid[i].width);
+        appointmentGrid->setColumnWidth(int(i), Place::Grid[i].width);
 
     auto button = [this](const char* name, const char* caption, int left, QSize size) {
         return Controls::newButton(this, QLatin1String(name), QString::fromLatin1(caption),
@@ -199,26 +199,26 @@ AgendaWindow::AgendaWindow(QWidget* parent)
                                                             QStringLiteral("Command7"), QStringLiteral("Command8")},
                                                            navigationPlaces, Theme::ButtonRed, Theme::font(9.75),
                                                            [this](Step step) { Move(step); });
-    Command5 = navigation[0];
-    Command6 = navigation[1];
-    Command7 = navigation[2];
-    Command8 = navigation[3];
-    Command1 = button("Command1", "NUOVO", Place::CommandLefts[0], Place::CommandButton);
-    Command3 = button("Command3", "SALVA", Place::CommandLefts[1], Place::CommandButton);
-    Command2 = button("Command2", "ELIMINA", Place::CommandLefts[2], Place::CommandButton);
-    Command4 = button("Command4", "FINE", Place::CommandLefts[3], Place::CommandButton);
+    firstButton = navigation[0];
+    previousButton = navigation[1];
+    nextButton = navigation[2];
+    lastButton = navigation[3];
+    newButton = button("Command1", "NUOVO", Place::CommandLefts[0], Place::CommandButton);
+    saveButton = button("Command3", "SALVA", Place::CommandLefts[1], Place::CommandButton);
+    deleteButton = button("Command2", "ELIMINA", Place::CommandLefts[2], Place::CommandButton);
+    closeButton = button("Command4", "FINE", Place::CommandLefts[3], Place::CommandButton);
 
-    connect(Command1, &QPushButton::clicked, this, &AgendaWindow::NewAppointment);
-    connect(Command3, &QPushButton::clicked, this, &AgendaWindow::SaveAppointment);
-    connect(Command2, &QPushButton::clicked, this, &AgendaWindow::DeleteAppointment);
-    connect(Command4, &QPushButton::clicked, this, &QWidget::close);
-    connect(MSF1, &QTableView::doubleClicked, this, &AgendaWindow::GridDoubleClicked);
+    connect(newButton, &QPushButton::clicked, this, &AgendaWindow::NewAppointment);
+    connect(saveButton, &QPushButton::clicked, this, &AgendaWindow::SaveAppointment);
+    connect(deleteButton, &QPushButton::clicked, this, &AgendaWindow::DeleteAppointment);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(appointmentGrid, &QTableView::doubleClicked, this, &AgendaWindow::ShowGridRow);
     connect(&Changes(), &TableChanges::changed, this, [this](const QString& table) {
         if (table == kAgenda)
             RefreshAgendaGrid();
     });
 
-    Calendar1->setSelectedDate(Session().Today);
+    calendar->setSelectedDate(Session().Today);
     FillAgendaGrid();
     Theme::centreOnScreen(this);
 }
@@ -253,18 +253,18 @@ void AgendaWindow::ShowAppointment(int row)
 void AgendaWindow::ShowValues(const ShownAppointment& shown)
 {
     if (!shown.date.isNull()) // a row without a date leaves the calendar where it is
-        Calendar1->setSelectedDate(shown.date);
-    Text1->setPlainText(shown.time);
-    Text2->setPlainText(shown.name);
-    Text12->setPlainText(shown.reason);
+        calendar->setSelectedDate(shown.date);
+    timeBox->setPlainText(shown.time);
+    nameBox->setPlainText(shown.name);
+    reasonBox->setPlainText(shown.reason);
 }
 
 ShownAppointment AgendaWindow::TypedValues() const
 {
-    return {Calendar1->selectedDate(), Text1->toPlainText(), Text2->toPlainText(), Text12->toPlainText()};
+    return {calendar->selectedDate(), timeBox->toPlainText(), nameBox->toPlainText(), reasonBox->toPlainText()};
 }
 
-void AgendaWindow::GridDoubleClicked(const QModelIndex& index)
+void AgendaWindow::ShowGridRow(const QModelIndex& index)
 {
     // A row without a date is not opened.
     if (m_grid->index(index.row(), 1).data().toString().trimmed().isEmpty())
@@ -285,7 +285,7 @@ void AgendaWindow::Move(Step step)
 void AgendaWindow::NewAppointment()
 {
     // The calendar and the boxes keep what they show: "SALVA" stores it as a new row.
-    Calendar1->setFocus();
+    calendar->setFocus();
     m_appointment.clear();
     m_adding = true;
 }
@@ -337,10 +337,10 @@ void AgendaWindow::DeleteAppointment()
     const Outcome outcome = m_appointment.remove(TypedValues());
     switch (outcome.kind) {
     case Outcome::Done:
-        Calendar1->setSelectedDate(Session().Today);
-        Text1->setPlainText(QStringLiteral("00:00:00"));
-        Text2->setPlainText(QString());
-        Text12->setPlainText(QString());
+        calendar->setSelectedDate(Session().Today);
+        timeBox->setPlainText(QStringLiteral("00:00:00"));
+        nameBox->setPlainText(QString());
+        reasonBox->setPlainText(QString());
         Changes().announce(kAgenda, key);
         m_position = m_grid->rowCount();
         return;

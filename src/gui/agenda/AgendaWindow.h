@@ -35,19 +35,19 @@ class AgendaWindow final : public QWidget {
 public:
     explicit AgendaWindow(QWidget* parent = nullptr);
 
-    QCalendarWidget* Calendar1;
-    QPlainTextEdit* Text1;
-    QPlainTextEdit* Text2;
-    QPlainTextEdit* Text12;
-    QTableView* MSF1;
-    QPushButton* Command1; // NUOVO
-    QPushButton* Command2; // ELIMINA
-    QPushButton* Command3; // SALVA
-    QPushButton* Command4; // FINE
-    QPushButton* Command5; // <<
-    QPushButton* Command6; // <
-    QPushButton* Command7; // >
-    QPushButton* Command8; // >>
+    QCalendarWidget* calendar;   // Calendar1
+    QPlainTextEdit* timeBox;     // Text1
+    QPlainTextEdit* nameBox;     // Text2
+    QPlainTextEdit* reasonBox;   // Text12
+    QTableView* appointmentGrid; // MSF1
+    QPushButton* newButton;      // Command1
+    QPushButton* deleteButton;   // Command2
+    QPushButton* saveButton;     // Command3
+    QPushButton* closeButton;    // Command4
+    QPushButton* firstButton;    // Command5
+    QPushButton* previousButton; // Command6
+    QPushButton* nextButton;     // Command7
+    QPushButton* lastButton;     // Command8
 
 private:
     // Reads the rows again; afterwards no row of the grid is current.
@@ -57,7 +57,7 @@ private:
     void ShowAppointment(int row);
     void ShowValues(const ShownAppointment& shown);
     ShownAppointment TypedValues() const;
-    void GridDoubleClicked(const QModelIndex& index);
+    void ShowGridRow(const QModelIndex& index);
     void Move(Step step);
     void NewAppointment();
     void SaveAppointment();

@@ -108,19 +108,19 @@ constexpr BoxPlace InvoiceBoxes[] = {
      "Posta elettronica certificata a cui il Sistema di Interscambio recapita le fatture, per chi non ha un codice"},
 };
 constexpr QRect SearchLabel{4, 8, 72, 23};
-constexpr QRect Text7{79, 8, 266, 23};
-constexpr QRect Command2{352, 8, 98, 50};
+constexpr QRect searchBox{79, 8, 266, 23};
+constexpr QRect searchButton{352, 8, 98, 50};
 constexpr int NavigationTop = 36;
 constexpr QSize NavigationButton{54, 27};
 constexpr std::pair<int, int> Navigation[] = {{0, 79}, {2, 136}, {3, 193}, {4, 250}}; // index, x
 constexpr ButtonPlace Commands[] = {
-    {&ClientRegisterForm::XPButton2, "XPButton2", "NUOVO", {14, 334, 106, 86}},
-    {&ClientRegisterForm::XPButton1, "XPButton1", "SALVA", {149, 334, 106, 86}},
-    {&ClientRegisterForm::CmdDelete, "CmdDelete", "ELIMINA", {284, 334, 106, 86}},
-    {&ClientRegisterForm::Command1, "Command1", "STAMPA", {420, 334, 106, 86}},
+    {&ClientRegisterForm::newButton, "XPButton2", "NUOVO", {14, 334, 106, 86}},
+    {&ClientRegisterForm::saveButton, "XPButton1", "SALVA", {149, 334, 106, 86}},
+    {&ClientRegisterForm::deleteButton, "CmdDelete", "ELIMINA", {284, 334, 106, 86}},
+    {&ClientRegisterForm::printButton, "Command1", "STAMPA", {420, 334, 106, 86}},
     // The caption takes two lines: one is wider than the button.
-    {&ClientRegisterForm::Command3, "Command3", "STAMPA\nPRIVACY", {555, 334, 106, 86}},
-    {&ClientRegisterForm::CmdClose, "CmdClose", "FINE", {690, 334, 106, 86}},
+    {&ClientRegisterForm::privacyButton, "Command3", "STAMPA\nPRIVACY", {555, 334, 106, 86}},
+    {&ClientRegisterForm::closeButton, "CmdClose", "FINE", {690, 334, 106, 86}},
 };
 } // namespace Place
 
@@ -185,13 +185,13 @@ ClientRegisterForm::ClientRegisterForm(QWidget* parent)
     };
 
     rightLabel(QStringLiteral("RICERCA:"), Place::SearchLabel);
-    Text7 = Controls::newTextBox(this, QStringLiteral("Text7"), Place::Text7);
-    Text7->setToolTip(QStringLiteral("Digitare parte del nome ed INVIO per ricercare il cliente"));
-    installUpperCase(Text7);
-    installSelectAllOnArrival(Text7);
-    connect(Text7, &QLineEdit::returnPressed, this, &ClientRegisterForm::FindClient);
+    searchBox = Controls::newTextBox(this, QStringLiteral("Text7"), Place::searchBox);
+    searchBox->setToolTip(QStringLiteral("Digitare parte del nome ed INVIO per ricercare il cliente"));
+    installUpperCase(searchBox);
+    installSelectAllOnArrival(searchBox);
+    connect(searchBox, &QLineEdit::returnPressed, this, &ClientRegisterForm::FindClient);
 
-    QWidget* previous = Text7;
+    QWidget* previous = searchBox;
     const auto addBox = [&](const BoxPlace& box) {
         const QString name = QStringLiteral("txtFields(%1)").arg(box.index);
         QWidget* control = box.index == kNotes
@@ -230,15 +230,16 @@ ClientRegisterForm::ClientRegisterForm(QWidget* parent)
     for (size_t i = 0; i < navigation.size(); ++i) {
         setTabOrder(previous, navigation[i]);
         previous = navigation[i];
-        Command11[size_t(Place::Navigation[i].first)] = navigation[i];
+        navigationButtons[size_t(Place::Navigation[i].first)] = navigation[i];
     }
 
-    Command2 = Controls::newButton(this, QStringLiteral("Command2"), QStringLiteral("RICERCA"), Place::Command2,
-                                   Theme::ButtonRed, Theme::font(9.75));
+    searchButton = Controls::newButton(this, QStringLiteral("Command2"), QStringLiteral("RICERCA"), Place::searchButton,
+                                       Theme::ButtonRed, Theme::font(9.75));
     for (const ButtonPlace& entry : Place::Commands)
         this->*entry.control = Controls::newButton(this, QLatin1String(entry.name), QLatin1String(entry.caption),
                                                    entry.place, Theme::ButtonRed, Theme::font(9.75));
-    for (QPushButton* button : {Command2, Command1, CmdClose, CmdDelete, XPButton2, XPButton1, Command3}) {
+    for (QPushButton* button :
+         {searchButton, printButton, closeButton, deleteButton, newButton, saveButton, privacyButton}) {
         setTabOrder(previous, button);
         previous = button;
     }
@@ -246,20 +247,20 @@ ClientRegisterForm::ClientRegisterForm(QWidget* parent)
         addBox(box);
     installUpperCase(txtFields[kRecipientCode]);
 
-    connect(Command2, &QPushButton::clicked, this, &ClientRegisterForm::FindClient);
-    connect(XPButton2, &QPushButton::clicked, this, &ClientRegisterForm::NewClient);
-    connect(XPButton1, &QPushButton::clicked, this, &ClientRegisterForm::SaveClient);
-    connect(CmdDelete, &QPushButton::clicked, this, &ClientRegisterForm::DeleteClient);
-    connect(Command1, &QPushButton::clicked, this, &ClientRegisterForm::PrintWindow);
-    connect(Command3, &QPushButton::clicked, this, &ClientRegisterForm::PrintPrivacy);
-    connect(CmdClose, &QPushButton::clicked, this, [this] { done(Accepted); });
+    connect(searchButton, &QPushButton::clicked, this, &ClientRegisterForm::FindClient);
+    connect(newButton, &QPushButton::clicked, this, &ClientRegisterForm::NewClient);
+    connect(saveButton, &QPushButton::clicked, this, &ClientRegisterForm::SaveClient);
+    connect(deleteButton, &QPushButton::clicked, this, &ClientRegisterForm::DeleteClient);
+    connect(printButton, &QPushButton::clicked, this, &ClientRegisterForm::PrintWindow);
+    connect(privacyButton, &QPushButton::clicked, this, &ClientRegisterForm::PrintPrivacy);
+    connect(closeButton, &QPushButton::clicked, this, [this] { done(Accepted); });
     connect(&Changes(), &TableChanges::changed, this, [this](const QString& table) {
         if (table == kClients)
             RefreshClients();
     });
 
     OpenClients();
-    Text7->setFocus();
+    searchBox->setFocus();
     Theme::centreOnScreen(this);
 }
 
@@ -327,9 +328,9 @@ void ClientRegisterForm::FindClient()
     std::optional<int> found;
     attempt([&] {
         rows = m_list.rowCount();
-        found = ::FindClient(m_list, Text7->text());
+        found = ::FindClient(m_list, searchBox->text());
     });
-    if (TextOf(Text7->text()).isEmpty() || rows <= 0)
+    if (TextOf(searchBox->text()).isEmpty() || rows <= 0)
         return;
     if (found) {
         m_position = *found;

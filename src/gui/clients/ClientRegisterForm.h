@@ -24,15 +24,15 @@ public:
     // without a box hold nullptr. txtFields(23) and (24), the recipient code and the certified
     // e-mail of the client's electronic invoices, stand in a row under the commands.
     std::array<QWidget*, 25> txtFields{};
-    QLineEdit* Text7;
-    QPushButton* Command2;
-    std::array<QPushButton*, 5> Command11{}; // there is no Command11(1)
-    QPushButton* XPButton2;
-    QPushButton* XPButton1;
-    QPushButton* CmdDelete;
-    QPushButton* Command1;
-    QPushButton* Command3;
-    QPushButton* CmdClose;
+    QLineEdit* searchBox;                            // Text7
+    QPushButton* searchButton;                       // Command2
+    std::array<QPushButton*, 5> navigationButtons{}; // Command11(0), (2), (3), (4): << < > >>; no (1)
+    QPushButton* newButton;                          // XPButton2
+    QPushButton* saveButton;                         // XPButton1
+    QPushButton* deleteButton;                       // CmdDelete
+    QPushButton* printButton;                        // Command1
+    QPushButton* privacyButton;                      // Command3
+    QPushButton* closeButton;                        // CmdClose
 
     // No close box, and Escape does nothing.
     void reject() override {}

@@ -25,11 +25,11 @@ namespace {
 // Places at 96 dpi.
 namespace Place {
 constexpr QSize Window{743, 552};
-constexpr QRect Image4{374, 23, 362, 165};
-constexpr QRect cmdUpdate{3, 493, 76, 49};
-constexpr QRect Command9{658, 493, 76, 49};
-constexpr QRect cmbRegimeFiscale{90, 513, 280, 24};
-constexpr QRect chkPrivacyGDPR{385, 513, 265, 24};
+constexpr QRect logoPicture{374, 23, 362, 165};
+constexpr QRect saveButton{3, 493, 76, 49};
+constexpr QRect closeButton{658, 493, 76, 49};
+constexpr QRect taxRegimeCombo{90, 513, 280, 24};
+constexpr QRect privacyNoticeCheck{385, 513, 265, 24};
 // Each caption stands this far above its box, at the same left edge.
 constexpr int LabelRise = 18;
 } // namespace Place
@@ -115,67 +115,67 @@ CompanyHeaderForm::CompanyHeaderForm(QWidget* parent)
     txtFields[5] = line("txtFields(5)", &H::province, {331, 163, 30, 24}, "Pr:");
     txtFields[6] = line("txtFields(6)", &H::vatNumber, {3, 214, 119, 24}, "Partita Iva:");
     txtFields[0] = line("txtFields(0)", &H::fiscalCode, {132, 214, 174, 24}, "Codice Fiscale:");
-    Text1 = line("Text1", &H::phone1, {3, 259, 108, 24}, "Nr. Telefono:");
-    Text2 = line("Text2", &H::phone2, {116, 259, 108, 24});
-    Text3 = line("Text3", &H::phone3, {230, 259, 108, 24});
-    Text4 = line("Text4", &H::mobile1, {367, 259, 105, 24}, "Nr. Cellulare:");
-    Text5 = line("Text5", &H::mobile2, {478, 259, 105, 24});
-    Text6 = line("Text6", &H::fax, {610, 259, 116, 24}, "Fax:");
+    phone1Box = line("Text1", &H::phone1, {3, 259, 108, 24}, "Nr. Telefono:");
+    phone2Box = line("Text2", &H::phone2, {116, 259, 108, 24});
+    phone3Box = line("Text3", &H::phone3, {230, 259, 108, 24});
+    mobile1Box = line("Text4", &H::mobile1, {367, 259, 105, 24}, "Nr. Cellulare:");
+    mobile2Box = line("Text5", &H::mobile2, {478, 259, 105, 24});
+    faxBox = line("Text6", &H::fax, {610, 259, 116, 24}, "Fax:");
     // The box under "Sito internet:" holds the e-mail address and the one under "E-mail:" the
     // web site; the printed documents rely on the columns as they are.
-    Text8 = line("Text8", &H::email, {3, 307, 358, 24}, "Sito internet:");
-    Text7 = line("Text7", &H::website, {367, 307, 358, 24}, "E-mail:");
-    Text23 = line("Text23", &H::fiscalDocumentsPlace, {4, 357, 358, 24}, "Luogo cons.ne Doc.Fiscali:");
-    Text21 = lines("Text21", &H::dailyNotes, {3, 409, 358, 24}, "Note Giornaliere:", true);
-    Text12 = lines("Text12", &H::archivePath, {367, 409, 358, 24}, "Percorso Archivio:", false);
-    Text34 = line("Text34", &H::privacyOfficer, {367, 357, 358, 24}, "Responsabile Privacy:");
-    Text9 = lines("Text9", &H::senderName, {3, 459, 226, 24}, "Nome Mittente:", false);
-    Text10 = lines("Text10", &H::senderEmail, {235, 459, 226, 24}, "E-mail Mittente:", false);
-    Text11 = lines("Text11", &H::smtp, {468, 459, 266, 24}, "SMTP:", false);
+    emailBox = line("Text8", &H::email, {3, 307, 358, 24}, "Sito internet:");
+    websiteBox = line("Text7", &H::website, {367, 307, 358, 24}, "E-mail:");
+    fiscalDocumentsPlaceBox = line("Text23", &H::fiscalDocumentsPlace, {4, 357, 358, 24}, "Luogo cons.ne Doc.Fiscali:");
+    dailyNotesBox = lines("Text21", &H::dailyNotes, {3, 409, 358, 24}, "Note Giornaliere:", true);
+    archivePathBox = lines("Text12", &H::archivePath, {367, 409, 358, 24}, "Percorso Archivio:", false);
+    privacyOfficerBox = line("Text34", &H::privacyOfficer, {367, 357, 358, 24}, "Responsabile Privacy:");
+    senderNameBox = lines("Text9", &H::senderName, {3, 459, 226, 24}, "Nome Mittente:", false);
+    senderEmailBox = lines("Text10", &H::senderEmail, {235, 459, 226, 24}, "E-mail Mittente:", false);
+    smtpBox = lines("Text11", &H::smtp, {468, 459, 266, 24}, "SMTP:", false);
 
-    Image4 = Controls::newLabel(this, QString(), Place::Image4);
-    Image4->setObjectName(QStringLiteral("Image4"));
-    Image4->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Image4->setScaledContents(true);
-    caption("LOGO AZIENDA:", Place::Image4);
+    logoPicture = Controls::newLabel(this, QString(), Place::logoPicture);
+    logoPicture->setObjectName(QStringLiteral("Image4"));
+    logoPicture->setFrameStyle(QFrame::Box | QFrame::Plain);
+    logoPicture->setScaledContents(true);
+    caption("LOGO AZIENDA:", Place::logoPicture);
 
-    cmdUpdate = Controls::newButton(this, QStringLiteral("cmdUpdate"), QStringLiteral("SALVA"), Place::cmdUpdate,
-                                    Theme::Pink, font());
-    Command9 = Controls::newButton(this, QStringLiteral("Command9"), QStringLiteral("FINE"), Place::Command9,
-                                   Theme::Pink, font());
-    for (QPushButton* button : {cmdUpdate, Command9}) {
+    saveButton = Controls::newButton(this, QStringLiteral("cmdUpdate"), QStringLiteral("SALVA"), Place::saveButton,
+                                     Theme::Pink, font());
+    closeButton = Controls::newButton(this, QStringLiteral("Command9"), QStringLiteral("FINE"), Place::closeButton,
+                                      Theme::Pink, font());
+    for (QPushButton* button : {saveButton, closeButton}) {
         QPalette black = button->palette();
         black.setColor(QPalette::ButtonText, Qt::black);
         button->setPalette(black);
     }
 
-    cmbRegimeFiscale = new QComboBox(this);
-    cmbRegimeFiscale->setObjectName(QStringLiteral("cmbRegimeFiscale"));
-    cmbRegimeFiscale->setGeometry(Place::cmbRegimeFiscale);
+    taxRegimeCombo = new QComboBox(this);
+    taxRegimeCombo->setObjectName(QStringLiteral("cmbRegimeFiscale"));
+    taxRegimeCombo->setGeometry(Place::taxRegimeCombo);
     for (const InvoiceCode& regime : TaxRegimes())
-        cmbRegimeFiscale->addItem(
+        taxRegimeCombo->addItem(
             QStringLiteral("%1 - %2").arg(QLatin1String(regime.code), QString::fromUtf8(regime.caption)),
             QLatin1String(regime.code));
-    caption("Regime fiscale (fatture):", Place::cmbRegimeFiscale);
+    caption("Regime fiscale (fatture):", Place::taxRegimeCombo);
     m_captions.insert(FieldName(&ShownHeader::taxRegime), QStringLiteral("REGIME FISCALE"));
-    chkPrivacyGDPR = new QCheckBox(QStringLiteral("Informativa Reg. UE 2016/679"), this);
-    chkPrivacyGDPR->setObjectName(QStringLiteral("chkPrivacyGDPR"));
-    chkPrivacyGDPR->setGeometry(Place::chkPrivacyGDPR);
-    chkPrivacyGDPR->setToolTip(QStringLiteral("STAMPA PRIVACY stampa l'informativa e il consenso secondo il GDPR; "
-                                              "senza la spunta, il modulo delle versioni precedenti"));
-    caption("Modulo privacy:", Place::chkPrivacyGDPR);
+    privacyNoticeCheck = new QCheckBox(QStringLiteral("Informativa Reg. UE 2016/679"), this);
+    privacyNoticeCheck->setObjectName(QStringLiteral("chkPrivacyGDPR"));
+    privacyNoticeCheck->setGeometry(Place::privacyNoticeCheck);
+    privacyNoticeCheck->setToolTip(QStringLiteral("STAMPA PRIVACY stampa l'informativa e il consenso secondo il GDPR; "
+                                                  "senza la spunta, il modulo delle versioni precedenti"));
+    caption("Modulo privacy:", Place::privacyNoticeCheck);
     m_captions.insert(FieldName(&ShownHeader::privacyNotice), QStringLiteral("MODULO PRIVACY"));
 
     // The form's own order first; the two choices come after it.
     const std::array<QWidget*, 23> focusOrder = boxes();
     for (size_t i = 1; i < focusOrder.size(); ++i)
         setTabOrder(focusOrder[i - 1], focusOrder[i]);
-    setTabOrder(focusOrder.back(), cmdUpdate);
-    setTabOrder(cmdUpdate, Command9);
-    setTabOrder(Command9, cmbRegimeFiscale);
-    setTabOrder(cmbRegimeFiscale, chkPrivacyGDPR);
-    connect(cmdUpdate, &QPushButton::clicked, this, &CompanyHeaderForm::SaveCompanyHeader);
-    connect(Command9, &QPushButton::clicked, this, [this] { done(Rejected); });
+    setTabOrder(focusOrder.back(), saveButton);
+    setTabOrder(saveButton, closeButton);
+    setTabOrder(closeButton, taxRegimeCombo);
+    setTabOrder(taxRegimeCombo, privacyNoticeCheck);
+    connect(saveButton, &QPushButton::clicked, this, &CompanyHeaderForm::SaveCompanyHeader);
+    connect(closeButton, &QPushButton::clicked, this, [this] { done(Rejected); });
 
     LoadCompanyHeader();
     txtFields[1]->setFocus();
@@ -184,10 +184,29 @@ CompanyHeaderForm::CompanyHeaderForm(QWidget* parent)
 
 std::array<QWidget*, 23> CompanyHeaderForm::boxes() const
 {
-    return {txtFields[1], txtFields[8], txtFields[2], txtFields[3], txtFields[4], txtFields[5],
-            txtFields[6], txtFields[0], Text1,        Text2,        Text3,        Text4,
-            Text5,        Text6,        Text8,        Text7,        Text23,       Text21,
-            Text12,       Text34,       Text9,        Text10,       Text11};
+    return {txtFields[1],
+            txtFields[8],
+            txtFields[2],
+            txtFields[3],
+            txtFields[4],
+            txtFields[5],
+            txtFields[6],
+            txtFields[0],
+            phone1Box,
+            phone2Box,
+            phone3Box,
+            mobile1Box,
+            mobile2Box,
+            faxBox,
+            emailBox,
+            websiteBox,
+            fiscalDocumentsPlaceBox,
+            dailyNotesBox,
+            archivePathBox,
+            privacyOfficerBox,
+            senderNameBox,
+            senderEmailBox,
+            smtpBox};
 }
 
 void CompanyHeaderForm::LoadCompanyHeader()
@@ -196,7 +215,7 @@ void CompanyHeaderForm::LoadCompanyHeader()
     attempt([&] { m_header.open(connection, CompanyHeaderKey(connection)); });
     ShowValues(m_header.read());
     // No picture when the file is missing or unreadable: the box stays empty.
-    Image4->setPixmap(QPixmap(Session().ArchivePath + QStringLiteral("LOGO.BMP")));
+    logoPicture->setPixmap(QPixmap(Session().ArchivePath + QStringLiteral("LOGO.BMP")));
 }
 
 void CompanyHeaderForm::ShowValues(const ShownHeader& shown)
@@ -204,8 +223,8 @@ void CompanyHeaderForm::ShowValues(const ShownHeader& shown)
     for (const auto& [box, value] : m_boxes)
         Controls::setTextOf(box, shown.*value);
     // A header not stored yet starts with the ordinary regime and the current privacy notice.
-    cmbRegimeFiscale->setCurrentIndex(std::max(cmbRegimeFiscale->findData(shown.taxRegime), 0));
-    chkPrivacyGDPR->setChecked(shown.privacyNotice);
+    taxRegimeCombo->setCurrentIndex(std::max(taxRegimeCombo->findData(shown.taxRegime), 0));
+    privacyNoticeCheck->setChecked(shown.privacyNotice);
 }
 
 void CompanyHeaderForm::SaveCompanyHeader()
@@ -214,8 +233,8 @@ void CompanyHeaderForm::SaveCompanyHeader()
     for (const auto& [box, value] : m_boxes)
         typed.*value = Controls::textOf(box);
     // It may warn; the save goes on whatever the answer.
-    typed.taxRegime = cmbRegimeFiscale->currentData().toString();
-    typed.privacyNotice = chkPrivacyGDPR->isChecked();
+    typed.taxRegime = taxRegimeCombo->currentData().toString();
+    typed.privacyNotice = privacyNoticeCheck->isChecked();
     CheckTaxNumber(typed.vatNumber);
 
     using Outcome = ShownRow<ShownHeader>::Outcome;

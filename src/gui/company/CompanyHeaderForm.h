@@ -27,27 +27,27 @@ public:
     explicit CompanyHeaderForm(QWidget* parent = nullptr);
 
     std::array<QLineEdit*, 9> txtFields{}; // there is no txtFields(7)
-    QLineEdit* Text1;
-    QLineEdit* Text2;
-    QLineEdit* Text3;
-    QLineEdit* Text4;
-    QLineEdit* Text5;
-    QLineEdit* Text6;
-    QLineEdit* Text7;
-    QLineEdit* Text8;
-    QPlainTextEdit* Text9;
-    QPlainTextEdit* Text10;
-    QPlainTextEdit* Text11;
-    QPlainTextEdit* Text12;
-    QPlainTextEdit* Text21;
-    QLineEdit* Text23;
-    QLineEdit* Text34;
-    QLabel* Image4;
-    QPushButton* cmdUpdate;
-    QPushButton* Command9;
+    QLineEdit* phone1Box;                  // Text1
+    QLineEdit* phone2Box;                  // Text2
+    QLineEdit* phone3Box;                  // Text3
+    QLineEdit* mobile1Box;                 // Text4
+    QLineEdit* mobile2Box;                 // Text5
+    QLineEdit* faxBox;                     // Text6
+    QLineEdit* websiteBox;                 // Text7
+    QLineEdit* emailBox;                   // Text8
+    QPlainTextEdit* senderNameBox;         // Text9
+    QPlainTextEdit* senderEmailBox;        // Text10
+    QPlainTextEdit* smtpBox;               // Text11
+    QPlainTextEdit* archivePathBox;        // Text12
+    QPlainTextEdit* dailyNotesBox;         // Text21
+    QLineEdit* fiscalDocumentsPlaceBox;    // Text23
+    QLineEdit* privacyOfficerBox;          // Text34
+    QLabel* logoPicture;                   // Image4
+    QPushButton* saveButton;               // cmdUpdate
+    QPushButton* closeButton;              // Command9
     // Between the two buttons: the dealer's tax regime on its invoices and its privacy form.
-    QComboBox* cmbRegimeFiscale;
-    QCheckBox* chkPrivacyGDPR;
+    QComboBox* taxRegimeCombo;     // cmbRegimeFiscale
+    QCheckBox* privacyNoticeCheck; // chkPrivacyGDPR
 
     // Only its buttons close the form: it has no close box, and Escape does nothing.
     void reject() override {}

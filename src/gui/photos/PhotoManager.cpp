@@ -24,14 +24,14 @@ namespace Place {
 constexpr QSize Window{850, 370};
 constexpr int FirstRowTop = 10;
 constexpr int RowStep = 35;
-constexpr QRect Number{6, 4, 22, 24};       // in its row
-constexpr QRect Path{30, 0, 250, 28};       // in its row
-constexpr QRect Browse{284, 0, 72, 28};     // in its row
-constexpr QRect Upload{360, 0, 62, 28};     // in its row
-constexpr QRect LblStatus{6, 286, 416, 34}; // room for two lines between the rows and the buttons
-constexpr QRect cmdUpload{6, 322, 110, 40};
-constexpr QRect Command9{312, 322, 110, 40};
-constexpr QRect Image1{428, 10, 415, 345};
+constexpr QRect Number{6, 4, 22, 24};         // in its row
+constexpr QRect Path{30, 0, 250, 28};         // in its row
+constexpr QRect Browse{284, 0, 72, 28};       // in its row
+constexpr QRect Upload{360, 0, 62, 28};       // in its row
+constexpr QRect statusLabel{6, 286, 416, 34}; // room for two lines between the rows and the buttons
+constexpr QRect saveButton{6, 322, 110, 40};
+constexpr QRect closeButton{312, 322, 110, 40};
+constexpr QRect previewPicture{428, 10, 415, 345};
 } // namespace Place
 
 // The smallest size a status is shown in.
@@ -73,8 +73,8 @@ void PhotoManager::Open(QWidget* owner, const QString& plate, const QVariant& ve
 PhotoManager::PhotoManager(qint64 vehicle, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_vehicle(vehicle),
       m_upload([this](const QString& text) {
-          showStatus(LblStatus, text);
-          LblStatus->repaint();
+          showStatus(statusLabel, text);
+          statusLabel->repaint();
       })
 {
     setObjectName(QStringLiteral("GetFoto"));
@@ -86,35 +86,36 @@ PhotoManager::PhotoManager(qint64 vehicle, QWidget* parent)
         const QPoint row(0, Place::FirstRowTop + (slot - 1) * Place::RowStep);
         const auto n = size_t(slot);
         Controls::newLabel(this, QStringLiteral("%1:").arg(slot), Place::Number.translated(row));
-        txtFile[n] =
+        pathBoxes[n] =
             Controls::newTextBox(this, QStringLiteral("txtFile%1").arg(slot), Place::Path.translated(row), 255);
-        txtFile[n]->installEventFilter(this);
-        Text[n] = Controls::newTextBox(this, QStringLiteral("Text%1").arg(slot), Place::Path.translated(row));
-        Text[n]->hide();
-        cmdBrowse[n] = Controls::newButton(this, QStringLiteral("cmdBrowse(%1)").arg(slot), QStringLiteral("Seleziona"),
-                                           Place::Browse.translated(row), Theme::Pink, Theme::font(8.25));
-        Command[n] = Controls::newButton(this, QStringLiteral("Command%1").arg(slot), QStringLiteral("UPLOAD"),
-                                         Place::Upload.translated(row), Theme::Pink, Theme::font(8.25));
-        connect(cmdBrowse[n], &QPushButton::clicked, this, [this, slot] { PickPhoto(slot); });
-        connect(Command[n], &QPushButton::clicked, this, [this, slot] { Upload(slot); });
+        pathBoxes[n]->installEventFilter(this);
+        linkBoxes[n] = Controls::newTextBox(this, QStringLiteral("Text%1").arg(slot), Place::Path.translated(row));
+        linkBoxes[n]->hide();
+        browseButtons[n] =
+            Controls::newButton(this, QStringLiteral("cmdBrowse(%1)").arg(slot), QStringLiteral("Seleziona"),
+                                Place::Browse.translated(row), Theme::Pink, Theme::font(8.25));
+        uploadButtons[n] = Controls::newButton(this, QStringLiteral("Command%1").arg(slot), QStringLiteral("UPLOAD"),
+                                               Place::Upload.translated(row), Theme::Pink, Theme::font(8.25));
+        connect(browseButtons[n], &QPushButton::clicked, this, [this, slot] { PickPhoto(slot); });
+        connect(uploadButtons[n], &QPushButton::clicked, this, [this, slot] { Upload(slot); });
     }
 
-    LblStatus = Controls::newLabel(this, QStringLiteral("Ready:"), Place::LblStatus);
-    LblStatus->setObjectName(QStringLiteral("LblStatus"));
-    LblStatus->setTextFormat(Qt::PlainText); // a server's reply is shown, never interpreted
-    LblStatus->setWordWrap(true);
-    cmdUpload = Controls::newButton(this, QStringLiteral("cmdUpload"), QStringLiteral("SALVA"), Place::cmdUpload,
-                                    Theme::ButtonRed, Theme::font(9.75));
-    Command9 = Controls::newButton(this, QStringLiteral("Command9"), QStringLiteral("FINE"), Place::Command9,
-                                   Theme::ButtonRed, Theme::font(9.75));
-    connect(cmdUpload, &QPushButton::clicked, this, &PhotoManager::SavePhotos);
-    connect(Command9, &QPushButton::clicked, this, [this] { done(Rejected); });
+    statusLabel = Controls::newLabel(this, QStringLiteral("Ready:"), Place::statusLabel);
+    statusLabel->setObjectName(QStringLiteral("LblStatus"));
+    statusLabel->setTextFormat(Qt::PlainText); // a server's reply is shown, never interpreted
+    statusLabel->setWordWrap(true);
+    saveButton = Controls::newButton(this, QStringLiteral("cmdUpload"), QStringLiteral("SALVA"), Place::saveButton,
+                                     Theme::ButtonRed, Theme::font(9.75));
+    closeButton = Controls::newButton(this, QStringLiteral("Command9"), QStringLiteral("FINE"), Place::closeButton,
+                                      Theme::ButtonRed, Theme::font(9.75));
+    connect(saveButton, &QPushButton::clicked, this, &PhotoManager::SavePhotos);
+    connect(closeButton, &QPushButton::clicked, this, [this] { done(Rejected); });
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(Place::Image1);
-    Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Image1->setScaledContents(true);
+    previewPicture = new QLabel(this);
+    previewPicture->setObjectName(QStringLiteral("Image1"));
+    previewPicture->setGeometry(Place::previewPicture);
+    previewPicture->setFrameStyle(QFrame::Box | QFrame::Plain);
+    previewPicture->setScaledContents(true);
 
     LoadPhotos();
     Theme::centreOnScreen(this);
@@ -150,38 +151,38 @@ void PhotoManager::LoadPhotos()
         return;
     }
     for (size_t n = 1; n <= 8; ++n) {
-        txtFile[n]->setText(photos[n - 1].path);
-        Text[n]->setText(photos[n - 1].link);
+        pathBoxes[n]->setText(photos[n - 1].path);
+        linkBoxes[n]->setText(photos[n - 1].link);
     }
 }
 
 void PhotoManager::ShowPreview(const QString& path)
 {
     if (path.isEmpty()) {
-        Image1->clear();
+        previewPicture->clear();
         return;
     }
     QPixmap picture;
     if (picture.load(path)) // a file that is no picture leaves the preview as it was
-        Image1->setPixmap(picture);
+        previewPicture->setPixmap(picture);
 }
 
 void PhotoManager::PickPhoto(int slot)
 {
     const QString path = Seam<OpenFileDialog>::current().GetOpenFileName(this, PickTitle, BrowseFolder, PickFilter);
-    txtFile[size_t(slot)]->setText(path);
+    pathBoxes[size_t(slot)]->setText(path);
     ShowPreview(path);
     BrowseFolder = FolderOf(path, Session().ArchivePath);
 }
 
 void PhotoManager::Upload(int slot)
 {
-    const QString path = txtFile[size_t(slot)]->text();
+    const QString path = pathBoxes[size_t(slot)]->text();
     if (path.isEmpty())
         return;
     const UploadResult result = m_upload.UploadPhoto(m_vehicle, path, slot);
     if (result.outcome == UploadOutcome::Sent)
-        Text[size_t(slot)]->setText(result.link);
+        linkBoxes[size_t(slot)]->setText(result.link);
 }
 
 void PhotoManager::SavePhotos()
@@ -193,7 +194,7 @@ void PhotoManager::SavePhotos()
     }
     PhotoSlots photos;
     for (size_t n = 1; n <= 8; ++n)
-        photos[n - 1] = {txtFile[n]->text(), Text[n]->text()};
+        photos[n - 1] = {pathBoxes[n]->text(), linkBoxes[n]->text()};
     if (const auto error = attempt([&] { ::SavePhotos(s.Connection, m_vehicle, photos); }))
         Alert(QStringLiteral("LE FOTO NON SONO STATE SALVATE: %1.\rLe foto in archivio sono rimaste come prima; "
                              "quelle inserite sono ancora nella finestra.")

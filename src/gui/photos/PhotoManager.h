@@ -27,14 +27,14 @@ public:
 
     explicit PhotoManager(qint64 vehicle, QWidget* parent = nullptr);
 
-    std::array<QLineEdit*, 9> txtFile{};     // the paths
-    std::array<QLineEdit*, 9> Text{};        // the links, hidden
-    std::array<QPushButton*, 9> cmdBrowse{}; // "Seleziona"
-    std::array<QPushButton*, 9> Command{};   // "UPLOAD"
-    QLabel* LblStatus;
-    QPushButton* cmdUpload; // SALVA
-    QPushButton* Command9;  // FINE
-    QLabel* Image1;
+    std::array<QLineEdit*, 9> pathBoxes{};       // txtFile1 to txtFile8
+    std::array<QLineEdit*, 9> linkBoxes{};       // Text1 to Text8, hidden
+    std::array<QPushButton*, 9> browseButtons{}; // cmdBrowse(1) to cmdBrowse(8)
+    std::array<QPushButton*, 9> uploadButtons{}; // Command1 to Command8
+    QLabel* statusLabel;                         // LblStatus
+    QPushButton* saveButton;                     // cmdUpload
+    QPushButton* closeButton;                    // Command9
+    QLabel* previewPicture;                      // Image1
 
     QString BrowseFolder;
 

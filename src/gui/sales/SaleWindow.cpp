@@ -92,9 +92,9 @@ SaleWindow::SaleWindow(const QVariant& vehicle, QWidget* parent)
             [this](const QModelIndex& index) { ChooseBuyer(m_buyerList->keyAt(index.row())); });
     connect(priceBox, &QLineEdit::textChanged, this, &SaleWindow::ShowAmounts);
     connect(vatBox, &QComboBox::currentIndexChanged, this, &SaleWindow::ShowAmounts);
-    connect(saleButton, &QPushButton::clicked, this, &SaleWindow::RecordSaleClicked);
+    connect(saleButton, &QPushButton::clicked, this, &SaleWindow::IssueInvoice);
     connect(copyButton, &QPushButton::clicked, this, &SaleWindow::PrintCopy);
-    connect(creditNoteButton, &QPushButton::clicked, this, &SaleWindow::CreditNoteClicked);
+    connect(creditNoteButton, &QPushButton::clicked, this, &SaleWindow::IssueCreditNote);
     connect(closeButton, &QPushButton::clicked, this, [this] { done(Accepted); });
     connect(&Changes(), &TableChanges::changed, this, &SaleWindow::TableChanged);
 
@@ -337,7 +337,7 @@ void SaleWindow::ShowAmounts()
                   .arg(EuroText(amounts.taxable), EuroText(amounts.tax), EuroText(amounts.total)));
 }
 
-void SaleWindow::RecordSaleClicked()
+void SaleWindow::IssueInvoice()
 {
     SaleRequest request;
     request.vehicle = m_key;
@@ -360,7 +360,7 @@ void SaleWindow::PrintCopy()
     TellUnshownDocument();
 }
 
-void SaleWindow::CreditNoteClicked()
+void SaleWindow::IssueCreditNote()
 {
     if (!m_invoice)
         return;

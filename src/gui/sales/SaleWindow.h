@@ -64,9 +64,9 @@ private:
     void ChooseBuyer(const QVariant& key);
     void AddClient();
     void ShowAmounts();
-    void RecordSaleClicked();
+    void IssueInvoice();
     void PrintCopy();
-    void CreditNoteClicked();
+    void IssueCreditNote();
     // Tells what became of a document (what: "LA FATTURA", "LA NOTA DI CREDITO"); a stored one is
     // announced, its courtesy copy printed and the place of its XML told, with done after its name.
     void ShowIssued(const SaleOutcome& outcome, const QString& what, const QString& done);

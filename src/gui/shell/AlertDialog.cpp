@@ -13,9 +13,9 @@ namespace {
 // Places at 96 dpi.
 namespace Place {
 constexpr QSize Window{435, 233};
-constexpr QRect Label1{97, 15, 314, 149};
-constexpr QRect C{12, 13, 69, 67};
-constexpr QRect Command4{361, 182, 54, 33};
+constexpr QRect messageLabel{97, 15, 314, 149};
+constexpr QRect bellPicture{12, 13, 69, 67};
+constexpr QRect okButton{361, 182, 54, 33};
 } // namespace Place
 
 } // namespace
@@ -28,26 +28,26 @@ AlertDialog::AlertDialog(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Frame
     setFixedSize(Place::Window);
     Theme::paintBackground(this, Theme::WindowRed);
 
-    Label1 = Controls::newLabel(this, QString(), Place::Label1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setTextFormat(Qt::PlainText);
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Label1->setFont(Theme::font(12));
+    messageLabel = Controls::newLabel(this, QString(), Place::messageLabel);
+    messageLabel->setObjectName(QStringLiteral("Label1"));
+    messageLabel->setTextFormat(Qt::PlainText);
+    messageLabel->setWordWrap(true);
+    messageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    messageLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    messageLabel->setFont(Theme::font(12));
     // Light yellow reads well on the red background.
-    QPalette yellow = Label1->palette();
+    QPalette yellow = messageLabel->palette();
     yellow.setColor(QPalette::WindowText, Theme::LightYellow);
-    Label1->setPalette(yellow);
+    messageLabel->setPalette(yellow);
 
-    C = Controls::newLabel(this, QString(), Place::C);
-    C->setObjectName(QStringLiteral("C"));
-    C->setPixmap(Pictures::bell());
-    C->setScaledContents(true);
+    bellPicture = Controls::newLabel(this, QString(), Place::bellPicture);
+    bellPicture->setObjectName(QStringLiteral("C"));
+    bellPicture->setPixmap(Pictures::bell());
+    bellPicture->setScaledContents(true);
 
-    Command4 = Controls::newButton(this, QStringLiteral("Command4"), QStringLiteral("OK"), Place::Command4, Theme::Pink,
+    okButton = Controls::newButton(this, QStringLiteral("Command4"), QStringLiteral("OK"), Place::okButton, Theme::Pink,
                                    Theme::font(9.75));
-    connect(Command4, &QPushButton::clicked, this, &QDialog::accept);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     Theme::centreOnScreen(this);
 }

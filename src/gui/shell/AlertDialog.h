@@ -13,9 +13,9 @@ class AlertDialog final : public QDialog {
 public:
     explicit AlertDialog(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QLabel* C;
-    QPushButton* Command4;
+    QLabel* messageLabel;  // Label1
+    QLabel* bellPicture;   // C
+    QPushButton* okButton; // Command4
 
     // Only "OK" closes the alert: Escape does nothing.
     void reject() override {}

@@ -53,16 +53,14 @@ public:
     {
         if (isQuestion(captions)) {
             QuestionDialog box;
-            showMessage(&box, box.lblVersion, {box.Cmd1, box.Cmd2, box.Cmd3, box.Cmd4}, shownLines(message));
-            box.Cmd1->setText(captions[0]);
-            box.Cmd2->setText(captions[1]);
-            box.Cmd3->setText(captions[2]);
-            box.Cmd4->setText(captions[3]);
+            showMessage(&box, box.messageLabel, {box.buttons.begin(), box.buttons.end()}, shownLines(message));
+            for (size_t i = 0; i < box.buttons.size(); ++i)
+                box.buttons[i]->setText(captions[qsizetype(i)]);
             box.exec();
-            return box.Button;
+            return box.answer;
         }
         AlertDialog alert;
-        showMessage(&alert, alert.Label1, {alert.Command4}, shownLines(message));
+        showMessage(&alert, alert.messageLabel, {alert.okButton}, shownLines(message));
         alert.exec();
         return 1;
     }

@@ -21,11 +21,11 @@ namespace {
 namespace Place {
 constexpr QSize Window{338, 194};
 constexpr QRect UserLabel{12, 24, 110, 28};
-constexpr QRect Text1{124, 20, 200, 34};
+constexpr QRect userBox{124, 20, 200, 34};
 constexpr QRect PasswordLabel{12, 74, 110, 28};
-constexpr QRect txtPassword{124, 70, 200, 34};
-constexpr QRect Command1{12, 128, 150, 52};
-constexpr QRect Command12{174, 128, 150, 52};
+constexpr QRect passwordBox{124, 70, 200, 34};
+constexpr QRect okButton{12, 128, 150, 52};
+constexpr QRect exitButton{174, 128, 150, 52};
 } // namespace Place
 
 constexpr QColor Blue{0, 0, 255};
@@ -60,41 +60,41 @@ LoginWindow::LoginWindow(const AppSettings& settings, QWidget* parent)
     white.setColor(QPalette::WindowText, Qt::white);
     setPalette(white);
 
-    Text1 = Controls::newTextBox(this, QStringLiteral("Text1"), Place::Text1);
-    Text1->setFont(Theme::font(14.25));
-    QPalette blue = Text1->palette();
+    userBox = Controls::newTextBox(this, QStringLiteral("Text1"), Place::userBox);
+    userBox->setFont(Theme::font(14.25));
+    QPalette blue = userBox->palette();
     blue.setColor(QPalette::Text, Blue);
-    Text1->setPalette(blue);
+    userBox->setPalette(blue);
 
-    txtPassword = Controls::newTextBox(this, QStringLiteral("txtPassword"), Place::txtPassword);
-    txtPassword->setFont(Theme::font(14.25));
+    passwordBox = Controls::newTextBox(this, QStringLiteral("txtPassword"), Place::passwordBox);
+    passwordBox->setFont(Theme::font(14.25));
     auto* starEcho = new StarEchoStyle;
-    starEcho->setParent(txtPassword);
-    txtPassword->setStyle(starEcho);
-    txtPassword->setEchoMode(QLineEdit::Password);
+    starEcho->setParent(passwordBox);
+    passwordBox->setStyle(starEcho);
+    passwordBox->setEchoMode(QLineEdit::Password);
 
-    for (auto [caption, buddy, place] :
-         {std::tuple{"&User:", Text1, Place::UserLabel}, std::tuple{"&Password:", txtPassword, Place::PasswordLabel}}) {
+    for (auto [caption, buddy, place] : {std::tuple{"&User:", userBox, Place::UserLabel},
+                                         std::tuple{"&Password:", passwordBox, Place::PasswordLabel}}) {
         QLabel* label = Controls::newLabel(this, QLatin1String(caption), place);
         label->setBuddy(buddy);
         label->setFont(Theme::font(12));
     }
 
     const QFont buttonFont = Theme::font(12, true, true);
-    Command1 = Controls::newButton(this, QStringLiteral("Command1"), QStringLiteral("O K"), Place::Command1,
+    okButton = Controls::newButton(this, QStringLiteral("Command1"), QStringLiteral("O K"), Place::okButton,
                                    Theme::ButtonRed, buttonFont);
-    Command12 = Controls::newButton(this, QStringLiteral("Command12"), QStringLiteral("F I N E"), Place::Command12,
-                                    Theme::ButtonRed, buttonFont);
+    exitButton = Controls::newButton(this, QStringLiteral("Command12"), QStringLiteral("F I N E"), Place::exitButton,
+                                     Theme::ButtonRed, buttonFont);
 
-    setTabOrder(Text1, txtPassword);
-    setTabOrder(txtPassword, Command12);
-    setTabOrder(Command12, Command1);
-    Text1->setFocus();
+    setTabOrder(userBox, passwordBox);
+    setTabOrder(passwordBox, exitButton);
+    setTabOrder(exitButton, okButton);
+    userBox->setFocus();
 
-    connect(Command1, &QPushButton::clicked, this, &LoginWindow::CheckLogin);
-    connect(txtPassword, &QLineEdit::returnPressed, this, &LoginWindow::CheckLogin);
-    connect(Text1, &QLineEdit::returnPressed, this, &LoginWindow::GuestShortcut);
-    connect(Command12, &QPushButton::clicked, this, [this] {
+    connect(okButton, &QPushButton::clicked, this, &LoginWindow::CheckLogin);
+    connect(passwordBox, &QLineEdit::returnPressed, this, &LoginWindow::CheckLogin);
+    connect(userBox, &QLineEdit::returnPressed, this, &LoginWindow::GuestShortcut);
+    connect(exitButton, &QPushButton::clicked, this, [this] {
         Session().LoggedIn = 0;
         done(Finish);
     });
@@ -111,7 +111,7 @@ void LoginWindow::keyPressEvent(QKeyEvent* event)
 
 void LoginWindow::CheckLogin()
 {
-    const LoginResult result = ::CheckLogin(m_settings, Text1->text(), txtPassword->text());
+    const LoginResult result = ::CheckLogin(m_settings, userBox->text(), passwordBox->text());
     switch (result.outcome) {
     case LoginOutcome::LoggedIn:
         accept();
@@ -126,12 +126,12 @@ void LoginWindow::CheckLogin()
                QString(), QStringLiteral("Accesso"), QString(), QString());
         break;
     }
-    Text1->setFocus();
+    userBox->setFocus();
 }
 
 void LoginWindow::GuestShortcut()
 {
-    if (!IsGuestName(Text1->text(), m_settings))
+    if (!IsGuestName(userBox->text(), m_settings))
         return;
     GuestLogin(m_settings);
     accept();

@@ -21,10 +21,10 @@ public:
 
     explicit LoginWindow(const AppSettings& settings, QWidget* parent = nullptr);
 
-    QLineEdit* Text1;
-    QLineEdit* txtPassword;
-    QPushButton* Command1;
-    QPushButton* Command12;
+    QLineEdit* userBox;      // Text1
+    QLineEdit* passwordBox;  // txtPassword
+    QPushButton* okButton;   // Command1
+    QPushButton* exitButton; // Command12
 
 protected:
     // Escape does nothing: the window has no cancel button.

@@ -36,20 +36,26 @@ struct MenuButton {
 // Places at 96 dpi.
 namespace Place {
 constexpr QSize Window{989, 638};
-constexpr QRect Image1{9, 13, 799, 339};
-constexpr QRect Label1{62, 384, 734, 73};
-constexpr QRect Shape3{7, 399, 52, 39};
-constexpr QRect List1{7, 469, 799, 156};
+constexpr QRect showroomPicture{9, 13, 799, 339};
+constexpr QRect dateLabel{62, 384, 734, 73};
+constexpr QRect connectionLight{7, 399, 52, 39};
+constexpr QRect agendaList{7, 469, 799, 156};
 constexpr int ButtonLeft = 818;
 constexpr QSize Button{160, 46};
 // Top to bottom; "F I N E" comes first in the tab order, then the others from the top.
 constexpr MenuButton Buttons[] = {
-    {&MainWindow::Command1, "Command1", "AZIENDA", 6},     {&MainWindow::Command2, "Command2", "VEICOLI", 58},
-    {&MainWindow::Command3, "Command3", "CLIENTI", 110},   {&MainWindow::Command4, "Command4", "AGENDA", 162},
-    {&MainWindow::Command5, "Command5", "ACCESSORI", 215}, {&MainWindow::Command6, "Command6", "ALIMENTAZIONE", 267},
-    {&MainWindow::Command7, "Command7", "CATEGORIE", 319}, {&MainWindow::Command8, "Command8", "MODELLI", 371},
-    {&MainWindow::Command9, "Command9", "COLORI", 423},    {&MainWindow::Command10, "Command10", "TIPI", 475},
-    {&MainWindow::Command11, "Command11", "MARCHE", 527},  {&MainWindow::Command12, "Command12", "F I N E", 580},
+    {&MainWindow::companyButton, "Command1", "AZIENDA", 6},
+    {&MainWindow::vehiclesButton, "Command2", "VEICOLI", 58},
+    {&MainWindow::clientsButton, "Command3", "CLIENTI", 110},
+    {&MainWindow::agendaButton, "Command4", "AGENDA", 162},
+    {&MainWindow::equipmentButton, "Command5", "ACCESSORI", 215},
+    {&MainWindow::fuelsButton, "Command6", "ALIMENTAZIONE", 267},
+    {&MainWindow::categoriesButton, "Command7", "CATEGORIE", 319},
+    {&MainWindow::modelsButton, "Command8", "MODELLI", 371},
+    {&MainWindow::coloursButton, "Command9", "COLORI", 423},
+    {&MainWindow::typesButton, "Command10", "TIPI", 475},
+    {&MainWindow::brandsButton, "Command11", "MARCHE", 527},
+    {&MainWindow::exitButton, "Command12", "F I N E", 580},
 };
 } // namespace Place
 
@@ -81,65 +87,65 @@ MainWindow::MainWindow(AppSettings settings, QWidget* parent) : QWidget(parent),
     Theme::paintBackground(this, Theme::DarkRed);
     setFont(Theme::font(48, true, true));
 
-    Image1 = Controls::newLabel(this, QString(), Place::Image1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(Pictures::showroom());
-    Image1->setScaledContents(true);
+    showroomPicture = Controls::newLabel(this, QString(), Place::showroomPicture);
+    showroomPicture->setObjectName(QStringLiteral("Image1"));
+    showroomPicture->setPixmap(Pictures::showroom());
+    showroomPicture->setScaledContents(true);
 
-    Label1 = Controls::newLabel(this, QString(), Place::Label1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    QPalette yellow = Label1->palette();
+    dateLabel = Controls::newLabel(this, QString(), Place::dateLabel);
+    dateLabel->setObjectName(QStringLiteral("Label1"));
+    dateLabel->setAlignment(Qt::AlignCenter);
+    dateLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QPalette yellow = dateLabel->palette();
     yellow.setColor(QPalette::WindowText, Theme::LightYellow);
-    Label1->setPalette(yellow);
+    dateLabel->setPalette(yellow);
 
-    Shape3 = new Shape(Yellow, Red, this);
-    Shape3->setObjectName(QStringLiteral("Shape3"));
-    Shape3->setGeometry(Place::Shape3);
+    connectionLight = new Shape(Yellow, Red, this);
+    connectionLight->setObjectName(QStringLiteral("Shape3"));
+    connectionLight->setGeometry(Place::connectionLight);
 
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(Place::List1);
-    List1->setFont(Theme::font(12, true, true));
-    QPalette pink = List1->palette();
+    agendaList = new QListWidget(this);
+    agendaList->setObjectName(QStringLiteral("List1"));
+    agendaList->setGeometry(Place::agendaList);
+    agendaList->setFont(Theme::font(12, true, true));
+    QPalette pink = agendaList->palette();
     pink.setColor(QPalette::Base, Theme::Pink);
-    List1->setPalette(pink);
+    agendaList->setPalette(pink);
 
     for (const MenuButton& entry : Place::Buttons)
         this->*entry.control = Controls::newButton(this, QLatin1String(entry.name), QLatin1String(entry.caption),
                                                    QRect(QPoint(Place::ButtonLeft, entry.top), Place::Button),
                                                    Theme::ButtonRed, Theme::font(9.75));
-    QWidget* previous = Command12;
+    QWidget* previous = exitButton;
     for (const MenuButton& entry : Place::Buttons) {
-        if (entry.control == &MainWindow::Command12)
+        if (entry.control == &MainWindow::exitButton)
             continue;
         setTabOrder(previous, this->*entry.control);
         previous = this->*entry.control;
     }
-    setTabOrder(previous, List1);
-    Command12->setFocus();
+    setTabOrder(previous, agendaList);
+    exitButton->setFocus();
 
-    connect(Command1, &QPushButton::clicked, this, &MainWindow::ShowCompanyHeader);
-    connect(Command3, &QPushButton::clicked, this, &MainWindow::ShowClients);
-    connect(Command4, &QPushButton::clicked, this, &MainWindow::ShowAgenda);
-    connect(Command2, &QPushButton::clicked, this, [this] {
+    connect(companyButton, &QPushButton::clicked, this, &MainWindow::ShowCompanyHeader);
+    connect(clientsButton, &QPushButton::clicked, this, &MainWindow::ShowClients);
+    connect(agendaButton, &QPushButton::clicked, this, &MainWindow::ShowAgenda);
+    connect(vehiclesButton, &QPushButton::clicked, this, [this] {
         VehicleForm vehicles(this);
         vehicles.exec();
     });
-    const std::pair<QPushButton*, const LookupEditorConfig*> modal[] = {{Command5, &LookupEditors::Accessor},
-                                                                        {Command8, &LookupEditors::frmMOD},
-                                                                        {Command10, &LookupEditors::TIPO},
-                                                                        {Command11, &LookupEditors::Marc}};
+    const std::pair<QPushButton*, const LookupEditorConfig*> modal[] = {{equipmentButton, &LookupEditors::Accessor},
+                                                                        {modelsButton, &LookupEditors::frmMOD},
+                                                                        {typesButton, &LookupEditors::TIPO},
+                                                                        {brandsButton, &LookupEditors::Marc}};
     for (const auto& [button, config] : modal)
         connect(button, &QPushButton::clicked, this, [this, config] {
             LookupEditor editor(*config, this);
             editor.exec();
         });
-    const std::pair<QPushButton*, int> modeless[] = {{Command6, 0}, {Command7, 1}, {Command9, 2}};
+    const std::pair<QPushButton*, int> modeless[] = {{fuelsButton, 0}, {categoriesButton, 1}, {coloursButton, 2}};
     for (const auto& [button, index] : modeless)
         connect(button, &QPushButton::clicked, this, [this, index] { ShowLookupEditor(index); });
-    connect(Command12, &QPushButton::clicked, this, &MainWindow::Exit);
+    connect(exitButton, &QPushButton::clicked, this, &MainWindow::Exit);
     // The list shows the appointments as they are, also after the agenda has changed them.
     connect(&Changes(), &TableChanges::changed, this, [this](const QString& table) {
         if (table == QLatin1String("AGENDA"))
@@ -201,7 +207,7 @@ bool MainWindow::Login()
 void MainWindow::FillMainWindow()
 {
     SessionState& s = Session();
-    Shape3->setFillColour(s.Connection.ErrorState() == 0 ? Green : Red);
+    connectionLight->setFillColour(s.Connection.ErrorState() == 0 ? Green : Red);
     s.BaseFontName = QStringLiteral("Times New Roman");
     s.BaseFontSize = 8;
     s.Today = QDate::currentDate();
@@ -220,17 +226,17 @@ void MainWindow::ShowDate(const QString& date)
     // Most dates are wider than the label in the window's 48-point face: they are drawn
     // smaller rather than cut off at both ends.
     QFont face = font();
-    const int room = Label1->contentsRect().width();
+    const int room = dateLabel->contentsRect().width();
     while (face.pointSizeF() > 8 && QFontMetrics(face).horizontalAdvance(date) > room)
         face.setPointSizeF(face.pointSizeF() - 1);
-    Label1->setFont(face);
-    Label1->setText(date);
+    dateLabel->setFont(face);
+    dateLabel->setText(date);
 }
 
 void MainWindow::FillAgendaList()
 {
-    List1->clear();
-    List1->addItems(AgendaLines());
+    agendaList->clear();
+    agendaList->addItems(AgendaLines());
 }
 
 void MainWindow::ShowCompanyHeader()

@@ -28,22 +28,22 @@ public:
     // window. False when the user ended the program on the way.
     bool Load();
 
-    QLabel* Image1;
-    QLabel* Label1;
-    Shape* Shape3;
-    QListWidget* List1;
-    QPushButton* Command1;
-    QPushButton* Command2;
-    QPushButton* Command3;
-    QPushButton* Command4;
-    QPushButton* Command5;
-    QPushButton* Command6;
-    QPushButton* Command7;
-    QPushButton* Command8;
-    QPushButton* Command9;
-    QPushButton* Command10;
-    QPushButton* Command11;
-    QPushButton* Command12;
+    QLabel* showroomPicture;       // Image1
+    QLabel* dateLabel;             // Label1
+    Shape* connectionLight;        // Shape3
+    QListWidget* agendaList;       // List1
+    QPushButton* companyButton;    // Command1
+    QPushButton* vehiclesButton;   // Command2
+    QPushButton* clientsButton;    // Command3
+    QPushButton* agendaButton;     // Command4
+    QPushButton* equipmentButton;  // Command5
+    QPushButton* fuelsButton;      // Command6
+    QPushButton* categoriesButton; // Command7
+    QPushButton* modelsButton;     // Command8
+    QPushButton* coloursButton;    // Command9
+    QPushButton* typesButton;      // Command10
+    QPushButton* brandsButton;     // Command11
+    QPushButton* exitButton;       // Command12
 
 private:
     bool ConnectCentralDatabase();

@@ -17,22 +17,16 @@ class QuestionDialog final : public QDialog {
 public:
     explicit QuestionDialog(QWidget* parent = nullptr);
 
-    QLabel* lblVersion;
-    QLabel* Image1;
-    QPushButton* Cmd1;
-    QPushButton* Cmd2;
-    QPushButton* Cmd3;
-    QPushButton* Cmd4;
+    QLabel* messageLabel;                  // lblVersion
+    QLabel* bellPicture;                   // Image1
+    std::array<QPushButton*, 4> buttons{}; // Cmd1 to Cmd4, left to right
 
     // The number of the button pressed, 1 to 4; 0 while none. Kept after the dialog closes.
-    qint16 Button = 0;
+    qint16 answer = 0;
 
     // Only the buttons close the dialog: Escape and the window's close do nothing.
     void reject() override {}
 
 protected:
     void showEvent(QShowEvent* event) override;
-
-private:
-    std::array<QPushButton*, 4> buttons() const { return {Cmd1, Cmd2, Cmd3, Cmd4}; }
 };

@@ -67,7 +67,7 @@ struct CommandPlace {
 // Places at 96 dpi.
 namespace Place {
 constexpr QSize Window{926, 647};
-constexpr QRect Text4{15, 21, 210, 25};
+constexpr QRect searchBox{15, 21, 210, 25};
 constexpr TextPlace Texts[] = {
     {"txtFields(1)", &ShownVehicle::plate, {15, 67, 210, 25}, "TARGA:", Box::Line, 0},
     {"txtFields(2)", &ShownVehicle::description, {15, 114, 405, 62}, "DESCRIZIONE:", Box::Lines, 150},
@@ -83,11 +83,11 @@ constexpr TextPlace Texts[] = {
     {"txtFields(5)", &ShownVehicle::number, {375, 20, 51, 25}, nullptr, Box::CentredLine, 0},
     {"txtFields(6)", &ShownVehicle::notes, {437, 468, 478, 94}, "NOTE:", Box::Lines, 255},
 };
-constexpr QRect DTim{15, 250, 157, 24};
-constexpr QRect DTP1{177, 485, 115, 24};
-constexpr QRect DTP2{305, 485, 115, 24};
-constexpr QRect PB1{69, 537, 131, 24};
-constexpr QRect PB2{281, 537, 131, 24};
+constexpr QRect registrationDateBox{15, 250, 157, 24};
+constexpr QRect loadDateBox{177, 485, 115, 24};
+constexpr QRect inspectionDateBox{305, 485, 115, 24};
+constexpr QRect priceQualityBar{69, 537, 131, 24};
+constexpr QRect ratingBar{281, 537, 131, 24};
 constexpr QPoint RatingLabel{16, 519};
 constexpr QPoint OverallLabel{227, 519};
 constexpr int CheckLeft = 235;
@@ -96,13 +96,13 @@ constexpr int ComboLeft = 177;
 constexpr QSize Combo{202, 24};
 constexpr int AddLeft = 384;
 constexpr QSize Add{36, 24};
-constexpr QRect MSF1{438, 9, 477, 196};
+constexpr QRect vehicleGrid{438, 9, 477, 196};
 constexpr int ListWidths[] = {33, 107, 320};
-constexpr QRect TreeM{438, 230, 478, 211};
+constexpr QRect equipmentTree{438, 230, 478, 211};
 // In the free space right of the captions "ACCESSORI:" and "NOTE:".
-constexpr QRect lblGiacenza{540, 208, 270, 20};
-constexpr QRect cmdGiacenze{815, 206, 100, 22};
-constexpr QRect lblVenduto{490, 446, 425, 20};
+constexpr QRect stockDaysLabel{540, 208, 270, 20};
+constexpr QRect stockAgeButton{815, 206, 100, 22};
+constexpr QRect soldLabel{490, 446, 425, 20};
 constexpr int CommandTop = 570;
 constexpr QSize Command{111, 66};
 // Each caption stands this far above its control, at the same left edge.
@@ -157,7 +157,7 @@ VehicleForm::VehicleForm(QWidget* parent)
     lockPlate(true);
     connect(&Changes(), &TableChanges::changed, this, &VehicleForm::TableChanged);
     // The form opens ready for typing a plate.
-    Text4->setFocus();
+    searchBox->setFocus();
     showSearchBox(true);
     Theme::centreOnScreen(this);
 }
@@ -171,14 +171,14 @@ void VehicleForm::buildControls()
         label(caption, place.topLeft() - QPoint(0, Place::LabelRise));
     };
 
-    Text4 = Controls::newTextBox(this, QStringLiteral("Text4"), Place::Text4);
-    Text4->setFont(Theme::font(8.25, false, true));
-    QPalette grey = Text4->palette();
+    searchBox = Controls::newTextBox(this, QStringLiteral("Text4"), Place::searchBox);
+    searchBox->setFont(Theme::font(8.25, false, true));
+    QPalette grey = searchBox->palette();
     grey.setColor(QPalette::Text, Grey);
-    Text4->setPalette(grey);
-    Text4->setText(SearchPrompt);
-    Text4->installEventFilter(this);
-    labelAbove("RICERCA >", Place::Text4);
+    searchBox->setPalette(grey);
+    searchBox->setText(SearchPrompt);
+    searchBox->installEventFilter(this);
+    labelAbove("RICERCA >", Place::searchBox);
 
     QHash<QString, QWidget*> boxes;
     for (const TextPlace& place : Place::Texts) {
@@ -208,10 +208,10 @@ void VehicleForm::buildControls()
     }
     for (int i = 0; i < int(txtFields.size()); ++i)
         txtFields[size_t(i)] = boxes.value(QStringLiteral("txtFields(%1)").arg(i));
-    Text3 = static_cast<QLineEdit*>(boxes.value(QStringLiteral("Text3")));
-    Text5 = static_cast<QLineEdit*>(boxes.value(QStringLiteral("Text5")));
-    Text9 = static_cast<QLineEdit*>(boxes.value(QStringLiteral("Text9")));
-    for (QLineEdit* box : {Text3, Text5, Text9})
+    horsePowerBox = static_cast<QLineEdit*>(boxes.value(QStringLiteral("Text3")));
+    kilowattsBox = static_cast<QLineEdit*>(boxes.value(QStringLiteral("Text5")));
+    priceBox = static_cast<QLineEdit*>(boxes.value(QStringLiteral("Text9")));
+    for (QLineEdit* box : {horsePowerBox, kilowattsBox, priceBox})
         installNumericFilter(box);
     installUpperCase(txtFields[1]);
     m_captions.insert(FieldName(&ShownVehicle::priceQuality), QStringLiteral("RAPP.PREZZO/QUALITA'"));
@@ -234,8 +234,8 @@ void VehicleForm::buildControls()
         progress->setTextVisible(false);
         return progress;
     };
-    PB1 = bar("PB1", Place::PB1);
-    PB2 = bar("PB2", Place::PB2);
+    priceQualityBar = bar("PB1", Place::priceQualityBar);
+    ratingBar = bar("PB2", Place::ratingBar);
     Controls::newLabel(this, QStringLiteral("RAPP.PREZZO/QUALITA' (1-10):"), QRect(Place::RatingLabel, QSize()))
         ->setFont(small);
     Controls::newLabel(this, QStringLiteral("VALUTAZIONE (1-10):"), QRect(Place::OverallLabel, QSize()))
@@ -257,11 +257,11 @@ void VehicleForm::buildControls()
         m_flags.push_back({box, value});
         m_captions.insert(FieldName(value), QString::fromLatin1(caption));
     };
-    check(&VehicleForm::Check4, "Check4", &ShownVehicle::isNew, "NUOVA", 10);
-    check(&VehicleForm::Check3, "Check3", &ShownVehicle::companyCar, "AZIENDALE", 30);
-    check(&VehicleForm::Check2, "Check2", &ShownVehicle::showcase, "VETRINA ON LINE", 50);
-    check(&VehicleForm::Check1, "Check1", &ShownVehicle::rental, "NOLEGGIO", 70);
-    check(&VehicleForm::Check5, "Check5", &ShownVehicle::warranty, "GARANZIA", 91);
+    check(&VehicleForm::newCheck, "Check4", &ShownVehicle::isNew, "NUOVA", 10);
+    check(&VehicleForm::companyCarCheck, "Check3", &ShownVehicle::companyCar, "AZIENDALE", 30);
+    check(&VehicleForm::showcaseCheck, "Check2", &ShownVehicle::showcase, "VETRINA ON LINE", 50);
+    check(&VehicleForm::rentalCheck, "Check1", &ShownVehicle::rental, "NOLEGGIO", 70);
+    check(&VehicleForm::warrantyCheck, "Check5", &ShownVehicle::warranty, "GARANZIA", 91);
 
     const ComboPlace combos[] = {
         {Lookup::Brand, "March", "MARCA:", 203, "Command12", &LookupEditors::Marc},
@@ -304,20 +304,20 @@ void VehicleForm::buildControls()
             FillLookupCombo(lookup);
         });
     }
-    March = m_combos[Lookup::Brand];
-    DGCat = m_combos[Lookup::Category];
-    DcCLR = m_combos[Lookup::Colour];
-    TipM = m_combos[Lookup::Type];
-    DGAlim = m_combos[Lookup::Fuel];
-    DGMod = m_combos[Lookup::Model];
-    Command12 = m_addButtons[Lookup::Brand];
-    Command13 = m_addButtons[Lookup::Category];
-    Command4 = m_addButtons[Lookup::Colour];
-    Command15 = m_addButtons[Lookup::Type];
-    Command20 = m_addButtons[Lookup::Fuel];
-    Command3 = m_addButtons[Lookup::Model];
+    brandCombo = m_combos[Lookup::Brand];
+    categoryCombo = m_combos[Lookup::Category];
+    colourCombo = m_combos[Lookup::Colour];
+    typeCombo = m_combos[Lookup::Type];
+    fuelCombo = m_combos[Lookup::Fuel];
+    modelCombo = m_combos[Lookup::Model];
+    addBrandButton = m_addButtons[Lookup::Brand];
+    addCategoryButton = m_addButtons[Lookup::Category];
+    addColourButton = m_addButtons[Lookup::Colour];
+    addTypeButton = m_addButtons[Lookup::Type];
+    addFuelButton = m_addButtons[Lookup::Fuel];
+    addModelButton = m_addButtons[Lookup::Model];
     // The combo has the keyboard focus, not its edit box.
-    for (QComboBox* combo : {March, DcCLR})
+    for (QComboBox* combo : {brandCombo, colourCombo})
         combo->installEventFilter(this);
 
     auto picker = [&](const char* name, QDate ShownVehicle::*value, const QRect& place, const char* caption) {
@@ -330,47 +330,47 @@ void VehicleForm::buildControls()
         m_captions.insert(FieldName(value), captionOf(caption));
         return date;
     };
-    DTim = picker("DTim", &ShownVehicle::registration, Place::DTim, "IMMATRICOLAZIONE:");
-    DTP1 = picker("DTP1", &ShownVehicle::loaded, Place::DTP1, "CARICO:");
-    DTP2 = picker("DTP2", &ShownVehicle::inspection, Place::DTP2, "REVISIONE:");
+    registrationDateBox = picker("DTim", &ShownVehicle::registration, Place::registrationDateBox, "IMMATRICOLAZIONE:");
+    loadDateBox = picker("DTP1", &ShownVehicle::loaded, Place::loadDateBox, "CARICO:");
+    inspectionDateBox = picker("DTP2", &ShownVehicle::inspection, Place::inspectionDateBox, "REVISIONE:");
 
     m_list = new VehicleList(this);
-    MSF1 = new QTableView(this);
-    MSF1->setObjectName(QStringLiteral("MSF1"));
-    MSF1->setGeometry(Place::MSF1);
-    MSF1->setModel(m_list);
-    MSF1->verticalHeader()->hide();
-    MSF1->verticalHeader()->setDefaultSectionSize(18);
-    MSF1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    MSF1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    vehicleGrid = new QTableView(this);
+    vehicleGrid->setObjectName(QStringLiteral("MSF1"));
+    vehicleGrid->setGeometry(Place::vehicleGrid);
+    vehicleGrid->setModel(m_list);
+    vehicleGrid->verticalHeader()->hide();
+    vehicleGrid->verticalHeader()->setDefaultSectionSize(18);
+    vehicleGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    vehicleGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     for (int column = 0; column < 3; ++column)
-        MSF1->setColumnWidth(column, Place::ListWidths[column]);
-    MSF1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MSF1->setSelectionMode(QAbstractItemView::SingleSelection);
-    MSF1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MSF1->setWordWrap(false);
+        vehicleGrid->setColumnWidth(column, Place::ListWidths[column]);
+    vehicleGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vehicleGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    vehicleGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vehicleGrid->setWordWrap(false);
     // Tab leaves the list for the next control; the arrow keys move inside it.
-    MSF1->setTabKeyNavigation(false);
-    MSF1->setFont(Theme::font(8.25, false));
+    vehicleGrid->setTabKeyNavigation(false);
+    vehicleGrid->setFont(Theme::font(8.25, false));
 
-    TreeM = new QTreeWidget(this);
-    TreeM->setObjectName(QStringLiteral("TreeM"));
-    TreeM->setGeometry(Place::TreeM);
-    TreeM->setHeaderHidden(true);
-    TreeM->setRootIsDecorated(false);
-    TreeM->setFont(Theme::font(8.25));
-    labelAbove("ACCESSORI:", Place::TreeM);
+    equipmentTree = new QTreeWidget(this);
+    equipmentTree->setObjectName(QStringLiteral("TreeM"));
+    equipmentTree->setGeometry(Place::equipmentTree);
+    equipmentTree->setHeaderHidden(true);
+    equipmentTree->setRootIsDecorated(false);
+    equipmentTree->setFont(Theme::font(8.25));
+    labelAbove("ACCESSORI:", Place::equipmentTree);
     m_captions.insert(FieldName(&ShownVehicle::equipment), captionOf("ACCESSORI:"));
 
     const CommandPlace commands[] = {
-        {&VehicleForm::CmdNew, "CmdNew", "NUOVO", 7},
-        {&VehicleForm::CmdRefresh, "CmdRefresh", "SALVA", 121},
-        {&VehicleForm::CmdDelete, "CmdDelete", "ELIMINA", 236},
-        {&VehicleForm::Command9, "Command9", "DUPLICA", 351},
-        {&VehicleForm::Command29, "Command29", "STAMPA", 466},
-        {&VehicleForm::Command1, "Command1", "FATTURA\nELETTRONICA", 581},
-        {&VehicleForm::Command2, "Command2", "GESTIONE\nFOTO", 695},
-        {&VehicleForm::CmdClose, "CmdClose", "FINE", 811},
+        {&VehicleForm::newButton, "CmdNew", "NUOVO", 7},
+        {&VehicleForm::saveButton, "CmdRefresh", "SALVA", 121},
+        {&VehicleForm::deleteButton, "CmdDelete", "ELIMINA", 236},
+        {&VehicleForm::duplicateButton, "Command9", "DUPLICA", 351},
+        {&VehicleForm::printButton, "Command29", "STAMPA", 466},
+        {&VehicleForm::invoiceButton, "Command1", "FATTURA\nELETTRONICA", 581},
+        {&VehicleForm::photosButton, "Command2", "GESTIONE\nFOTO", 695},
+        {&VehicleForm::closeButton, "CmdClose", "FINE", 811},
     };
     for (const CommandPlace& place : commands) {
         auto* button = Controls::newButton(this, QString::fromLatin1(place.name), QString::fromLatin1(place.caption),
@@ -381,47 +381,49 @@ void VehicleForm::buildControls()
         button->setPalette(black);
         this->*place.control = button;
     }
-    CmdRefresh->installEventFilter(this);
+    saveButton->installEventFilter(this);
 
     QPalette yellow = palette();
     yellow.setColor(QPalette::WindowText, Theme::LightYellow);
-    lblGiacenza = Controls::newLabel(this, QString(), Place::lblGiacenza);
-    lblGiacenza->setObjectName(QStringLiteral("lblGiacenza"));
-    lblVenduto = Controls::newLabel(this, QString(), Place::lblVenduto);
-    lblVenduto->setObjectName(QStringLiteral("lblVenduto"));
-    for (QLabel* label : {lblGiacenza, lblVenduto}) {
+    stockDaysLabel = Controls::newLabel(this, QString(), Place::stockDaysLabel);
+    stockDaysLabel->setObjectName(QStringLiteral("lblGiacenza"));
+    soldLabel = Controls::newLabel(this, QString(), Place::soldLabel);
+    soldLabel->setObjectName(QStringLiteral("lblVenduto"));
+    for (QLabel* label : {stockDaysLabel, soldLabel}) {
         label->setPalette(yellow);
         label->setFont(Theme::font(8.25));
     }
-    cmdGiacenze = Controls::newButton(this, QStringLiteral("cmdGiacenze"), QStringLiteral("GIACENZE..."),
-                                      Place::cmdGiacenze, Theme::ButtonRed, Theme::font(8.25));
-    cmdGiacenze->setToolTip(QStringLiteral("I veicoli in stock da piu' di un certo numero di giorni"));
+    stockAgeButton = Controls::newButton(this, QStringLiteral("cmdGiacenze"), QStringLiteral("GIACENZE..."),
+                                         Place::stockAgeButton, Theme::ButtonRed, Theme::font(8.25));
+    stockAgeButton->setToolTip(QStringLiteral("I veicoli in stock da piu' di un certo numero di giorni"));
     // Outside the form's Tab order, which stays as it was.
-    cmdGiacenze->setFocusPolicy(Qt::ClickFocus);
+    stockAgeButton->setFocusPolicy(Qt::ClickFocus);
 
-    QWidget* const order[] = {
-        Text4,     txtFields[1], txtFields[2], txtFields[0], DTim,         txtFields[3], txtFields[7], Text3,
-        Text5,     Text9,        txtFields[4], txtFields[8], March,        DGCat,        DcCLR,        TipM,
-        DGAlim,    DGMod,        DTP1,         DTP2,         txtFields[9], TreeM,        txtFields[6], Command12,
-        Command15, Command20,    Command4,     Command3,     Command13,    Check4,       Check3,       Check1,
-        Check2,    Check5,       MSF1,         Command2,     Command1,     Command9,     CmdClose,     CmdDelete,
-        CmdNew,    CmdRefresh,   Command29};
+    QWidget* const order[] = {searchBox,       txtFields[1],    txtFields[2],    txtFields[0],      registrationDateBox,
+                              txtFields[3],    txtFields[7],    horsePowerBox,   kilowattsBox,      priceBox,
+                              txtFields[4],    txtFields[8],    brandCombo,      categoryCombo,     colourCombo,
+                              typeCombo,       fuelCombo,       modelCombo,      loadDateBox,       inspectionDateBox,
+                              txtFields[9],    equipmentTree,   txtFields[6],    addBrandButton,    addTypeButton,
+                              addFuelButton,   addColourButton, addModelButton,  addCategoryButton, newCheck,
+                              companyCarCheck, rentalCheck,     showcaseCheck,   warrantyCheck,     vehicleGrid,
+                              photosButton,    invoiceButton,   duplicateButton, closeButton,       deleteButton,
+                              newButton,       saveButton,      printButton};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
 void VehicleForm::wireCommands()
 {
-    connect(CmdNew, &QPushButton::clicked, this, &VehicleForm::NewVehicle);
-    connect(CmdRefresh, &QPushButton::clicked, this, &VehicleForm::SaveClicked);
-    connect(CmdDelete, &QPushButton::clicked, this, &VehicleForm::DeleteVehicle);
-    connect(Command9, &QPushButton::clicked, this, &VehicleForm::DuplicateVehicle);
-    connect(Command29, &QPushButton::clicked, this, &VehicleForm::PrintSheet);
-    connect(Command2, &QPushButton::clicked, this, &VehicleForm::ShowPhotos);
-    connect(Command1, &QPushButton::clicked, this, &VehicleForm::OpenSale);
-    connect(cmdGiacenze, &QPushButton::clicked, this, &VehicleForm::OpenStock);
-    connect(CmdClose, &QPushButton::clicked, this, [this] { done(Accepted); });
-    connect(MSF1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(newButton, &QPushButton::clicked, this, &VehicleForm::NewVehicle);
+    connect(saveButton, &QPushButton::clicked, this, &VehicleForm::SaveAndRefreshList);
+    connect(deleteButton, &QPushButton::clicked, this, &VehicleForm::DeleteVehicle);
+    connect(duplicateButton, &QPushButton::clicked, this, &VehicleForm::DuplicateVehicle);
+    connect(printButton, &QPushButton::clicked, this, &VehicleForm::PrintSheet);
+    connect(photosButton, &QPushButton::clicked, this, &VehicleForm::ShowPhotos);
+    connect(invoiceButton, &QPushButton::clicked, this, &VehicleForm::OpenSale);
+    connect(stockAgeButton, &QPushButton::clicked, this, &VehicleForm::OpenStock);
+    connect(closeButton, &QPushButton::clicked, this, [this] { done(Accepted); });
+    connect(vehicleGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const QString plate = TextOf(m_list->plateAt(index.row()));
         if (!plate.isEmpty())
             FindVehicle(plate);
@@ -432,7 +434,7 @@ void VehicleForm::wireCommands()
 
 bool VehicleForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Text4) {
+    if (watched == searchBox) {
         // A message box taking the keyboard is no change of field.
         const auto reason = [event] { return static_cast<QFocusEvent*>(event)->reason(); };
         const bool fieldChange = (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
@@ -440,7 +442,7 @@ bool VehicleForm::eventFilter(QObject* watched, QEvent* event)
         if (fieldChange)
             showSearchBox(event->type() == QEvent::FocusIn);
         else if (isEnter(event)) {
-            FindVehicle(Text4->text());
+            FindVehicle(searchBox->text());
             return true;
         }
         return QDialog::eventFilter(watched, event);
@@ -453,7 +455,7 @@ bool VehicleForm::eventFilter(QObject* watched, QEvent* event)
 // The Enter checks of the fields; true when the key is used up.
 bool VehicleForm::enterKey(QObject* watched)
 {
-    if (watched == CmdRefresh) {
+    if (watched == saveButton) {
         SaveVehicle();
         return true;
     }
@@ -478,14 +480,14 @@ bool VehicleForm::enterKey(QObject* watched)
             SetRatingBars();
             PressTab();
         }
-    } else if (watched == Text3) {
+    } else if (watched == horsePowerBox) {
         PressTab();
-    } else if (watched == Text5) {
-        if (Text5->text().isEmpty())
+    } else if (watched == kilowattsBox) {
+        if (kilowattsBox->text().isEmpty())
             Alert(Required);
         else
             PressTab();
-    } else if (watched == March || watched == DcCLR) {
+    } else if (watched == brandCombo || watched == colourCombo) {
         if (static_cast<QComboBox*>(watched)->currentText().trimmed().isEmpty())
             Alert(Required);
         else
@@ -497,8 +499,8 @@ bool VehicleForm::enterKey(QObject* watched)
 // Empty and bold for typing while it has the focus; the prompt otherwise.
 void VehicleForm::showSearchBox(bool typing)
 {
-    Text4->setFont(typing ? Theme::font(10, true, true) : Theme::font(8.25, false, true));
-    Text4->setText(typing ? QString() : SearchPrompt);
+    searchBox->setFont(typing ? Theme::font(10, true, true) : Theme::font(8.25, false, true));
+    searchBox->setText(typing ? QString() : SearchPrompt);
 }
 
 void VehicleForm::lockPlate(bool locked)
@@ -508,8 +510,8 @@ void VehicleForm::lockPlate(bool locked)
 
 void VehicleForm::SetRatingBars()
 {
-    setRating(PB1, Controls::textOf(txtFields[8]));
-    setRating(PB2, Controls::textOf(txtFields[9]));
+    setRating(priceQualityBar, Controls::textOf(txtFields[8]));
+    setRating(ratingBar, Controls::textOf(txtFields[9]));
 }
 
 void VehicleForm::FillVehicleList()
@@ -557,9 +559,9 @@ void VehicleForm::FillEquipmentTree()
     QStringList texts;
     if (attempt([&] { texts = EquipmentNodeTexts(m_db); }))
         return;
-    TreeM->clear();
+    equipmentTree->clear();
     for (const QString& text : texts) {
-        auto* node = new QTreeWidgetItem(TreeM, QStringList(text));
+        auto* node = new QTreeWidgetItem(equipmentTree, QStringList(text));
         node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
         node->setCheckState(0, Qt::Unchecked);
         node->setForeground(0, Qt::black);
@@ -571,8 +573,8 @@ void VehicleForm::RefreshEquipmentTree()
 {
     QSet<int> ticked;
     QSet<int> stored;
-    for (int i = 0; i < TreeM->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* node = TreeM->topLevelItem(i);
+    for (int i = 0; i < equipmentTree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* node = equipmentTree->topLevelItem(i);
         const int id = EquipmentIdOfNode(node->text(0));
         if (node->checkState(0) == Qt::Checked)
             ticked.insert(id);
@@ -581,8 +583,8 @@ void VehicleForm::RefreshEquipmentTree()
     }
     FillEquipmentTree();
     QList<int> read;
-    for (int i = 0; i < TreeM->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* node = TreeM->topLevelItem(i);
+    for (int i = 0; i < equipmentTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = equipmentTree->topLevelItem(i);
         const int id = EquipmentIdOfNode(node->text(0));
         node->setCheckState(0, ticked.contains(id) ? Qt::Checked : Qt::Unchecked);
         if (stored.contains(id))
@@ -622,8 +624,8 @@ void VehicleForm::ShowScreen(const ShownVehicle& shown, bool asStored)
         box->setChecked(shown.*value);
     for (const auto& [picker, value] : m_dates)
         picker->setValue(shown.*value);
-    for (int i = 0; i < TreeM->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* node = TreeM->topLevelItem(i);
+    for (int i = 0; i < equipmentTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = equipmentTree->topLevelItem(i);
         const bool ticked = shown.equipment.contains(EquipmentIdOfNode(node->text(0)));
         node->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
         if (ticked && asStored)
@@ -642,9 +644,9 @@ ShownVehicle VehicleForm::Screen() const
         shown.*value = box->isChecked();
     for (const auto& [picker, value] : m_dates)
         shown.*value = picker->value();
-    for (int i = 0; i < TreeM->topLevelItemCount(); ++i)
-        if (TreeM->topLevelItem(i)->checkState(0) == Qt::Checked)
-            shown.equipment << EquipmentIdOfNode(TreeM->topLevelItem(i)->text(0));
+    for (int i = 0; i < equipmentTree->topLevelItemCount(); ++i)
+        if (equipmentTree->topLevelItem(i)->checkState(0) == Qt::Checked)
+            shown.equipment << EquipmentIdOfNode(equipmentTree->topLevelItem(i)->text(0));
     return shown;
 }
 
@@ -658,7 +660,7 @@ void VehicleForm::LoadVehicle(const QVariant& id)
     if (count <= 0) {
         forgetVehicle();
         Alert(QStringLiteral("ARTICOLO NON TROVATO"));
-        Text4->setFocus();
+        searchBox->setFocus();
         return;
     }
     ShowScreen(ReadVehicle(m_db, m_vehicle, m_lookups), true);
@@ -687,15 +689,15 @@ void VehicleForm::ClearVehicleForm()
     forgetVehicle();
     for (QWidget* box : txtFields)
         Controls::setTextOf(box, QString());
-    for (QLineEdit* box : {Text3, Text5, Text9})
+    for (QLineEdit* box : {horsePowerBox, kilowattsBox, priceBox})
         box->clear();
     for (QComboBox* combo : m_combos)
         combo->setEditText(QString());
-    for (QCheckBox* box : {Check1, Check2, Check3, Check4, Check5})
+    for (QCheckBox* box : {rentalCheck, showcaseCheck, companyCarCheck, newCheck, warrantyCheck})
         box->setChecked(false);
-    for (int i = 0; i < TreeM->topLevelItemCount(); ++i) {
-        TreeM->topLevelItem(i)->setForeground(0, Qt::black);
-        TreeM->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    for (int i = 0; i < equipmentTree->topLevelItemCount(); ++i) {
+        equipmentTree->topLevelItem(i)->setForeground(0, Qt::black);
+        equipmentTree->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
     }
 }
 
@@ -751,7 +753,7 @@ bool VehicleForm::SaveVehicle()
         Changes().announce(QStringLiteral("VEICOLI"), id);
         lockPlate(true);
         ClearVehicleForm();
-        Text4->setFocus();
+        searchBox->setFocus();
         FillVehicleList();
         return true;
     }
@@ -806,7 +808,7 @@ bool VehicleForm::ReadShownVehicleAgain(const ShownVehicle& typed, QStringList& 
     return true;
 }
 
-void VehicleForm::SaveClicked()
+void VehicleForm::SaveAndRefreshList()
 {
     if (SaveVehicle())
         FillVehicleList();
@@ -845,9 +847,9 @@ void VehicleForm::DeleteVehicle()
     }
     Changes().announce(QStringLiteral("VEICOLI"), id);
     ClearVehicleForm();
-    Text4->clear();
+    searchBox->clear();
     Controls::setTextOf(txtFields[1], QStringLiteral(" "));
-    Text4->setFocus();
+    searchBox->setFocus();
     FillVehicleList();
 }
 
@@ -870,21 +872,21 @@ void VehicleForm::FindVehicle(const QString& text)
     std::optional<FoundVehicle> found;
     if (const auto failure = attempt([&] { found = SearchVehicles(m_db, text); })) {
         Alert(QStringLiteral("RICERCA NON RIUSCITA: ") + FailureCause(*failure) + u'.');
-        Text4->setFocus();
+        searchBox->setFocus();
         return;
     }
     if (found) {
         LoadVehicle(found->id);
-        Text4->setText(found->plate);
-        Text4->setFocus();
+        searchBox->setText(found->plate);
+        searchBox->setFocus();
         return;
     }
     if (AskBox(QStringLiteral("ARTICOLO NON TROVATO: LO VUOI INSERIRE"), QStringLiteral("SI"), QStringLiteral("NO"),
                QString(), QString()) == 1) {
         NewVehicle();
     } else {
-        Text4->clear();
-        Text4->setFocus();
+        searchBox->clear();
+        searchBox->setFocus();
     }
 }
 
@@ -895,9 +897,9 @@ void VehicleForm::PrintSheet()
         return;
     }
     QStringList equipment;
-    for (int i = 0; i < TreeM->topLevelItemCount(); ++i)
-        if (TreeM->topLevelItem(i)->checkState(0) == Qt::Checked)
-            equipment << TreeM->topLevelItem(i)->text(0);
+    for (int i = 0; i < equipmentTree->topLevelItemCount(); ++i)
+        if (equipmentTree->topLevelItem(i)->checkState(0) == Qt::Checked)
+            equipment << equipmentTree->topLevelItem(i)->text(0);
     if (!PrintVehicleSheet(SheetOf(Screen(), equipment)))
         Alert(QStringLiteral("LA SCHEDA TECNICA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO "
                              "\"%1\".")
@@ -947,8 +949,8 @@ void VehicleForm::OpenStock()
 
 void VehicleForm::ShowStockStatus()
 {
-    lblGiacenza->clear();
-    lblVenduto->clear();
+    stockDaysLabel->clear();
+    soldLabel->clear();
     if (!m_vehicle.isOpen())
         return;
     QDate loaded;
@@ -960,10 +962,10 @@ void VehicleForm::ShowStockStatus()
         sale = SaleOf(m_db, m_vehicle.Fields(u"ID_FATTURA").Value());
     });
     if (const std::optional<qint64> days = DaysInStock(loaded, sold, Session().Today))
-        lblGiacenza->setText(
+        stockDaysLabel->setText(
             (sold.isValid() ? QStringLiteral("RIMASTO IN STOCK %1 GIORNI") : QStringLiteral("IN STOCK DA %1 GIORNI"))
                 .arg(*days));
     if (sale)
-        lblVenduto->setText(
+        soldLabel->setText(
             QStringLiteral("VENDUTO IL %1 A %2 - FATTURA N. %3").arg(TextOf(sale->date), sale->buyer, sale->number));
 }

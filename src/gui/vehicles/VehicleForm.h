@@ -34,49 +34,49 @@ class VehicleForm final : public QDialog {
 public:
     explicit VehicleForm(QWidget* parent = nullptr);
 
-    QLineEdit* Text4;
+    QLineEdit* searchBox; // Text4
     // (2), (4) and (6) are boxes of several lines; read and write them with Controls::textOf.
     std::array<QWidget*, 10> txtFields{};
-    QLineEdit* Text3;
-    QLineEdit* Text5;
-    QLineEdit* Text9;
-    QProgressBar* PB1;
-    QProgressBar* PB2;
-    QCheckBox* Check1;
-    QCheckBox* Check2;
-    QCheckBox* Check3;
-    QCheckBox* Check4;
-    QCheckBox* Check5;
-    QComboBox* March;
-    QComboBox* DGCat;
-    QComboBox* DcCLR;
-    QComboBox* TipM;
-    QComboBox* DGAlim;
-    QComboBox* DGMod;
-    QPushButton* Command12; // "+" beside March
-    QPushButton* Command13; // DGCat
-    QPushButton* Command4;  // DcCLR
-    QPushButton* Command15; // TipM
-    QPushButton* Command20; // DGAlim
-    QPushButton* Command3;  // DGMod
-    DatePicker* DTim;
-    DatePicker* DTP1;
-    DatePicker* DTP2;
-    QTableView* MSF1;
-    QTreeWidget* TreeM;
-    QPushButton* CmdNew;
-    QPushButton* CmdRefresh;
-    QPushButton* CmdDelete;
-    QPushButton* Command9;
-    QPushButton* Command29;
-    QPushButton* Command1;
-    QPushButton* Command2;
-    QPushButton* CmdClose;
+    QLineEdit* horsePowerBox;        // Text3
+    QLineEdit* kilowattsBox;         // Text5
+    QLineEdit* priceBox;             // Text9
+    QProgressBar* priceQualityBar;   // PB1
+    QProgressBar* ratingBar;         // PB2
+    QCheckBox* rentalCheck;          // Check1
+    QCheckBox* showcaseCheck;        // Check2
+    QCheckBox* companyCarCheck;      // Check3
+    QCheckBox* newCheck;             // Check4
+    QCheckBox* warrantyCheck;        // Check5
+    QComboBox* brandCombo;           // March
+    QComboBox* categoryCombo;        // DGCat
+    QComboBox* colourCombo;          // DcCLR
+    QComboBox* typeCombo;            // TipM
+    QComboBox* fuelCombo;            // DGAlim
+    QComboBox* modelCombo;           // DGMod
+    QPushButton* addBrandButton;     // Command12
+    QPushButton* addCategoryButton;  // Command13
+    QPushButton* addColourButton;    // Command4
+    QPushButton* addTypeButton;      // Command15
+    QPushButton* addFuelButton;      // Command20
+    QPushButton* addModelButton;     // Command3
+    DatePicker* registrationDateBox; // DTim
+    DatePicker* loadDateBox;         // DTP1
+    DatePicker* inspectionDateBox;   // DTP2
+    QTableView* vehicleGrid;         // MSF1
+    QTreeWidget* equipmentTree;      // TreeM
+    QPushButton* newButton;          // CmdNew
+    QPushButton* saveButton;         // CmdRefresh
+    QPushButton* deleteButton;       // CmdDelete
+    QPushButton* duplicateButton;    // Command9
+    QPushButton* printButton;        // Command29
+    QPushButton* invoiceButton;      // Command1
+    QPushButton* photosButton;       // Command2
+    QPushButton* closeButton;        // CmdClose
     // Beside the captions of the equipment and of the notes: the days in stock, the vehicles
     // long in stock, and the sale of a sold vehicle.
-    QLabel* lblGiacenza;
-    QPushButton* cmdGiacenze;
-    QLabel* lblVenduto;
+    QLabel* stockDaysLabel;      // lblGiacenza
+    QPushButton* stockAgeButton; // cmdGiacenze
+    QLabel* soldLabel;           // lblVenduto
 
     VehicleList* vehicleList() const { return m_list; }
 
@@ -105,7 +105,7 @@ private:
     // Runs the save; true when the row was stored. The plate box is locked after a save and open
     // for typing when the plate is missing or refused.
     bool SaveVehicle();
-    void SaveClicked();
+    void SaveAndRefreshList();
     void DeleteVehicle();
     void DuplicateVehicle();
     // False when the table could not be read; the combo then stays as it was.
