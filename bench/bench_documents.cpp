@@ -7,7 +7,7 @@
 #include "core/printing/PrintLayer.h"
 #include "core/shell/SessionState.h"
 #include "core/vehicles/VehicleSheet.h"
-#include "gui/clients/FClienti.h"
+#include "gui/clients/ClientRegisterForm.h"
 #include "gui/ui/Theme.h"
 #include "storage/DbAdmin.h"
 #include "storage/OpenTable.h"
@@ -211,9 +211,9 @@ BENCHMARK(BM_PrintVehicleSheetRaw)->Unit(benchmark::kMillisecond);
 void BM_OpenClients(benchmark::State& state)
 {
     for (auto _ : state) {
-        FClienti form;
-        form.Command11[4]->click();
-        benchmark::DoNotOptimize(form.Text7->text());
+        ClientRegisterForm form;
+        form.navigationButtons[4]->click();
+        benchmark::DoNotOptimize(form.searchBox->text());
     }
 }
 BENCHMARK(BM_OpenClients)->Arg(Clients)->Unit(benchmark::kMillisecond);

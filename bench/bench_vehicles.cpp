@@ -3,7 +3,7 @@
 #include "PeakMemory.h"
 #include "core/shell/SessionState.h"
 #include "gui/ui/Theme.h"
-#include "gui/vehicles/Veicol.h"
+#include "gui/vehicles/VehicleForm.h"
 #include "storage/Amount.h"
 #include "storage/DbAdmin.h"
 #include "storage/OpenTable.h"
@@ -176,18 +176,18 @@ void enter(QWidget* box)
     QCoreApplication::processEvents();
 }
 
-void findInForm(Veicol& form, const QString& plate)
+void findInForm(VehicleForm& form, const QString& plate)
 {
-    form.Text4->setFocus();
-    form.Text4->setText(plate);
-    enter(form.Text4);
+    form.searchBox->setFocus();
+    form.searchBox->setText(plate);
+    enter(form.searchBox);
 }
 
 void openForm(benchmark::State& state, DbBackend backend)
 {
     session(backend);
     for (auto _ : state) {
-        Veicol form;
+        VehicleForm form;
         form.show();
         QCoreApplication::processEvents();
     }
@@ -203,7 +203,7 @@ void walkVehiclesRaw(benchmark::State& state, DbBackend backend)
 void findPlateInForm(benchmark::State& state, DbBackend backend)
 {
     Fixture& f = session(backend);
-    Veicol form;
+    VehicleForm form;
     form.show();
     int i = 0;
     for (auto _ : state)
@@ -221,14 +221,14 @@ void findPlateStatementsRaw(benchmark::State& state, DbBackend backend)
 void saveClick(benchmark::State& state, DbBackend backend)
 {
     Fixture& f = session(backend);
-    Veicol form;
+    VehicleForm form;
     form.show();
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         findInForm(form, f.plates[(i += 7919) % Vehicles]);
         state.ResumeTiming();
-        form.CmdRefresh->click();
+        form.saveButton->click();
     }
 }
 
@@ -262,7 +262,7 @@ void formMemory(benchmark::State& state, DbBackend backend)
     for (auto _ : state) {
         PeakMemory::start();
         {
-            Veicol form;
+            VehicleForm form;
             form.show();
             QCoreApplication::processEvents();
         }
