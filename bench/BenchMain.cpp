@@ -11,6 +11,7 @@ namespace {
 class RecordingReporter final : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
+    std::map<std::string, std::string> units;
     std::map<std::string, std::map<std::string, double>> counters;
 
     void ReportRuns(const std::vector<Run>& runs) override
@@ -21,12 +22,26 @@ public:
                 continue;
             const std::string name = run.run_name.str();
             times[name] = run.GetAdjustedRealTime();
+            units[name] = benchmark::GetTimeUnitString(run.time_unit);
             for (const auto& [counter, value] : run.counters)
                 counters[name][counter] = value.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+// A figure as it is printed: its time with the unit, or its counter.
+std::string shown(double value, const std::string& unit)
+{
+    char text[64];
+    if (unit == "peak_bytes")
+        std::snprintf(text, sizeof text, "%.1f MB", value / 1e6);
+    else if (unit == "round_trips")
+        std::snprintf(text, sizeof text, "%.1f trips", value);
+    else
+        std::snprintf(text, sizeof text, "%.3f %s", value, unit.c_str());
+    return text;
+}
 
 } // namespace
 
@@ -56,7 +71,8 @@ int RunBenchmarks(int argc, char** argv, const std::vector<BenchPair>& pairs)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n%-48s %-40s %8s %6s\n", "figure", "reference", "ratio", "goal");
+    // Each figure next to its reference, the ratio and the goal for it ("-": shown, no goal).
+    std::printf("\n%-46s %14s  %-46s %14s %7s %5s\n", "figure", "", "reference", "", "ratio", "goal");
     auto valueOf = [&](const std::string& name, const std::string& counter) -> double {
         if (counter.empty())
             return reporter.times.count(name) ? reporter.times[name] : 0;
@@ -70,14 +86,16 @@ int RunBenchmarks(int argc, char** argv, const std::vector<BenchPair>& pairs)
         if (figure <= 0 || reference <= 0)
             continue;
         const double ratio = figure / reference;
-        const bool met = ratio <= pair.goal;
-        const std::string label = pair.counter.empty() ? pair.figure : pair.figure + " [" + pair.counter + "]";
-        std::printf("%-48s %-40s %8.3f %6.2f %s\n", label.c_str(), pair.reference.c_str(), ratio, pair.goal,
-                    met ? "ok" : "MISSED");
+        const std::string& unit = pair.counter.empty() ? reporter.units[pair.figure] : pair.counter;
+        char goal[16] = "-";
+        if (pair.goal > 0)
+            std::snprintf(goal, sizeof goal, "%.2f", pair.goal);
+        std::printf("%-46s %14s  %-46s %14s %7.2f %5s %s\n", pair.figure.c_str(), shown(figure, unit).c_str(),
+                    pair.reference.c_str(), shown(reference, unit).c_str(), ratio, goal,
+                    pair.goal <= 0       ? ""
+                    : ratio <= pair.goal ? "ok"
+                                         : "MISSED");
     }
-    for (const auto& [name, counters] : reporter.counters)
-        for (const auto& [counter, value] : counters)
-            std::printf("%s %s = %.0f\n", name.c_str(), counter.c_str(), value);
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;

@@ -6,7 +6,8 @@
 #include <vector>
 
 // A figure and the reference it is judged against in the same run, with the goal for
-// figure/reference: their times, or the named counter of each when counter is given.
+// figure/reference (0: the ratio is shown, with no goal): their times, or the named counter of
+// each when counter is given.
 struct BenchPair {
     std::string figure;
     std::string reference;

@@ -1,6 +1,7 @@
 #include "storage/DbConnection.h"
 
 #include "storage/DbConnectionImpl.h"
+#include "storage/DbTransaction.h"
 #include "storage/ErrorMap.h"
 #include "storage/Schema.h"
 #include "storage/SchemaUpgrade.h"
@@ -42,6 +43,15 @@ sqlite3* sqliteHandleOf(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+pg_conn* postgresHandleOf(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn* const*>(handle.constData());
+}
+
 } // namespace
 
 std::vector<DbConnection::Impl*>& DbConnection::Impl::all()
@@ -56,6 +66,7 @@ void DbConnection::Impl::closeAll()
         connection->dropRegistrations();
         connection->state = State::Closed;
         connection->native = nullptr;
+        connection->pg = nullptr;
     }
 }
 
@@ -87,6 +98,7 @@ bool DbConnection::Impl::open()
     ++session;
     state = State::Closed;
     native = nullptr;
+    pg = nullptr;
     if (!names.isEmpty()) {
         if (currentWasOpened)
             current().close();
@@ -127,6 +139,7 @@ bool DbConnection::Impl::open()
             return false;
         }
         currentWasOpened = true;
+        pg = postgresHandleOf(db);
     }
     if (target.readSchema && !readSchemaVersion(db)) {
         db.close();
@@ -283,6 +296,7 @@ void DbConnection::CloseConnection()
     d->dropRegistrations();
     d->state = Impl::State::Closed;
     d->native = nullptr;
+    d->pg = nullptr;
     d->error.reset();
 }
 
@@ -325,6 +339,11 @@ sqlite3* DbConnection::sqliteHandle() const
     return d->state == Impl::State::Open ? d->native : nullptr;
 }
 
+pg_conn* DbConnection::postgresHandle() const
+{
+    return d->state == Impl::State::Open ? d->pg : nullptr;
+}
+
 QSqlQuery DbConnection::exec(const QString& statement, const QVariantList& binds, const QString& doing) const
 {
     QSqlQuery query(database());
@@ -347,6 +366,7 @@ QSqlQuery DbConnection::execReopening(const QString& statement, const QVariantLi
 void DbConnection::run(QSqlQuery& query, const QString& statement, const QVariantList& binds,
                        const QString& doing) const
 {
+    DbStep::beforeStatement(*this);
     bool ok;
     if (binds.isEmpty()) {
         ok = query.exec(statement);

@@ -12,6 +12,7 @@
 class QSqlError;
 class QSqlQuery;
 struct sqlite3;
+struct pg_conn;
 class DbTransactionOutcome;
 
 // A connection to one database. Copies share the same underlying connection, so a
@@ -57,6 +58,8 @@ public:
     // SQLite's own handle on the open connection, when the library Qt's driver uses is the one
     // this program is linked with; nullptr otherwise (and always for PostgreSQL).
     sqlite3* sqliteHandle() const;
+    // libpq's connection under Qt's driver on the open PostgreSQL connection; nullptr otherwise.
+    pg_conn* postgresHandle() const;
     // Runs one statement with bound values; throws DbError on failure.
     QSqlQuery exec(const QString& statement, const QVariantList& binds = {}, const QString& doing = {}) const;
     // The same for a statement that changes nothing that stays (a read, a key drawn, BEGIN) sent

@@ -33,6 +33,7 @@ struct DbConnection::Impl {
     std::optional<DbError> error; // why the connection is not open; none while never opened or closed on purpose
     QString where;                // the file (SQLite) or the database's name (PostgreSQL), for errors
     sqlite3* native = nullptr;
+    pg_conn* pg = nullptr; // libpq's connection under Qt's PostgreSQL driver
     quint64 session = 0;
     int schemaVersion = 0; // as read when the connection was opened
     int transactionDepth = 0;

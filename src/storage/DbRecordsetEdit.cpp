@@ -4,6 +4,7 @@
 #include "storage/DbRecordset.h"
 
 #include "storage/ColumnValues.h"
+#include "storage/RowReader.h"
 #include "storage/SqlDialect.h"
 
 namespace {
@@ -99,9 +100,10 @@ void DbRecordset::Update()
             }
         }
         QStringList marks(names.size(), QStringLiteral("?"));
-        m_connection->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
-                           binds, doing("adding a row"));
+        readRows(*m_connection,
+                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+                 binds, doing("adding a row"));
         noteWritten(Written::Added, m_editRow[size_t(m_keyColumn)]);
         m_local.push_back(std::move(m_editRow));
         m_rows.push_back(-int(m_local.size()));
@@ -123,11 +125,12 @@ void DbRecordset::Update()
     const QVariant key = cell(m_position, m_keyColumn);
     const int version = cell(m_position, m_versionColumn).toInt();
     binds << key << version;
-    QSqlQuery query = m_connection->exec(QStringLiteral("UPDATE %1 SET %2, %3 = %3 + 1 WHERE %4 = ? AND %3 = ?")
-                                             .arg(table, names.join(QLatin1String(", ")),
-                                                  QLatin1String(Schema::RowVersionColumn), QLatin1String(m_table->key)),
-                                         binds, doing("updating"));
-    if (query.numRowsAffected() != 1)
+    const RowsRead written = readRows(*m_connection,
+                                      QStringLiteral("UPDATE %1 SET %2, %3 = %3 + 1 WHERE %4 = ? AND %3 = ?")
+                                          .arg(table, names.join(QLatin1String(", ")),
+                                               QLatin1String(Schema::RowVersionColumn), QLatin1String(m_table->key)),
+                                      binds, doing("updating"));
+    if (written.affected != 1)
         throw DbError(DbCode::RowChanged, QStringLiteral("the row was changed or deleted by someone else"),
                       doing("updating"));
     m_editRow[size_t(m_versionColumn)] = version + 1;
@@ -151,12 +154,13 @@ void DbRecordset::Delete()
         throw DbError(DbCode::RowNotLocatable, QStringLiteral("the statement does not read the table's key"),
                       doing("deleting"));
     cancelEdit();
-    QSqlQuery query =
-        m_connection->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
-                               .arg(reference(*m_connection, *m_table), QLatin1String(m_table->key),
-                                    QLatin1String(Schema::RowVersionColumn)),
-                           {cell(m_position, m_keyColumn), cell(m_position, m_versionColumn)}, doing("deleting"));
-    if (query.numRowsAffected() != 1)
+    const RowsRead deleted =
+        readRows(*m_connection,
+                 QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+                     .arg(reference(*m_connection, *m_table), QLatin1String(m_table->key),
+                          QLatin1String(Schema::RowVersionColumn)),
+                 {cell(m_position, m_keyColumn), cell(m_position, m_versionColumn)}, doing("deleting"));
+    if (deleted.affected != 1)
         throw DbError(DbCode::RowChanged, QStringLiteral("the row was changed or deleted by someone else"),
                       doing("deleting"));
     noteWritten(Written::Deleted, cell(m_position, m_keyColumn));

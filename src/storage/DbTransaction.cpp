@@ -5,11 +5,15 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
 // Open transactions of this thread that began a unit of work, for the savepoints of DbStep.
 thread_local std::vector<DbTransaction*> openTransactions;
+// Steps under way on this thread, outermost first, that may still owe a savepoint.
+thread_local std::vector<DbStep*> openSteps;
+thread_local bool settingMarks = false;
 
 } // namespace
 
@@ -103,19 +107,11 @@ void DbTransaction::Commit()
 
 DbStep::DbStep()
 {
-    static quint64 counter = 0;
-    try {
-        for (DbTransaction* transaction : openTransactions) {
-            if (transaction->m_session != transaction->m_connection.d->session)
-                continue;
-            const QString name = QStringLiteral("veltris_step_%1").arg(++counter);
-            transaction->m_connection.exec(QStringLiteral("SAVEPOINT ") + name);
-            m_marks.emplace_back(transaction->m_connection, name);
-        }
-    } catch (const DbError&) {
-        undo();
-        throw;
-    }
+    for (DbTransaction* transaction : openTransactions)
+        if (transaction->m_session == transaction->m_connection.d->session)
+            m_waiting.push_back(transaction);
+    if (!m_waiting.empty())
+        openSteps.push_back(this);
 }
 
 DbStep::~DbStep()
@@ -123,8 +119,44 @@ DbStep::~DbStep()
     undo();
 }
 
+void DbStep::beforeStatement(const DbConnection& connection)
+{
+    if (openSteps.empty() || settingMarks)
+        return;
+    static quint64 counter = 0;
+    settingMarks = true;
+    try {
+        for (DbStep* step : openSteps) {
+            // A transaction that ended meanwhile owes nothing any more.
+            std::erase_if(step->m_waiting, [](DbTransaction* t) { return !std::ranges::count(openTransactions, t); });
+            const auto owed = std::ranges::find_if(step->m_waiting,
+                                                   [&](DbTransaction* t) { return t->m_connection.d == connection.d; });
+            if (owed == step->m_waiting.end())
+                continue;
+            const bool sameOpening = (*owed)->m_session == connection.d->session;
+            step->m_waiting.erase(owed);
+            if (!sameOpening)
+                continue;
+            const QString name = QStringLiteral("veltris_step_%1").arg(++counter);
+            connection.exec(QStringLiteral("SAVEPOINT ") + name);
+            step->m_marks.emplace_back(connection, name);
+        }
+    } catch (const DbError&) {
+        settingMarks = false;
+        throw;
+    }
+    settingMarks = false;
+}
+
+void DbStep::leave() noexcept
+{
+    m_waiting.clear();
+    std::erase(openSteps, this);
+}
+
 void DbStep::keep()
 {
+    leave();
     const auto marks = std::exchange(m_marks, {});
     for (auto mark = marks.rbegin(); mark != marks.rend(); ++mark)
         mark->first.exec(QStringLiteral("RELEASE SAVEPOINT ") + mark->second);
@@ -132,6 +164,7 @@ void DbStep::keep()
 
 void DbStep::undo() noexcept
 {
+    leave();
     const auto marks = std::exchange(m_marks, {});
     for (auto mark = marks.rbegin(); mark != marks.rend(); ++mark) {
         try {

@@ -56,12 +56,13 @@ private:
     std::shared_ptr<DbTransactionOutcome> m_outcome; // the outermost one's only
 };
 
-// One step of a command (see attempt()): within open transactions it runs under a savepoint,
-// so that a failed step is undone alone and the transaction goes on. Outside transactions it
-// costs nothing.
+// One step of a command (see attempt()): within the transactions open when it began it runs
+// under a savepoint, so that a failed step is undone alone and the transaction goes on. The
+// savepoint is set only once the step sends a statement on that transaction's connection: a
+// step that only reads or writes what the client holds costs nothing, and neither does a step
+// outside transactions.
 class DbStep final {
 public:
-    // Sets a savepoint in every transaction open on this thread; throws DbError when one cannot be set.
     DbStep();
     // Undoes the step unless it was kept.
     ~DbStep();
@@ -70,6 +71,13 @@ public:
     void keep();
     void undo() noexcept;
 
+    // Sets the savepoints the steps under way still owe connection's transaction, outermost
+    // first; called before each statement sent on it. Throws DbError when one cannot be set.
+    static void beforeStatement(const DbConnection& connection);
+
 private:
+    void leave() noexcept;
+
+    std::vector<DbTransaction*> m_waiting; // open when the step began, no savepoint set in them yet
     std::vector<std::pair<DbConnection, QString>> m_marks;
 };

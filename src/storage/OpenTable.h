@@ -14,3 +14,9 @@ void OpenTable(DbRecordset& recordset, const DbConnection& connection, const QSt
 // The statement unchanged, with the values typed by the user bound in place of its '?'.
 void OpenTable(DbRecordset& recordset, const DbConnection& connection, const QString& table, const QString& statement,
                const QVariantList& binds);
+
+// Adds rows to table in as few statements as it takes (one for any number a form saves):
+// rows[r][c] is the value of columns[c], checked and stored as the recordset stores what it
+// adds. The table gives each row its key, in the order of rows. Nothing is sent for no rows.
+void AppendRows(const DbConnection& connection, const QString& table, const QStringList& columns,
+                const QList<QVariantList>& rows);

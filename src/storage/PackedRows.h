@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -21,6 +22,8 @@ public:
     void append(const QVariant& value);
     void appendNull() { append(Type::Null, 0); }
     void appendInteger(qint64 value) { append(Type::LongLong, value); }
+    void appendInt(int value) { append(Type::Int, value); }
+    void appendDate(QDate date) { append(Type::Date, date.toJulianDay()); }
     void appendDouble(double value);
     void appendUtf8(const char* text, size_t size);
     QVariant value(int row, int column) const;

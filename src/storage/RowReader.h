@@ -15,8 +15,18 @@ struct RowsRead {
     PackedRows rows;
     std::optional<QSqlQuery> query;
     int count = 0;
+    int affected = 0; // rows a statement without rows changed
+
+    QVariant value(int row, int column)
+    {
+        if (!query)
+            return rows.value(row, column);
+        query->seek(row);
+        return query->value(column);
+    }
 };
 
 // Runs a statement with bound values on the connection, reopening a lost one first, and reads
-// all its rows. Throws DbError.
-RowsRead readRows(const DbConnection& connection, const QString& statement, const QVariantList& binds);
+// all its rows: one round trip to a server. Throws DbError naming doing (else the statement).
+RowsRead readRows(const DbConnection& connection, const QString& statement, const QVariantList& binds,
+                  const QString& doing = {});

@@ -1,6 +1,7 @@
 #include "storage/SqlDialect.h"
 
 #include "storage/DbTransaction.h"
+#include "storage/RowReader.h"
 
 #include <QSqlQuery>
 #include <limits>
@@ -8,10 +9,10 @@
 namespace {
 
 // The key a reservation answered; a missing or Null answer would make every new row key 0.
-QVariant reservedKey(QSqlQuery& query, const TableDef& table, const QString& doing)
+QVariant reservedKey(const QVariant& answer, const TableDef& table, const QString& doing)
 {
     bool ok = false;
-    const qlonglong key = query.next() && !query.value(0).isNull() ? query.value(0).toLongLong(&ok) : 0;
+    const qlonglong key = answer.isNull() ? 0 : answer.toLongLong(&ok);
     if (!ok || key < std::numeric_limits<int>::min() || key > std::numeric_limits<int>::max())
         throw DbError(DbCode::StatementFailed,
                       QStringLiteral("the key sequence of %1 gave no usable key").arg(QLatin1String(table.name)),
@@ -74,10 +75,18 @@ QVariant reserveKey(const DbConnection& db, const TableDef& table, const QString
     const QString name = QLatin1String(table.name);
     if (db.backend() == DbBackend::Postgres) {
         // A key drawn and never used leaves a gap, nothing more: safe to draw again.
-        QSqlQuery query = db.execReopening(
-            QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?))"),
-            {tableReference(DbBackend::Postgres, name), QString::fromLatin1(table.key).toLower()}, doing);
-        return reservedKey(query, table, doing);
+        const QString statement = QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?))");
+        const QVariantList binds{tableReference(DbBackend::Postgres, name), QString::fromLatin1(table.key).toLower()};
+        RowsRead drawn;
+        try {
+            drawn = readRows(db, statement, binds, doing);
+        } catch (const DbError& error) {
+            // Found lost outside a transaction (a server restarted since the last use): opened again.
+            if (error.number() != DbCode::ConnectionFailed || db.inTransaction())
+                throw;
+            drawn = readRows(db, statement, binds, doing);
+        }
+        return reservedKey(drawn.count == 1 ? drawn.value(0, 0) : QVariant(), table, doing);
     }
     DbTransaction transaction(db);
     QSqlQuery bump = db.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = seq + 1 WHERE name = ?"), {name}, doing);
@@ -86,7 +95,7 @@ QVariant reserveKey(const DbConnection& db, const TableDef& table, const QString
                     .arg(QLatin1String(table.key), tableReference(DbBackend::Sqlite, name)),
                 {name}, doing);
     QSqlQuery read = db.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name});
-    const QVariant key = reservedKey(read, table, doing);
+    const QVariant key = reservedKey(read.next() ? read.value(0) : QVariant(), table, doing);
     transaction.Commit();
     return key;
 }

@@ -40,29 +40,30 @@ int bindNative(sqlite3_stmt* statement, int index, const QVariant& value)
 
 } // namespace
 
-RowsRead readSqliteRows(const DbConnection& connection, sqlite3* db, const QString& sql, const QVariantList& binds)
+RowsRead readSqliteRows(const DbConnection& connection, sqlite3* db, const QString& sql, const QVariantList& binds,
+                        const QString& doing)
 {
     sqlite3_stmt* prepared = nullptr;
     const void* tail = nullptr;
     const int status = sqlite3_prepare16_v2(db, sql.constData(), int(sql.size() * sizeof(QChar)), &prepared, &tail);
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, sqlite3_finalize);
     if (status != SQLITE_OK)
-        connection.failNative(sql);
+        connection.failNative(doing);
     RowsRead result;
     if (!prepared) // nothing but blanks or comments
         return result;
     // Qt's driver runs one statement at a time, and so does this.
     if (!QStringView(sql).sliced(static_cast<const QChar*>(tail) - sql.constData()).trimmed().isEmpty())
-        throw DbError(DbCode::StatementFailed, QStringLiteral("only one statement can be run at a time"), sql);
+        throw DbError(DbCode::StatementFailed, QStringLiteral("only one statement can be run at a time"), doing);
     if (sqlite3_bind_parameter_count(prepared) != binds.size())
         throw DbError(DbCode::StatementFailed,
                       QStringLiteral("the statement takes %1 values, %2 given")
                           .arg(sqlite3_bind_parameter_count(prepared))
                           .arg(binds.size()),
-                      sql);
+                      doing);
     for (int i = 0; i < binds.size(); ++i)
         if (bindNative(prepared, i + 1, binds[i]) != SQLITE_OK)
-            connection.failNative(sql);
+            connection.failNative(doing);
 
     const int width = sqlite3_column_count(prepared);
     result.hasRows = width > 0;
@@ -86,7 +87,7 @@ RowsRead readSqliteRows(const DbConnection& connection, sqlite3* db, const QStri
                 // As SQLite keeps it: no conversion, nothing allocated.
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(prepared, i));
                 if (!text)
-                    connection.failNative(sql); // out of memory
+                    connection.failNative(doing); // out of memory
                 result.rows.appendUtf8(text, size_t(sqlite3_column_bytes(prepared, i)));
                 break;
             }
@@ -100,7 +101,9 @@ RowsRead readSqliteRows(const DbConnection& connection, sqlite3* db, const QStri
         }
     }
     if (step != SQLITE_DONE)
-        connection.failNative(sql);
+        connection.failNative(doing);
     result.count = result.rows.rowCount();
+    if (!result.hasRows)
+        result.affected = sqlite3_changes(db);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 #include <arpa/inet.h>
+#include <deque>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -84,6 +85,9 @@ struct PgFaultProxy::Relay {
     int statementsInTransaction = 0;
     enum class Then { Relay, CutAfterAnswer, CutInsteadOfAnswer } then = Then::Relay;
     bool cutOnPurpose = false; // ended by the armed cut, not by either side
+    // Messages held back by the delay, with the time each is due, per direction.
+    using Held = std::deque<std::pair<std::chrono::steady_clock::time_point, QByteArray>>;
+    Held toServer, toClient;
 };
 
 PgFaultProxy::PgFaultProxy(const QString& serverHost, quint16 serverPort)
@@ -137,7 +141,7 @@ void PgFaultProxy::run()
             watched.push_back({relay.client, POLLIN, 0});
             watched.push_back({relay.server, POLLIN, 0});
         }
-        if (::poll(watched.data(), watched.size(), -1) < 0)
+        if (::poll(watched.data(), watched.size(), sendDue()) < 0)
             continue;
         if (watched[0].revents)
             return;
@@ -154,8 +158,42 @@ void PgFaultProxy::run()
             if (!alive)
                 cutHere(relay);
         }
+        sendDue();
         std::erase_if(m_relays, [](const Relay& relay) { return relay.client < 0; });
     }
+}
+
+bool PgFaultProxy::pass(Relay& relay, bool toServer, QByteArray message)
+{
+    const std::chrono::milliseconds delay = m_delay.load();
+    Relay::Held& held = toServer ? relay.toServer : relay.toClient;
+    if (delay.count() == 0 && held.empty())
+        return sendAll(toServer ? relay.server : relay.client, message);
+    held.emplace_back(std::chrono::steady_clock::now() + delay, std::move(message));
+    return true;
+}
+
+int PgFaultProxy::sendDue()
+{
+    const auto now = std::chrono::steady_clock::now();
+    auto next = std::chrono::steady_clock::time_point::max();
+    for (Relay& relay : m_relays) {
+        for (const bool toServer : {true, false}) {
+            Relay::Held& held = toServer ? relay.toServer : relay.toClient;
+            while (relay.client >= 0 && !held.empty() && held.front().first <= now) {
+                if (!sendAll(toServer ? relay.server : relay.client, held.front().second))
+                    cutHere(relay);
+                else
+                    held.pop_front();
+            }
+            if (relay.client >= 0 && !held.empty())
+                next = std::min(next, held.front().first);
+        }
+    }
+    if (next == std::chrono::steady_clock::time_point::max())
+        return -1;
+    // Rounded up, so that the wait ends when the message is due.
+    return int(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
 }
 
 void PgFaultProxy::accept()
@@ -198,7 +236,7 @@ bool PgFaultProxy::fromClient(Relay& relay)
         bytes.remove(0, length);
         if (!relay.encrypted && !onClientMessage(relay, message))
             return false;
-        if (!sendAll(relay.server, message))
+        if (!pass(relay, true, message))
             return false;
     }
     return true;
@@ -231,7 +269,9 @@ bool PgFaultProxy::fromServer(Relay& relay)
             relay.cutOnPurpose = true;
             return false;
         }
-        if (!sendAll(relay.client, message))
+        if (answered)
+            ++m_roundTrips;
+        if (!pass(relay, false, message))
             return false;
         if (answered && relay.then == Relay::Then::CutAfterAnswer) {
             relay.cutOnPurpose = true;
@@ -252,14 +292,20 @@ bool PgFaultProxy::onClientMessage(Relay& relay, const QByteArray& message)
             relay.started = true;
         return true;
     }
-    if (message.at(0) != 'Q') {
-        if (message.at(0) != 'p') { // 'p' carries the password exchange: not kept
+    // A statement comes as a simple query, or as the Parse that begins an extended query; the
+    // Bind, Describe, Execute and Sync that complete the latter are parts of the same statement.
+    const char type = message.at(0);
+    if (type == 'B' || type == 'D' || type == 'E' || type == 'S')
+        return true;
+    if (type != 'Q' && type != 'P') {
+        if (type != 'p') { // 'p' carries the password exchange: not kept
             const std::lock_guard lock(m_mutex);
-            m_messages << QStringLiteral("[%1]").arg(QLatin1Char(message.at(0)));
+            m_messages << QStringLiteral("[%1]").arg(QLatin1Char(type));
         }
         return true;
     }
-    const QByteArray text = message.mid(5, message.indexOf('\0', 5) - 5);
+    const qsizetype start = type == 'Q' ? 5 : message.indexOf('\0', 5) + 1; // after the statement's name
+    const QByteArray text = message.mid(start, message.indexOf('\0', start) - start);
     const QByteArray word = firstWord(text);
     const std::lock_guard lock(m_mutex);
     m_messages << QString::fromUtf8(text);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,8 +35,15 @@ public:
     bool hasCut() const { return m_cut.load(); }
     // Connections accepted so far.
     int connections() const { return m_connections.load(); }
-    // What clients sent after their start-up, in order: a simple query as its text, any other
-    // message as its type byte in brackets ("[X]").
+    // Every message is passed on this much later, in each direction, as over a slow network.
+    // For timing: a cut drops what is still held back.
+    void setDelay(std::chrono::milliseconds eachWay) { m_delay = eachWay; }
+    // The answers the server has completed (one ends each statement, simple or extended): every
+    // one is a round trip of the line.
+    int roundTrips() const { return m_roundTrips.load(); }
+    // What clients sent after their start-up, in order: each statement as its text (a simple
+    // query, or an extended one by its Parse), any other message as its type byte in brackets
+    // ("[X]"). Each statement is one round trip.
     QStringList messages() const;
 
 private:
@@ -47,6 +55,10 @@ private:
     bool fromClient(Relay& relay);
     bool fromServer(Relay& relay);
     bool onClientMessage(Relay& relay, const QByteArray& message);
+    // Sends now, or queues until the delay has passed; false when the line failed.
+    bool pass(Relay& relay, bool toServer, QByteArray message);
+    // Sends what is due; the time until the next is due (-1: nothing held back).
+    int sendDue();
     void cutHere(Relay& relay);
 
     QByteArray m_serverHost;
@@ -63,5 +75,7 @@ private:
 
     std::atomic<bool> m_cut{false};
     std::atomic<int> m_connections{0};
+    std::atomic<int> m_roundTrips{0};
+    std::atomic<std::chrono::milliseconds> m_delay{std::chrono::milliseconds(0)};
     std::thread m_thread;
 };

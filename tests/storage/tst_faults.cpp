@@ -317,6 +317,34 @@ private slots:
         QVERIFY(!stored.next());
     }
 
+    // Inside a transaction a step is put under a savepoint only when it sends a statement: one
+    // that writes into a recordset's buffer sends nothing, one refused is undone alone.
+    void savepointsOnlyAroundStatements()
+    {
+        const auto savepoints = [&] { return m_proxy->messages().filter(QStringLiteral("SAVEPOINT")).size(); };
+        DbRecordset vehicles;
+        OpenTable(vehicles, m_db, QStringLiteral("VEICOLI"), QStringLiteral("SELECT * FROM VEICOLI WHERE TARGA = ?"),
+                  {QStringLiteral("AA000AA")});
+        QCOMPARE(vehicles.RecordCount(), 1);
+        DbTransaction transaction(m_db);
+        QVERIFY(!attempt([&] { vehicles.Fields(u"NOTEE").setValue(QStringLiteral("NOTA")); }));
+        QVERIFY(!attempt([&] { QCOMPARE(vehicles.Fields(u"TARGA").Value().toString(), QStringLiteral("AA000AA")); }));
+        QCOMPARE(savepoints(), 0);
+        QVERIFY(!attempt([&] { vehicles.Update(); }));
+        QCOMPARE(savepoints(), 2); // SAVEPOINT, RELEASE
+        DbRecordset added;
+        OpenTable(added, m_db, QStringLiteral("VEICOLI"));
+        const auto refused = attempt([&] { addRow(added, {{QStringLiteral("TARGA"), QStringLiteral("AA000AA")}}); });
+        QVERIFY(refused);
+        QCOMPARE(refused->number(), DbCode::DuplicateKey);
+        QCOMPARE(savepoints(), 5); // SAVEPOINT, ROLLBACK TO, RELEASE
+        transaction.Commit();
+        QSqlQuery stored = m_direct.exec(QStringLiteral("SELECT NOTEE FROM VEICOLI"));
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toString(), QStringLiteral("NOTA"));
+        QVERIFY(!stored.next());
+    }
+
     // PostgreSQL answers the COMMIT of a transaction that a failed statement aborted with
     // ROLLBACK: nothing of it was stored, and the caller must hear so.
     void abortedTransactionIsNotCommitted()

@@ -678,6 +678,12 @@ private slots:
         addVehicle(rs, plate, QStringLiteral("con l'apostrofo"));
         QCOMPARE(plates(m_db, QStringLiteral("SELECT ALL * FROM VEICOLI WHERE TARGA = ?"), {plate}),
                  QStringList{plate});
+        // A '?' inside quotes or a comment is text, not a place for a value.
+        QCOMPARE(plates(m_db,
+                        QStringLiteral("SELECT * FROM VEICOLI WHERE DESCRIZIONE <> 'chi?' /* quale? */ AND TARGA = ? "
+                                       "-- perché?\n ORDER BY TARGA"),
+                        {plate}),
+                 QStringList{plate});
         const QString like = u'%' + search + u'%';
         QCOMPARE(plates(m_db, QStringLiteral("SELECT * FROM VEICOLI WHERE TARGA LIKE ? OR DESCRIZIONE LIKE ?"),
                         {like, like}),
@@ -710,6 +716,36 @@ private slots:
         }
         QCOMPARE(plates(m_db, QStringLiteral("SELECT * FROM VEICOLI ORDER BY TARGA")),
                  (QStringList{QStringLiteral("KEEP1"), QStringLiteral("NEW2")}));
+    }
+
+    // Rows appended in one go take the table's keys in their order, also beyond what one
+    // statement binds; a value that does not fit its column adds none of them.
+    void appendRows_data() { perBackend(); }
+    void appendRows()
+    {
+        QList<QVariantList> rows;
+        for (int i = 0; i < 20000; ++i)
+            rows.append({7, 20000 - i});
+        AppendRows(m_db, QStringLiteral("ACCESSORI"), {QStringLiteral("ID_CNT"), QStringLiteral("id_equipag")}, rows);
+        AppendRows(m_db, QStringLiteral("ACCESSORI"), {QStringLiteral("ID_CNT"), QStringLiteral("ID_EQUIPAG")}, {});
+        QSqlQuery read = m_db.exec(QStringLiteral("SELECT ID_CNT, ID_EQUIPAG FROM ACCESSORI ORDER BY ID"));
+        int expected = 20000;
+        while (read.next()) {
+            QCOMPARE(read.value(0).toInt(), 7);
+            QCOMPARE(read.value(1).toInt(), expected--);
+        }
+        QCOMPARE(expected, 0);
+
+        const QVariantList fits{QStringLiteral("AB123CD"), QStringLiteral("NOTE")};
+        const QVariantList tooLong{QStringLiteral("AB124CD"), QString(300, u'x')};
+        QCOMPARE(errorOf([&] {
+                     AppendRows(m_db, QStringLiteral("VEICOLI"), {QStringLiteral("TARGA"), QStringLiteral("NOTEE")},
+                                {fits, tooLong});
+                 }),
+                 DbCode::ValueTooLong);
+        QCOMPARE(errorOf([&] { AppendRows(m_db, QStringLiteral("VEICOLI"), {QStringLiteral("ID_CNT")}, {{1}}); }),
+                 DbCode::RowNotLocatable);
+        QCOMPARE(plates(m_db, QStringLiteral("SELECT * FROM VEICOLI")), QStringList());
     }
 
     void openTableStatementRules_data() { perBackend(); }

@@ -1276,6 +1276,59 @@ private slots:
         QCOMPARE(fitted(m_db, rs.Fields(u"ID_CNT").Value().toInt()), QList<int>{m_abs});
     }
 
+    // A save over the network costs a round trip per statement: a vehicle with ten ticks,
+    // changed or new, sends BEGIN, its row, its equipment and COMMIT, not a statement per tick
+    // or per box.
+    void saveStatementCount_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("changed vehicle") << false;
+        QTest::newRow("new vehicle") << true;
+    }
+    void saveStatementCount()
+    {
+        QFETCH(bool, adding);
+        if (!TestDatabases::backends().contains(DbBackend::Postgres))
+            QSKIP("needs the PostgreSQL server named by VELTRIS_TEST_PG");
+        seed(DbBackend::Postgres);
+        for (int i = 1; i <= 8; ++i)
+            addCode(m_db, "EQUIPAG", u"DESCRIZIONE", QStringLiteral("DOTAZIONE %1").arg(i));
+        const DbServer server = TestDatabases::server(DbBackend::Postgres);
+        PgFaultProxy proxy(server.host, quint16(server.port));
+        DbServer proxied = server;
+        proxied.host = QStringLiteral("127.0.0.1");
+        proxied.port = proxy.port();
+        Session().Connection = connectTo(proxied, m_name);
+        RecordingSeam seam;
+        VehicleForm form;
+        openForm(form);
+        if (adding) {
+            QTest::mouseClick(form.newButton, Qt::LeftButton);
+            QTest::keyClicks(form.txtFields[1], QStringLiteral("NEW010"));
+        } else {
+            ::search(form, QStringLiteral("AB123CD"));
+        }
+        QCOMPARE(form.equipmentTree->topLevelItemCount(), 11);
+        for (int i = 0; i < 11; ++i)
+            form.equipmentTree->topLevelItem(i)->setCheckState(0, i < 10 ? Qt::Checked : Qt::Unchecked);
+        Controls::setTextOf(form.txtFields[2], QStringLiteral("FIAT PANDA 1.2 EASY"));
+        typeInto(form.priceBox, QStringLiteral("9000"));
+        const qsizetype before = proxy.messages().size();
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join(u'|')));
+        QSqlQuery saved =
+            m_db.exec(QStringLiteral("SELECT ID_CNT FROM %1 WHERE TARGA = ?").arg(reference(m_db, "VEICOLI")),
+                      {adding ? QStringLiteral("NEW010") : QStringLiteral("AB123CD")});
+        QVERIFY(saved.next());
+        QCOMPARE(fitted(m_db, saved.value(0).toInt()).size(), 10);
+
+        const QStringList sent = proxy.messages().mid(before);
+        const qsizetype begin = sent.indexOf(QStringLiteral("BEGIN"));
+        const qsizetype commit = sent.indexOf(QStringLiteral("COMMIT"));
+        QVERIFY2(begin >= 0 && commit > begin, qPrintable(sent.join(u'\n')));
+        QVERIFY2(commit - begin + 1 <= 8, qPrintable(sent.mid(begin, commit - begin + 1).join(u'\n')));
+    }
+
     // The list holds every vehicle, beyond a 16-bit count.
     void largeList()
     {

@@ -56,15 +56,11 @@ void SaveVehicleEquipment(const DbConnection& connection, const QVariant& vehicl
     if (vehicleId.isNull())
         return;
     DeleteVehicleEquipment(connection, vehicleId);
-    // Opened only to add rows: the table is never read.
-    DbRecordset rows;
-    OpenTable(rows, connection, Accessories);
-    for (int id : equipmentIds) {
-        rows.AddNew();
-        rows.Fields(u"ID_CNT").setValue(vehicleId);
-        rows.Fields(u"ID_EQUIPAG").setValue(id);
-        rows.Update();
-    }
+    QList<QVariantList> rows;
+    rows.reserve(equipmentIds.size());
+    for (int id : equipmentIds)
+        rows.append({vehicleId, id});
+    AppendRows(connection, Accessories, {QStringLiteral("ID_CNT"), QStringLiteral("ID_EQUIPAG")}, rows);
 }
 
 void DeleteVehicleEquipment(const DbConnection& connection, const QVariant& vehicleId)

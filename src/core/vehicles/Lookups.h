@@ -3,6 +3,7 @@
 #include "core/vehicles/ShownVehicle.h"
 #include "storage/DbConnection.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,8 @@ private:
         QVariant text;
     };
     QList<Row> m_rows;
+    QHash<qint64, qsizetype> m_byCode;  // the first row of each code
+    QHash<QString, qsizetype> m_byText; // the first row, in list order, of each text
 };
 
 using VehicleLookups = std::array<LookupRows, Lookup::Count>;

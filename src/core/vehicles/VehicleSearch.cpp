@@ -35,9 +35,15 @@ std::optional<FoundVehicle> SearchVehicles(const DbConnection& connection, const
         return std::nullopt;
     QString wanted = text;
     wanted.remove(u'*');
-    const QString columns = QStringLiteral("ID_CNT, TARGA");
     DbRecordset found;
-    OpenTable(found, connection, Vehicles, samePlateStatement(connection, columns), {wanted});
+    OpenTable(found, connection, Vehicles, samePlateStatement(connection, QStringLiteral("*")), {wanted});
+    if (found.RecordCount() == 1) {
+        found.MoveFirst();
+        const QVariant id = found.Fields(u"ID_CNT").Value();
+        const QString plate = TextOf(found.Fields(u"TARGA").Value());
+        return FoundVehicle{id, plate, std::move(found)};
+    }
+    const QString columns = QStringLiteral("ID_CNT, TARGA");
     if (found.RecordCount() == 0) {
         // SQLite's LIKE ignores the case of ASCII letters; PostgreSQL's needs ILIKE.
         const QString like =
@@ -52,7 +58,7 @@ std::optional<FoundVehicle> SearchVehicles(const DbConnection& connection, const
     if (found.RecordCount() <= 0)
         return std::nullopt;
     found.MoveFirst();
-    return FoundVehicle{found.Fields(u"ID_CNT").Value(), TextOf(found.Fields(u"TARGA").Value())};
+    return FoundVehicle{found.Fields(u"ID_CNT").Value(), TextOf(found.Fields(u"TARGA").Value()), {}};
 }
 
 bool PlateExists(const DbConnection& connection, const QString& plate)

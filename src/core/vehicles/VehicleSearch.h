@@ -12,6 +12,9 @@
 struct FoundVehicle {
     QVariant id; // ID_CNT
     QString plate;
+    // Found by its plate, the vehicle's whole row alone, current (as OpenVehicle opens it), so
+    // that showing it needs no second read; not open when found by a part of the text.
+    DbRecordset row;
 };
 
 // The vehicle whose plate is text, else the first in plate order of those whose plate or

@@ -126,12 +126,17 @@ QString captionOf(const char* label)
     return caption;
 }
 
-// A bar takes the number its text starts with when it is a rating from 1 to 10.
+// A bar takes the number its text starts with when it is a rating from 1 to 10. A progress bar
+// repaints at once on a new value, and with it whatever else of the window is waiting to be
+// drawn; held, it is drawn with the rest when the window next paints.
 void setRating(QProgressBar* bar, const QString& text)
 {
     const double rating = LeadingNumber(text);
-    if (rating >= 1 && rating <= 10)
-        bar->setValue(int(rating));
+    if (rating < 1 || rating > 10 || bar->value() == int(rating))
+        return;
+    bar->setUpdatesEnabled(false);
+    bar->setValue(int(rating));
+    bar->setUpdatesEnabled(true);
 }
 
 } // namespace
@@ -428,8 +433,10 @@ void VehicleForm::wireCommands()
         if (!plate.isEmpty())
             FindVehicle(plate);
     });
+    // The bars follow what is typed; a vehicle shown sets them once, when all its boxes are filled:
+    // a bar repaints at once, and with it whatever else has changed so far.
     for (QWidget* rating : {txtFields[8], txtFields[9]})
-        connect(static_cast<QLineEdit*>(rating), &QLineEdit::textChanged, this, &VehicleForm::SetRatingBars);
+        connect(static_cast<QLineEdit*>(rating), &QLineEdit::textEdited, this, &VehicleForm::SetRatingBars);
 }
 
 bool VehicleForm::eventFilter(QObject* watched, QEvent* event)
@@ -564,11 +571,13 @@ void VehicleForm::FillEquipmentTree()
     if (attempt([&] { texts = EquipmentNodeTexts(m_db); }))
         return;
     equipmentTree->clear();
+    m_nodeIds.clear();
     for (const QString& text : texts) {
         auto* node = new QTreeWidgetItem(equipmentTree, QStringList(text));
         node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
         node->setCheckState(0, Qt::Unchecked);
         node->setForeground(0, Qt::black);
+        m_nodeIds.push_back(EquipmentIdOfNode(text));
     }
 }
 
@@ -617,7 +626,8 @@ void VehicleForm::TableChanged(const QString& table)
         RefreshEquipmentTree();
 }
 
-// Ticked equipment is marked as stored when asStored.
+// Everything the form shows of a vehicle; when asStored, the ticked equipment is marked as
+// stored and the rest is not.
 void VehicleForm::ShowScreen(const ShownVehicle& shown, bool asStored)
 {
     for (const auto& [box, value] : m_texts)
@@ -628,12 +638,16 @@ void VehicleForm::ShowScreen(const ShownVehicle& shown, bool asStored)
         box->setChecked(shown.*value);
     for (const auto& [picker, value] : m_dates)
         picker->setValue(shown.*value);
+    // Each node is changed only where it must be: every change is redrawn.
+    const QSet<int> equipment(shown.equipment.cbegin(), shown.equipment.cend());
     for (int i = 0; i < equipmentTree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = equipmentTree->topLevelItem(i);
-        const bool ticked = shown.equipment.contains(EquipmentIdOfNode(node->text(0)));
-        node->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
-        if (ticked && asStored)
-            node->setForeground(0, Stored);
+        const bool ticked = equipment.contains(m_nodeIds[size_t(i)]);
+        if (node->checkState(0) != (ticked ? Qt::Checked : Qt::Unchecked))
+            node->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+        const QColor colour = ticked ? Stored : QColor(Qt::black);
+        if (asStored && node->foreground(0).color() != colour)
+            node->setForeground(0, colour);
     }
 }
 
@@ -650,19 +664,24 @@ ShownVehicle VehicleForm::Screen() const
         shown.*value = picker->value();
     for (int i = 0; i < equipmentTree->topLevelItemCount(); ++i)
         if (equipmentTree->topLevelItem(i)->checkState(0) == Qt::Checked)
-            shown.equipment << EquipmentIdOfNode(equipmentTree->topLevelItem(i)->text(0));
+            shown.equipment << m_nodeIds[size_t(i)];
     return shown;
 }
 
 void VehicleForm::LoadVehicle(const QVariant& id)
 {
+    DbRecordset vehicle;
+    attempt([&] { OpenVehicle(vehicle, m_db, id); });
+    ShowVehicle(std::move(vehicle));
+}
+
+void VehicleForm::ShowVehicle(DbRecordset vehicle)
+{
+    m_vehicle = std::move(vehicle);
     qint32 count = 0;
-    attempt([&] {
-        OpenVehicle(m_vehicle, m_db, id);
-        count = m_vehicle.RecordCount();
-    });
+    attempt([&] { count = m_vehicle.isOpen() ? m_vehicle.RecordCount() : 0; });
     if (count <= 0) {
-        forgetVehicle();
+        ClearVehicleForm();
         Alert(QStringLiteral("ARTICOLO NON TROVATO"));
         searchBox->setFocus();
         return;
@@ -872,19 +891,24 @@ void VehicleForm::FindVehicle(const QString& text)
 {
     if (text.isEmpty())
         return;
-    ClearVehicleForm();
+    // A vehicle found is shown over every box at once; otherwise the form is cleared.
     std::optional<FoundVehicle> found;
     if (const auto failure = attempt([&] { found = SearchVehicles(m_db, text); })) {
+        ClearVehicleForm();
         Alert(QStringLiteral("RICERCA NON RIUSCITA: ") + FailureCause(*failure) + u'.');
         searchBox->setFocus();
         return;
     }
     if (found) {
-        LoadVehicle(found->id);
+        if (found->row.isOpen())
+            ShowVehicle(std::move(found->row));
+        else
+            LoadVehicle(found->id);
         searchBox->setText(found->plate);
         searchBox->setFocus();
         return;
     }
+    ClearVehicleForm();
     if (AskBox(QStringLiteral("ARTICOLO NON TROVATO: LO VUOI INSERIRE"), QStringLiteral("SI"), QStringLiteral("NO"),
                QString(), QString()) == 1) {
         NewVehicle();

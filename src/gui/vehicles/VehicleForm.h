@@ -115,6 +115,8 @@ private:
     void RefreshEquipmentTree();
     void TableChanged(const QString& table);
     void SetRatingBars();
+    // Shows the vehicle read alone in vehicle, its current row; says so when it is not there.
+    void ShowVehicle(DbRecordset vehicle);
     void ShowScreen(const ShownVehicle& shown, bool asStored);
     ShownVehicle Screen() const;
     void ShowChangedMeanwhile(const ShownVehicle& typed);
@@ -140,6 +142,7 @@ private:
     QHash<QString, QString> m_captions; // by field name (ShownVehicle::Fields()): the caption the user knows it by
     VehicleList* m_list = nullptr;
     bool m_searchTyping = false; // the search box is ready for typing, not showing its prompt
+    std::vector<int> m_nodeIds; // the catalogue ID of each node of equipmentTree
 
     DbConnection m_db;
     DbRecordset m_vehicle; // the vehicle shown, alone; not open when the form shows no stored vehicle
