@@ -9,7 +9,7 @@
 #include "gui/ui/Controls.h"
 #include "gui/ui/DatePicker.h"
 #include "gui/ui/Theme.h"
-#include "gui/vehicles/Veicol.h"
+#include "gui/vehicles/VehicleForm.h"
 #include "storage/Amount.h"
 #include "storage/DbAdmin.h"
 #include "storage/OpenTable.h"
@@ -290,24 +290,25 @@ void enter(QWidget* box)
     QCoreApplication::processEvents();
 }
 
-void findInForm(Veicol& form, const QString& plate)
+void findInForm(VehicleForm& form, const QString& plate)
 {
-    form.Text4->setFocus();
-    form.Text4->setText(plate);
-    enter(form.Text4);
+    form.searchBox->setFocus();
+    form.searchBox->setText(plate);
+    enter(form.searchBox);
 }
 
 // What any window must do to show a vehicle it read, with nothing of the form's own: each value
 // set on the widget that shows it, once.
 class BareFill final {
 public:
-    BareFill(Veicol& form, DbBackend backend) : m_form(form), m_sqlite(backend == DbBackend::Sqlite)
+    BareFill(VehicleForm& form, DbBackend backend) : m_form(form), m_sqlite(backend == DbBackend::Sqlite)
     {
-        for (int i = 0; i < form.TreeM->topLevelItemCount(); ++i)
-            m_nodes[EquipmentIdOfNode(form.TreeM->topLevelItem(i)->text(0))] = form.TreeM->topLevelItem(i);
-        const std::pair<QComboBox*, const char*> combos[] = {{form.March, "MARCA"},          {form.DGCat, "CATEGORIA"},
-                                                             {form.DcCLR, "COLORE"},         {form.TipM, "TIPO"},
-                                                             {form.DGAlim, "ALIMENTAZIONE"}, {form.DGMod, "MODELLO"}};
+        for (int i = 0; i < form.equipmentTree->topLevelItemCount(); ++i)
+            m_nodes[EquipmentIdOfNode(form.equipmentTree->topLevelItem(i)->text(0))] =
+                form.equipmentTree->topLevelItem(i);
+        const std::pair<QComboBox*, const char*> combos[] = {
+            {form.brandCombo, "MARCA"}, {form.categoryCombo, "CATEGORIA"}, {form.colourCombo, "COLORE"},
+            {form.typeCombo, "TIPO"},   {form.fuelCombo, "ALIMENTAZIONE"}, {form.modelCombo, "MODELLO"}};
         for (const auto& [combo, column] : combos) {
             std::map<int, int> indexOf;
             for (int i = 0; i < combo->count(); ++i) // the texts are "<column> <code>"
@@ -322,8 +323,8 @@ public:
         const std::pair<QWidget*, const char*> texts[] = {
             {m_form.txtFields[1], "TARGA"},       {m_form.txtFields[2], "DESCRIZIONE"},
             {m_form.txtFields[0], "KM"},          {m_form.txtFields[3], "TELAIO"},
-            {m_form.txtFields[7], "CILINDRATA"},  {m_form.Text3, "POTENZAHP"},
-            {m_form.Text5, "POTENZAKW"},          {m_form.Text9, "PREZZO"},
+            {m_form.txtFields[7], "CILINDRATA"},  {m_form.horsePowerBox, "POTENZAHP"},
+            {m_form.kilowattsBox, "POTENZAKW"},   {m_form.priceBox, "PREZZO"},
             {m_form.txtFields[4], "MOTORE"},      {m_form.txtFields[8], "RAPPORTO"},
             {m_form.txtFields[9], "VALUTAZIONE"}, {m_form.txtFields[5], "ID_CNT"},
             {m_form.txtFields[6], "NOTEE"}};
@@ -338,19 +339,19 @@ public:
             const auto index = combo.indexOf.find(row.value(combo.column).toInt());
             combo.box->setCurrentIndex(index == combo.indexOf.end() ? -1 : index->second);
         }
-        const std::pair<QCheckBox*, const char*> flags[] = {{m_form.Check1, "NOLEGGIO"},
-                                                            {m_form.Check2, "INVETRINA"},
-                                                            {m_form.Check3, "AZIENDALE"},
-                                                            {m_form.Check4, "NUOVO"},
-                                                            {m_form.Check5, "GARANZIA"}};
+        const std::pair<QCheckBox*, const char*> flags[] = {{m_form.rentalCheck, "NOLEGGIO"},
+                                                            {m_form.showcaseCheck, "INVETRINA"},
+                                                            {m_form.companyCarCheck, "AZIENDALE"},
+                                                            {m_form.newCheck, "NUOVO"},
+                                                            {m_form.warrantyCheck, "GARANZIA"}};
         for (const auto& [box, column] : flags)
             box->setChecked(row.value(QLatin1String(column)).toInt() != 0);
-        m_form.DTim->setValue(
+        m_form.registrationDateBox->setValue(
             QDate::fromString(row.value(QStringLiteral("IMMATRICOLAZIONE")).toString(), QStringLiteral("dd/MM/yyyy")));
-        m_form.DTP1->setValue(row.value(QStringLiteral("DCARICO")).toDate());
-        m_form.DTP2->setValue(row.value(QStringLiteral("DSCARICO")).toDate());
-        m_form.PB1->setValue(int(amount(row.value(QStringLiteral("RAPPORTO")))));
-        m_form.PB2->setValue(int(amount(row.value(QStringLiteral("VALUTAZIONE")))));
+        m_form.loadDateBox->setValue(row.value(QStringLiteral("DCARICO")).toDate());
+        m_form.inspectionDateBox->setValue(row.value(QStringLiteral("DSCARICO")).toDate());
+        m_form.priceQualityBar->setValue(int(amount(row.value(QStringLiteral("RAPPORTO")))));
+        m_form.ratingBar->setValue(int(amount(row.value(QStringLiteral("VALUTAZIONE")))));
         for (const auto& [id, node] : m_nodes)
             node->setCheckState(0, found.equipment.contains(id) ? Qt::Checked : Qt::Unchecked);
         QCoreApplication::processEvents();
@@ -368,7 +369,7 @@ private:
         QString column;
         std::map<int, int> indexOf; // code to list position
     };
-    Veicol& m_form;
+    VehicleForm& m_form;
     bool m_sqlite;
     std::map<int, QTreeWidgetItem*> m_nodes;
     std::vector<Combo> m_combos;
@@ -378,7 +379,7 @@ void openForm(benchmark::State& state, Site site)
 {
     session(site, int(state.range(0)));
     for (auto _ : state) {
-        Veicol form;
+        VehicleForm form;
         form.show();
         QCoreApplication::processEvents();
     }
@@ -395,7 +396,7 @@ void findPlateInForm(benchmark::State& state, Site site)
 {
     const int vehicles = int(state.range(0));
     Session_ s = session(site, vehicles);
-    Veicol form;
+    VehicleForm form;
     form.show();
     int i = 0;
     RoundTrips trips(s.proxy);
@@ -419,7 +420,7 @@ void findPlateFillRaw(benchmark::State& state, Site site)
 {
     const int vehicles = int(state.range(0));
     Session_ s = session(site, vehicles);
-    Veicol form;
+    VehicleForm form;
     form.show();
     QCoreApplication::processEvents();
     BareFill fill(form, s.db.backend());
@@ -435,7 +436,7 @@ void saveClick(benchmark::State& state, Site site)
 {
     const int vehicles = int(state.range(0));
     Session_ s = session(site, vehicles);
-    Veicol form;
+    VehicleForm form;
     form.show();
     int i = 0;
     RoundTrips trips(s.proxy);
@@ -443,16 +444,16 @@ void saveClick(benchmark::State& state, Site site)
         state.PauseTiming();
         trips.pause();
         findInForm(form, s.plates[(i += 7919) % vehicles]);
-        for (int node = 0; node < form.TreeM->topLevelItemCount(); ++node) {
-            QTreeWidgetItem* item = form.TreeM->topLevelItem(node);
+        for (int node = 0; node < form.equipmentTree->topLevelItemCount(); ++node) {
+            QTreeWidgetItem* item = form.equipmentTree->topLevelItem(node);
             item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
             if (item->checkState(0) == Qt::Unchecked) // one tick moved to the next node
                 break;
         }
-        Controls::setTextOf(form.Text9, QString::number(5000 + i % 1000));
+        Controls::setTextOf(form.priceBox, QString::number(5000 + i % 1000));
         trips.resume();
         state.ResumeTiming();
-        form.CmdRefresh->click();
+        form.saveButton->click();
     }
     trips.report(state);
 }
@@ -514,7 +515,7 @@ void formMemory(benchmark::State& state, Site site)
     for (auto _ : state) {
         PeakMemory::start();
         {
-            Veicol form;
+            VehicleForm form;
             form.show();
             QCoreApplication::processEvents();
         }

@@ -2,7 +2,7 @@
 // line shown to the user when it was not.
 #include "FuzzSupport.h"
 
-#include "core/photos/CHTTPRequest.h"
+#include "core/photos/UploadRequest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

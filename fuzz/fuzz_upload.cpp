@@ -2,8 +2,8 @@
 // ("host:port", or entries per protocol), the no_proxy list, and http_proxy.
 #include "FuzzSupport.h"
 
-#include "core/photos/CURL.h"
 #include "core/photos/GetProxy.h"
+#include "core/photos/UploadAddress.h"
 
 #include <QTemporaryDir>
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString& noProxy = fields[2];
 
     const QString proxy = GetProxy(FuzzedProxy(fields[1]));
-    CURL target;
+    UploadAddress target;
     target.ParseURL(url, QString());
     const bool straight = BypassesProxy(target.Host, target.Port, noProxy);
     if (!straight)

@@ -6,7 +6,7 @@
 #include "core/shell/Settings.h"
 #include "core/shell/SupportLog.h"
 #include "gui/shell/AskBox.h"
-#include "gui/shell/FormMenu.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/ui/Theme.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@ int main(int argc, char* argv[])
             Alert(QStringLiteral("IMPOSSIBILE PREPARARE I DATI DI PROVA.\r") +
                   DatabaseFailure(settings.server, settings.centralDatabase, *failed));
     }
-    FormMenu menu(settings);
+    MainWindow menu(settings);
     // The login's "F I N E" and the refusal to retry a connection end the program here.
     if (!menu.Load())
         return 0;

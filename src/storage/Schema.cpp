@@ -17,17 +17,22 @@ constexpr ColumnDef userColumns[] = {
 // The login takes the first row of a name: each name is there once.
 constexpr IndexDef userIndexes[] = {{"user_username", "username", false, 1, 2}, {"user_username", "username", true, 2}};
 
+// DVENDITA and ID_FATTURA mark a sold vehicle: the day of the sale and the invoice that sold
+// it; Null while it is in stock.
 constexpr ColumnDef vehicleColumns[] = {
-    {"TARGA", K::Text, 20},    {"DESCRIZIONE", K::Text, 150}, {"KM", K::Amount},
-    {"TELAIO", K::Text, 25},   {"MOTORE", K::Text, 150},      {"CILINDRATA", K::Text, 5},
-    {"POTENZAHP", K::Text, 6}, {"POTENZAKW", K::Text, 9},     {"PREZZO", K::Amount},
-    {"RAPPORTO", K::Amount},   {"VALUTAZIONE", K::Amount},    {"NOTEE", K::Text, 255},
-    {"MARCA", K::Integer},     {"MODELLO", K::Integer},       {"TIPO", K::Integer},
-    {"CATEGORIA", K::Integer}, {"COLORE", K::Integer},        {"ALIMENTAZIONE", K::Integer},
-    {"NUOVO", K::Flag},        {"AZIENDALE", K::Flag},        {"INVETRINA", K::Flag},
-    {"NOLEGGIO", K::Flag},     {"GARANZIA", K::Flag},         {"IMMATRICOLAZIONE", K::Text, 10},
-    {"DCARICO", K::Date},      {"DSCARICO", K::Date},
-    // A sold vehicle: the day of the sale and the invoice that sold it; Null while in stock.
+    {"TARGA", K::Text, 20},      {"DESCRIZIONE", K::Text, 150},
+    {"KM", K::Amount},           {"TELAIO", K::Text, 25},
+    {"MOTORE", K::Text, 150},    {"CILINDRATA", K::Text, 5},
+    {"POTENZAHP", K::Text, 6},   {"POTENZAKW", K::Text, 9},
+    {"PREZZO", K::Amount},       {"RAPPORTO", K::Amount},
+    {"VALUTAZIONE", K::Amount},  {"NOTEE", K::Text, 255},
+    {"MARCA", K::Integer},       {"MODELLO", K::Integer},
+    {"TIPO", K::Integer},        {"CATEGORIA", K::Integer},
+    {"COLORE", K::Integer},      {"ALIMENTAZIONE", K::Integer},
+    {"NUOVO", K::Flag},          {"AZIENDALE", K::Flag},
+    {"INVETRINA", K::Flag},      {"NOLEGGIO", K::Flag},
+    {"GARANZIA", K::Flag},       {"IMMATRICOLAZIONE", K::Text, 10},
+    {"DCARICO", K::Date},        {"DSCARICO", K::Date},
     {"DVENDITA", K::Date, 0, 3}, {"ID_FATTURA", K::Integer, 0, 3},
 };
 // "fg652ny" and "FG652NY" are the same plate; the plate searches compare upper(TARGA) too.
@@ -49,13 +54,14 @@ constexpr ColumnDef categoryColumns[] = {{"CATEGORIA", K::Text}};
 constexpr ColumnDef colourColumns[] = {{"COLORE", K::Text}};
 constexpr ColumnDef fuelColumns[] = {{"ALIMENTAZIONE", K::Text}};
 
+// CodiceDestinatario and PEC: where the exchange system delivers the client's electronic invoices.
 constexpr ColumnDef clientColumns[] = {
-    {"RagioneSociale", K::Text, 50}, {"Cognome", K::Text, 50},  {"Nome", K::Text, 50},      {"Indirizzo", K::Text, 50},
-    {"Citta", K::Text, 50},          {"Cap", K::Amount},        {"Provincia", K::Text, 4},  {"PIVA", K::Text, 11},
-    {"CodiceFiscale", K::Text, 16},  {"Telefono", K::Text, 16}, {"Cellulare", K::Text, 16}, {"Fax", K::Text, 16},
-    {"EMail", K::Text, 50},          {"Notee", K::Text},
-    // Where the exchange system delivers the client's electronic invoices.
-    {"CodiceDestinatario", K::Text, 7, 3}, {"PEC", K::Text, 100, 3},
+    {"RagioneSociale", K::Text, 50}, {"Cognome", K::Text, 50},   {"Nome", K::Text, 50},
+    {"Indirizzo", K::Text, 50},      {"Citta", K::Text, 50},     {"Cap", K::Amount},
+    {"Provincia", K::Text, 4},       {"PIVA", K::Text, 11},      {"CodiceFiscale", K::Text, 16},
+    {"Telefono", K::Text, 16},       {"Cellulare", K::Text, 16}, {"Fax", K::Text, 16},
+    {"EMail", K::Text, 50},          {"Notee", K::Text},         {"CodiceDestinatario", K::Text, 7, 3},
+    {"PEC", K::Text, 100, 3},
 };
 constexpr IndexDef clientIndexes[] = {{"clienti_cognome_nome", "Cognome, Nome"}};
 
@@ -74,27 +80,44 @@ constexpr ColumnDef agendaColumns[] = {
 };
 constexpr IndexDef agendaIndexes[] = {{"agenda_data", "DATA"}};
 
+// RegimeFiscale: the dealer's tax regime on its invoices (RF01 when empty). PrivacyGDPR: the
+// privacy form it prints, 1 the notice under Regulation (EU) 2016/679, Null or 0 the form of
+// earlier versions.
 constexpr ColumnDef headerColumns[] = {
-    {"Intesta", K::Text, 50}, {"Titol", K::Text, 30},    {"Indiriz", K::Text, 50}, {"Cap", K::Text, 5},
-    {"Citta", K::Text, 30},   {"Prov", K::Text, 5},      {"Piva", K::Text, 11},    {"CodFisc", K::Text, 16},
-    {"Tel", K::Text, 20},     {"Tel2", K::Text, 20},     {"Tel3", K::Text, 20},    {"Cell1", K::Text, 20},
-    {"Cell2", K::Text, 20},   {"Fax", K::Text, 20},      {"Sito", K::Text, 50},    {"Mail", K::Text, 40},
-    {"NomeMitt", K::Text},    {"MailMitt", K::Text},     {"SMTP", K::Text},        {"NoteG", K::Text},
-    {"DocFisc", K::Text},     {"Privacy", K::Text, 100}, {"ArcPath", K::Text},
-    // The dealer's tax regime on its invoices (RF01 when empty), and which privacy form it
-    // prints: 1 the notice under Regulation (EU) 2016/679, Null or 0 the form of earlier versions.
-    {"RegimeFiscale", K::Text, 4, 3}, {"PrivacyGDPR", K::Flag, 0, 3},
+    {"Intesta", K::Text, 50},
+    {"Titol", K::Text, 30},
+    {"Indiriz", K::Text, 50},
+    {"Cap", K::Text, 5},
+    {"Citta", K::Text, 30},
+    {"Prov", K::Text, 5},
+    {"Piva", K::Text, 11},
+    {"CodFisc", K::Text, 16},
+    {"Tel", K::Text, 20},
+    {"Tel2", K::Text, 20},
+    {"Tel3", K::Text, 20},
+    {"Cell1", K::Text, 20},
+    {"Cell2", K::Text, 20},
+    {"Fax", K::Text, 20},
+    {"Sito", K::Text, 50},
+    {"Mail", K::Text, 40},
+    {"NomeMitt", K::Text},
+    {"MailMitt", K::Text},
+    {"SMTP", K::Text},
+    {"NoteG", K::Text},
+    {"DocFisc", K::Text},
+    {"Privacy", K::Text, 100},
+    {"ArcPath", K::Text},
+    {"RegimeFiscale", K::Text, 4, 3},
+    {"PrivacyGDPR", K::Flag, 0, 3},
 };
 
 // The invoices (TD01) and credit notes (TD04) the dealer issued. A row is written once and
 // never changed: a credit note reverses an invoice by naming it in ID_RIF, once.
 constexpr ColumnDef invoiceColumns[] = {
-    {"TIPO", K::Text, 4},         {"ANNO", K::Integer},         {"NUMERO", K::Integer},
-    {"DATA", K::Date},            {"PROGRESSIVO", K::Integer},  {"NOMEFILE", K::Text, 50},
-    {"ID_CNT", K::Integer},       {"ID_CLIENTE", K::Integer},   {"CLIENTE", K::Text, 200},
-    {"REGIMEIVA", K::Text, 10},   {"PAGAMENTO", K::Text, 4},    {"TOTALE", K::Amount},
-    {"IMPONIBILE", K::Amount},    {"IMPOSTA", K::Amount},       {"ID_RIF", K::Integer},
-    {"XML", K::Text},
+    {"TIPO", K::Text, 4},        {"ANNO", K::Integer},       {"NUMERO", K::Integer},    {"DATA", K::Date},
+    {"PROGRESSIVO", K::Integer}, {"NOMEFILE", K::Text, 50},  {"ID_CNT", K::Integer},    {"ID_CLIENTE", K::Integer},
+    {"CLIENTE", K::Text, 200},   {"REGIMEIVA", K::Text, 10}, {"PAGAMENTO", K::Text, 4}, {"TOTALE", K::Amount},
+    {"IMPONIBILE", K::Amount},   {"IMPOSTA", K::Amount},     {"ID_RIF", K::Integer},    {"XML", K::Text},
 };
 // Numbers run from 1 each year for each kind of document, none twice; the file progressive
 // is never used twice.

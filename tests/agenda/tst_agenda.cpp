@@ -1,7 +1,7 @@
 #include "../shell/SessionFixture.h"
 #include "core/shell/RowMerge.h"
-#include "gui/agenda/AGENDA.h"
-#include "gui/shell/FormMenu.h"
+#include "gui/agenda/AgendaWindow.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/ui/Theme.h"
 
 #include <QAbstractItemModelTester>
@@ -32,10 +32,10 @@ QString describe(const QList<Appointment>& rows)
 }
 
 // The grid's cells, row by row, "NR" left out.
-QList<Appointment> gridRows(const AGENDA& form)
+QList<Appointment> gridRows(const AgendaWindow& form)
 {
     QList<Appointment> rows;
-    const QAbstractItemModel* model = form.MSF1->model();
+    const QAbstractItemModel* model = form.appointmentGrid->model();
     for (int r = 0; r < model->rowCount(); ++r) {
         auto cell = [&](int c) { return model->index(r, c).data().toString(); };
         rows << Appointment{QDate::fromString(cell(1), QStringLiteral("dd/MM/yyyy")), cell(2), cell(3), cell(4)};
@@ -44,28 +44,28 @@ QList<Appointment> gridRows(const AGENDA& form)
 }
 
 // The fields of the form as one appointment.
-Appointment shown(const AGENDA& form)
+Appointment shown(const AgendaWindow& form)
 {
-    return {form.Calendar1->selectedDate(), form.Text1->toPlainText(), form.Text2->toPlainText(),
-            form.Text12->toPlainText()};
+    return {form.calendar->selectedDate(), form.timeBox->toPlainText(), form.nameBox->toPlainText(),
+            form.reasonBox->toPlainText()};
 }
 
-void type(AGENDA& form, const Appointment& a)
+void type(AgendaWindow& form, const Appointment& a)
 {
-    form.Calendar1->setSelectedDate(a.date);
-    for (auto [box, text] : {std::pair{form.Text1, a.time}, {form.Text2, a.name}, {form.Text12, a.reason}}) {
+    form.calendar->setSelectedDate(a.date);
+    for (auto [box, text] : {std::pair{form.timeBox, a.time}, {form.nameBox, a.name}, {form.reasonBox, a.reason}}) {
         box->clear();
         QTest::keyClicks(box, text);
     }
 }
 
 // Double-clicks grid row r (0 is the first appointment).
-void doubleClickRow(AGENDA& form, int r)
+void doubleClickRow(AgendaWindow& form, int r)
 {
-    const QRect cell = form.MSF1->visualRect(form.MSF1->model()->index(r, 1));
+    const QRect cell = form.appointmentGrid->visualRect(form.appointmentGrid->model()->index(r, 1));
     QVERIFY(cell.isValid());
-    QTest::mouseClick(form.MSF1->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(form.MSF1->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseClick(form.appointmentGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(form.appointmentGrid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
 } // namespace
@@ -134,28 +134,28 @@ private slots:
     {
         QFETCH(DbBackend, backend);
         openSession(backend, m_three);
-        AGENDA form;
+        AgendaWindow form;
 
         QCOMPARE(form.windowTitle(), QStringLiteral("AGENDA APPUNTAMENTI"));
         QCOMPARE(form.size(), QSize(1075, 495));
-        QCOMPARE(form.Calendar1->size(), QSize(445, 270));
-        QCOMPARE(form.MSF1->size(), QSize(550, 410));
+        QCOMPARE(form.calendar->size(), QSize(445, 270));
+        QCOMPARE(form.appointmentGrid->size(), QSize(550, 410));
         QStringList headers;
-        for (int c = 0; c < form.MSF1->model()->columnCount(); ++c)
-            headers << form.MSF1->model()->headerData(c, Qt::Horizontal).toString();
+        for (int c = 0; c < form.appointmentGrid->model()->columnCount(); ++c)
+            headers << form.appointmentGrid->model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(headers.join(u' '), QStringLiteral("NR DATA ORA NOME MOTIVO"));
-        QCOMPARE(form.MSF1->columnWidth(4), 267);
+        QCOMPARE(form.appointmentGrid->columnWidth(4), 267);
         QStringList buttons;
-        for (QPushButton* b : {form.Command5, form.Command6, form.Command7, form.Command8, form.Command1, form.Command3,
-                               form.Command2, form.Command4})
+        for (QPushButton* b : {form.firstButton, form.previousButton, form.nextButton, form.lastButton, form.newButton,
+                               form.saveButton, form.deleteButton, form.closeButton})
             buttons << b->text() + u'@' + QString::number(b->x());
         QCOMPARE(buttons.join(u' '),
                  QStringLiteral("<<@8 <@121 >@234 >>@348 NUOVO@495 SALVA@635 ELIMINA@775 FINE@915"));
 
         const QList<Appointment> expected{m_three[1], m_three[0], m_three[2]};
         QCOMPARE(describe(gridRows(form)), describe(expected));
-        QCOMPARE(form.MSF1->model()->index(0, 0).data().toString(), QStringLiteral("2"));
-        QCOMPARE(form.MSF1->model()->index(0, 1).data().toString(), QStringLiteral("11/03/2026"));
+        QCOMPARE(form.appointmentGrid->model()->index(0, 0).data().toString(), QStringLiteral("2"));
+        QCOMPARE(form.appointmentGrid->model()->index(0, 1).data().toString(), QStringLiteral("11/03/2026"));
         QCOMPARE(shown(form), (Appointment{Today, {}, {}, {}}));
     }
 
@@ -166,33 +166,33 @@ private slots:
     {
         QFETCH(DbBackend, backend);
         openSession(backend, m_three);
-        AGENDA form;
+        AgendaWindow form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QList<Appointment> byDate{m_three[1], m_three[0], m_three[2]};
 
-        QTest::mouseClick(form.Command6, Qt::LeftButton);
+        QTest::mouseClick(form.previousButton, Qt::LeftButton);
         QCOMPARE(describe({shown(form)}), describe({byDate[2]}));
-        QTest::mouseClick(form.Command5, Qt::LeftButton);
+        QTest::mouseClick(form.firstButton, Qt::LeftButton);
         QCOMPARE(describe({shown(form)}), describe({byDate[0]}));
-        QTest::mouseClick(form.Command6, Qt::LeftButton); // stays on the first
+        QTest::mouseClick(form.previousButton, Qt::LeftButton); // stays on the first
         QCOMPARE(describe({shown(form)}), describe({byDate[0]}));
-        QTest::mouseClick(form.Command7, Qt::LeftButton);
+        QTest::mouseClick(form.nextButton, Qt::LeftButton);
         QCOMPARE(describe({shown(form)}), describe({byDate[1]}));
-        QTest::mouseClick(form.Command8, Qt::LeftButton);
-        QTest::mouseClick(form.Command7, Qt::LeftButton); // stays on the last
+        QTest::mouseClick(form.lastButton, Qt::LeftButton);
+        QTest::mouseClick(form.nextButton, Qt::LeftButton); // stays on the last
         QCOMPARE(describe({shown(form)}), describe({byDate[2]}));
 
         doubleClickRow(form, 1);
         QCOMPARE(describe({shown(form)}), describe({byDate[1]}));
-        const QHeaderView* header = form.MSF1->horizontalHeader();
+        const QHeaderView* header = form.appointmentGrid->horizontalHeader();
         QTest::mouseDClick(header->viewport(), Qt::LeftButton, {},
                            QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
         QCOMPARE(describe({shown(form)}), describe({byDate[1]}));
 
         // After a refill (a save) no row of the grid is current, and ">" shows the last one.
-        QTest::mouseClick(form.Command3, Qt::LeftButton);
-        QTest::mouseClick(form.Command7, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        QTest::mouseClick(form.nextButton, Qt::LeftButton);
         QCOMPARE(describe({shown(form)}), describe({byDate[2]}));
     }
 
@@ -204,17 +204,18 @@ private slots:
         QFETCH(DbBackend, backend);
         openSession(backend, m_three);
         RecordingSeam seam;
-        AGENDA form;
-        QAbstractItemModelTester gridContract(form.MSF1->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        AgendaWindow form;
+        QAbstractItemModelTester gridContract(form.appointmentGrid->model(),
+                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
         doubleClickRow(form, 2); // " VERDI ", no reason
-        form.Calendar1->setSelectedDate({2026, 4, 1});
-        QTest::mouseClick(form.Command1, Qt::LeftButton);
-        QTRY_VERIFY(form.Calendar1->hasFocus());
+        form.calendar->setSelectedDate({2026, 4, 1});
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
+        QTRY_VERIFY(form.calendar->hasFocus());
         QCOMPARE(describe({shown(form)}), describe({{{2026, 4, 1}, m_three[2].time, m_three[2].name, {}}}));
-        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         const Appointment copy{{2026, 4, 1}, QStringLiteral("09:00"), QStringLiteral(" VERDI "), QString()};
         QCOMPARE(describe(stored()), describe(m_three + QList<Appointment>{copy}));
@@ -225,7 +226,7 @@ private slots:
         // The time goes in as typed, without any test of its form.
         doubleClickRow(form, 0);
         type(form, {{2026, 3, 13}, QStringLiteral("dopo pranzo"), QStringLiteral("BIANCHI"), QStringLiteral("Firma")});
-        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(
             stored()[1],
             (Appointment{
@@ -243,20 +244,21 @@ private slots:
         openSession(backend, m_three);
         RecordingSeam seam;
         seam.replies = {2, 1};
-        AGENDA form;
-        QAbstractItemModelTester gridContract(form.MSF1->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        AgendaWindow form;
+        QAbstractItemModelTester gridContract(form.appointmentGrid->model(),
+                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
         form.show();
         doubleClickRow(form, 1); // ROSSI
         const Appointment before = shown(form);
 
-        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        QTest::mouseClick(form.deleteButton, Qt::LeftButton);
         QCOMPARE(seam.messages, QStringList{QStringLiteral("SEI SICURO")});
         QCOMPARE(seam.captions.last(),
                  (QStringList{QStringLiteral("ELIMINO RECORD"), QStringLiteral("ANNULLA"), QString(), QString()}));
         QCOMPARE(stored().size(), 3);
         QCOMPARE(describe({shown(form)}), describe({before}));
 
-        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        QTest::mouseClick(form.deleteButton, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 2);
         QCOMPARE(describe(stored()), describe({m_three[1], m_three[2]}));
         QCOMPARE(describe(gridRows(form)), describe({m_three[1], m_three[2]}));
@@ -288,7 +290,7 @@ private slots:
         QFETCH(QString, cause);
         openSession(backend, m_three);
         RecordingSeam seam;
-        AGENDA form;
+        AgendaWindow form;
         form.show();
         if (current) {
             doubleClickRow(form, 0); // BIANCHI, key 2
@@ -299,7 +301,7 @@ private slots:
         type(form, typed);
         const QList<Appointment> before = stored();
 
-        QTest::mouseClick(command == 3 ? form.Command3 : form.Command2, Qt::LeftButton);
+        QTest::mouseClick(command == 3 ? form.saveButton : form.deleteButton, Qt::LeftButton);
 
         QVERIFY(!seam.messages.isEmpty());
         const QString message = seam.messages.last();
@@ -332,7 +334,7 @@ private slots:
         QFETCH(QString, conflict);
         openSession(backend, m_three);
         RecordingSeam seam;
-        AGENDA form;
+        AgendaWindow form;
         form.show();
         doubleClickRow(form, 0); // BIANCHI, key 2
         DbRecordset other;
@@ -341,15 +343,15 @@ private slots:
         other.Fields(otherColumn).setValue(QStringLiteral("DI LA'"));
         other.Update();
 
-        form.Text12->clear();
-        QTest::keyClicks(form.Text12, QStringLiteral("Firma"));
-        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        form.reasonBox->clear();
+        QTest::keyClicks(form.reasonBox, QStringLiteral("Firma"));
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages,
                  QStringList{RowMergedMessage(conflict.isEmpty() ? QStringList() : QStringList{conflict})});
-        QCOMPARE(form.Text12->toPlainText(), QStringLiteral("Firma"));
-        QCOMPARE(form.Text2->toPlainText(), otherColumn == QLatin1String("NOME") ? u"DI LA'"_qs : u"BIANCHI"_qs);
+        QCOMPARE(form.reasonBox->toPlainText(), QStringLiteral("Firma"));
+        QCOMPARE(form.nameBox->toPlainText(), otherColumn == QLatin1String("NOME") ? u"DI LA'"_qs : u"BIANCHI"_qs);
 
-        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
         const Appointment saved{{2026, 3, 11},
                                 QStringLiteral("10:30"),
@@ -359,9 +361,9 @@ private slots:
         QCOMPARE(describe({gridRows(form)[0]}), describe({saved}));
 
         // The window goes on as usual: a row shown by the navigation saves at once.
-        QTest::mouseClick(form.Command5, Qt::LeftButton);
-        form.Text1->setPlainText(QStringLiteral("11:00"));
-        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QTest::mouseClick(form.firstButton, Qt::LeftButton);
+        form.timeBox->setPlainText(QStringLiteral("11:00"));
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(stored()[1].time, QStringLiteral("11:00"));
     }
@@ -371,13 +373,13 @@ private slots:
     {
         openSession(TestDatabases::backends().first(), {});
         RecordingSeam seam;
-        AGENDA form;
+        AgendaWindow form;
         form.show();
-        QTest::mouseClick(form.Command3, Qt::LeftButton); // nothing current yet
+        QTest::mouseClick(form.saveButton, Qt::LeftButton); // nothing current yet
         QCOMPARE(seam.messages.size(), 1);
-        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
         type(form, {{2026, 3, 11}, QStringLiteral("15:00"), QStringLiteral("GIALLI"), QStringLiteral("Tagliando")});
-        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(stored().size(), 1);
         QCOMPARE(gridRows(form).size(), 1);
@@ -388,28 +390,28 @@ private slots:
     void openedFromMainWindow()
     {
         openSession(TestDatabases::backends().first(), m_three);
-        FormMenu menu{AppSettings{}};
+        MainWindow menu{AppSettings{}};
         menu.show();
-        QTest::mouseClick(menu.Command4, Qt::LeftButton);
-        auto* agenda = menu.findChild<AGENDA*>();
+        QTest::mouseClick(menu.agendaButton, Qt::LeftButton);
+        auto* agenda = menu.findChild<AgendaWindow*>();
         QVERIFY(agenda);
         QVERIFY(agenda->isVisible());
         QVERIFY(!agenda->isModal());
-        agenda->Text2->setPlainText(QStringLiteral("non ricaricato"));
-        QTest::mouseClick(menu.Command4, Qt::LeftButton);
-        QCOMPARE(menu.findChildren<AGENDA*>().size(), 1);
-        QCOMPARE(agenda->Text2->toPlainText(), QStringLiteral("non ricaricato"));
+        agenda->nameBox->setPlainText(QStringLiteral("non ricaricato"));
+        QTest::mouseClick(menu.agendaButton, Qt::LeftButton);
+        QCOMPARE(menu.findChildren<AgendaWindow*>().size(), 1);
+        QCOMPARE(agenda->nameBox->toPlainText(), QStringLiteral("non ricaricato"));
         // What the agenda stores shows in the main window's list at once.
-        QTest::mouseClick(agenda->Command1, Qt::LeftButton);
+        QTest::mouseClick(agenda->newButton, Qt::LeftButton);
         type(*agenda, {{2026, 3, 20}, QStringLiteral("17:00"), QStringLiteral("GIALLI"), QStringLiteral("Consegna")});
-        QTest::mouseClick(agenda->Command3, Qt::LeftButton);
-        QCOMPARE(menu.List1->count(), 4);
-        QCOMPARE(menu.List1->item(0)->text(), QStringLiteral("ven 20/03/2026 => GIALLI => Consegna"));
-        QTest::mouseClick(agenda->Command4, Qt::LeftButton); // FINE
-        QTRY_VERIFY(menu.findChildren<AGENDA*>().isEmpty());
-        QTest::mouseClick(menu.Command4, Qt::LeftButton);
-        QTRY_COMPARE(menu.findChildren<AGENDA*>().size(), 1);
-        QCOMPARE(menu.findChild<AGENDA*>()->Text2->toPlainText(), QString());
+        QTest::mouseClick(agenda->saveButton, Qt::LeftButton);
+        QCOMPARE(menu.agendaList->count(), 4);
+        QCOMPARE(menu.agendaList->item(0)->text(), QStringLiteral("ven 20/03/2026 => GIALLI => Consegna"));
+        QTest::mouseClick(agenda->closeButton, Qt::LeftButton); // FINE
+        QTRY_VERIFY(menu.findChildren<AgendaWindow*>().isEmpty());
+        QTest::mouseClick(menu.agendaButton, Qt::LeftButton);
+        QTRY_COMPARE(menu.findChildren<AgendaWindow*>().size(), 1);
+        QCOMPARE(menu.findChild<AgendaWindow*>()->nameBox->toPlainText(), QString());
     }
 };
 

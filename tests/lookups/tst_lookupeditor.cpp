@@ -1,7 +1,7 @@
 #include "../vehicles/VehicleFixture.h"
 #include "core/shell/RowMerge.h"
 #include "gui/lookups/LookupEditor.h"
-#include "gui/shell/FormMenu.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/ui/Theme.h"
 
 #include <QComboBox>
@@ -18,17 +18,17 @@ namespace {
 QStringList listOf(const LookupEditor& editor)
 {
     QStringList texts;
-    for (int i = 0; i < editor.Combo1->count(); ++i)
-        texts << editor.Combo1->itemText(i);
+    for (int i = 0; i < editor.rowCombo->count(); ++i)
+        texts << editor.rowCombo->itemText(i);
     return texts;
 }
 
 void pick(LookupEditor& editor, const QString& text)
 {
-    const int index = editor.Combo1->findText(text);
+    const int index = editor.rowCombo->findText(text);
     QVERIFY2(index >= 0, qPrintable(text));
-    editor.Combo1->setCurrentIndex(index);
-    emit editor.Combo1->activated(index);
+    editor.rowCombo->setCurrentIndex(index);
+    emit editor.rowCombo->activated(index);
 }
 
 void click(QPushButton* button)
@@ -109,23 +109,23 @@ private slots:
             QCOMPARE(editor.objectName(), QString::fromLatin1(config->form));
             QCOMPARE(editor.windowTitle(), caption);
             QCOMPARE(bool(editor.windowFlags() & Qt::WindowCloseButtonHint), titleBar);
-            QCOMPARE(editor.XPButton2->objectName(), saveButton);
+            QCOMPARE(editor.saveButton->objectName(), saveButton);
             QCOMPARE(listOf(editor), order);
-            QCOMPARE(editor.Text1->text(), order.first());
-            QCOMPARE(editor.Label1->text(), QString::number(keys[written(order)]));
+            QCOMPARE(editor.textBox->text(), order.first());
+            QCOMPARE(editor.keyLabel->text(), QString::number(keys[written(order)]));
 
-            click(editor.XPButton1);
-            QVERIFY(!editor.Label1->text().isEmpty());
-            QCOMPARE(QApplication::focusWidget(), editor.Text1);
-            QTest::keyClicks(editor.Text1, QStringLiteral(" ZUCCA "));
-            click(editor.XPButton2);
+            click(editor.newButton);
+            QVERIFY(!editor.keyLabel->text().isEmpty());
+            QCOMPARE(QApplication::focusWidget(), editor.textBox);
+            QTest::keyClicks(editor.textBox, QStringLiteral(" ZUCCA "));
+            click(editor.saveButton);
             QVERIFY(seam.messages.isEmpty());
             QCOMPARE(rows(*config), 4);
             QVERIFY(listOf(editor).contains(QStringLiteral(" ZUCCA "))); // stored and listed with its blanks
-            QCOMPARE(editor.Text1->text(), listOf(editor).first());
+            QCOMPARE(editor.textBox->text(), listOf(editor).first());
 
             // Escape closes only the windows that have title-bar buttons.
-            QTest::keyClick(editor.Text1, Qt::Key_Escape);
+            QTest::keyClick(editor.textBox, Qt::Key_Escape);
             QCOMPARE(editor.isVisible(), !titleBar);
         }
     }
@@ -142,20 +142,20 @@ private slots:
         seed(TestDatabases::backends().first(), *config,
              {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
         LookupEditor editor(*config);
-        click(editor.XPButton3);
-        QCOMPARE(editor.Text1->text(), QStringLiteral("A"));
-        click(editor.XPButton4);
-        QCOMPARE(editor.Text1->text(), QStringLiteral("B"));
-        click(editor.Command8);
-        QCOMPARE(editor.Text1->text(), QStringLiteral("C"));
-        click(editor.XPButton4);
-        QCOMPARE(editor.Text1->text(), QStringLiteral("C"));
-        click(editor.XPButton5);
-        QCOMPARE(editor.Text1->text(), QStringLiteral("A"));
+        click(editor.previousButton);
+        QCOMPARE(editor.textBox->text(), QStringLiteral("A"));
+        click(editor.nextButton);
+        QCOMPARE(editor.textBox->text(), QStringLiteral("B"));
+        click(editor.lastButton);
+        QCOMPARE(editor.textBox->text(), QStringLiteral("C"));
+        click(editor.nextButton);
+        QCOMPARE(editor.textBox->text(), QStringLiteral("C"));
+        click(editor.firstButton);
+        QCOMPARE(editor.textBox->text(), QStringLiteral("A"));
         // A pick shows the row and empties the list's text.
         pick(editor, QStringLiteral("B"));
-        QCOMPARE(editor.Text1->text(), QStringLiteral("B"));
-        QCOMPARE(editor.Combo1->currentText(), QString());
+        QCOMPARE(editor.textBox->text(), QStringLiteral("B"));
+        QCOMPARE(editor.rowCombo->currentText(), QString());
     }
 
     void emptyTable()
@@ -164,17 +164,17 @@ private slots:
         m_db.exec(QStringLiteral("DELETE FROM %1").arg(reference(m_db, "COLORI")));
         RecordingSeam seam;
         LookupEditor editor(LookupEditors::CLR);
-        QCOMPARE(editor.Combo1->count(), 0);
-        QCOMPARE(editor.Label1->text(), QString());
-        QCOMPARE(editor.Text1->text(), QString());
-        click(editor.XPButton1);
-        QTest::keyClicks(editor.Text1, QStringLiteral("VERDE"));
-        click(editor.XPButton2);
+        QCOMPARE(editor.rowCombo->count(), 0);
+        QCOMPARE(editor.keyLabel->text(), QString());
+        QCOMPARE(editor.textBox->text(), QString());
+        click(editor.newButton);
+        QTest::keyClicks(editor.textBox, QStringLiteral("VERDE"));
+        click(editor.saveButton);
         QCOMPARE(listOf(editor), QStringList{QStringLiteral("VERDE")});
         QCOMPARE(rows(LookupEditors::CLR), 1);
         // An empty text is stored as an empty value.
-        click(editor.XPButton1);
-        click(editor.XPButton2);
+        click(editor.newButton);
+        click(editor.saveButton);
         QCOMPARE(count(m_db, "COLORI", QStringLiteral("WHERE COLORE = ?"), {QStringLiteral("")}), 1);
         QVERIFY(seam.messages.isEmpty());
     }
@@ -192,41 +192,41 @@ private slots:
         RecordingSeam seam;
         LookupEditor editor(LookupEditors::Marc);
         seam.replies = {2};
-        click(editor.CmdDelete);
+        click(editor.deleteButton);
         QCOMPARE(seam.messages, QStringList{QStringLiteral("Il Codice potrebbe essere utilizzato")});
         QCOMPARE(seam.captions.first(),
                  (QStringList{QStringLiteral("ELIMINO RECORD"), QStringLiteral("ANNULLA"), {}, {}}));
         QCOMPARE(rows(LookupEditors::Marc), 3);
 
         seam.replies = {1};
-        click(editor.CmdDelete); // ARANCIA, the first row
+        click(editor.deleteButton); // ARANCIA, the first row
         QCOMPARE(rows(LookupEditors::Marc), 2);
-        QCOMPARE(editor.Text1->text(), QStringLiteral("MELA")); // the last row
+        QCOMPARE(editor.textBox->text(), QStringLiteral("MELA")); // the last row
         QVERIFY(listOf(editor).contains(QStringLiteral("ARANCIA")));
         // Picking the deleted value finds no row: the screen stays as it was, and so does the
         // row SALVA writes.
         pick(editor, QStringLiteral("ARANCIA"));
-        QCOMPARE(editor.Text1->text(), QStringLiteral("MELA"));
-        editor.Text1->setText(QStringLiteral("PERA"));
-        click(editor.XPButton2);
+        QCOMPARE(editor.textBox->text(), QStringLiteral("MELA"));
+        editor.textBox->setText(QStringLiteral("PERA"));
+        click(editor.saveButton);
         QCOMPARE(seam.messages.size(), 2);
         QCOMPARE(rows(LookupEditors::Marc), 2);
         QCOMPARE(listOf(editor), (QStringList{QStringLiteral("BANANA"), QStringLiteral("PERA")}));
 
         // A NUOVO row never stored is only dropped.
-        click(editor.XPButton1);
-        click(editor.CmdDelete);
+        click(editor.newButton);
+        click(editor.deleteButton);
         QCOMPARE(rows(LookupEditors::Marc), 2);
-        QCOMPARE(editor.Text1->text(), QStringLiteral("PERA"));
+        QCOMPARE(editor.textBox->text(), QStringLiteral("PERA"));
 
         // With an empty table no row is shown: ELIMINA says so, SALVA adds the text typed.
         m_db.exec(QStringLiteral("DELETE FROM %1").arg(reference(m_db, "MARCHE")));
         LookupEditor empty(LookupEditors::Marc);
         seam.messages.clear();
-        click(empty.CmdDelete);
+        click(empty.deleteButton);
         QCOMPARE(seam.messages, QStringList{QStringLiteral("NESSUN VALORE E' MOSTRATO: NON C'E' NULLA DA ELIMINARE.")});
-        empty.Text1->setText(QStringLiteral("KIWI"));
-        click(empty.XPButton2);
+        empty.textBox->setText(QStringLiteral("KIWI"));
+        click(empty.saveButton);
         QCOMPARE(listOf(empty), QStringList{QStringLiteral("KIWI")});
     }
 
@@ -239,18 +239,18 @@ private slots:
         const QList<int> keys = seed(backend, LookupEditors::Marc);
         RecordingSeam seam;
         LookupEditor editor(LookupEditors::Marc);
-        QCOMPARE(editor.Text1->text(), QStringLiteral("ARANCIA"));
+        QCOMPARE(editor.textBox->text(), QStringLiteral("ARANCIA"));
         connectTo(TestDatabases::server(backend), m_name)
             .exec(QStringLiteral("UPDATE %1 SET MARCA = ?, VER_RIGA = VER_RIGA + 1 WHERE ID_CNT = ?")
                       .arg(reference(m_db, "MARCHE")),
                   {QStringLiteral("ARANCE"), keys[1]});
-        editor.Text1->setText(QStringLiteral("ARANCIA ROSSA"));
-        click(editor.XPButton2);
+        editor.textBox->setText(QStringLiteral("ARANCIA ROSSA"));
+        click(editor.saveButton);
         QCOMPARE(seam.messages, QStringList{RowMergedMessage({QStringLiteral("MARCA")})});
-        QCOMPARE(editor.Text1->text(), QStringLiteral("ARANCIA ROSSA"));
-        QCOMPARE(editor.Label1->text(), QString::number(keys[1]));
+        QCOMPARE(editor.textBox->text(), QStringLiteral("ARANCIA ROSSA"));
+        QCOMPARE(editor.keyLabel->text(), QString::number(keys[1]));
         QCOMPARE(stored(m_db, "MARCHE", keys[1], u"MARCA").toString(), QStringLiteral("ARANCE"));
-        click(editor.XPButton2);
+        click(editor.saveButton);
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(stored(m_db, "MARCHE", keys[1], u"MARCA").toString(), QStringLiteral("ARANCIA ROSSA"));
     }
@@ -264,32 +264,32 @@ private slots:
         LookupEditor shown(LookupEditors::CLR);
         LookupEditor typing(LookupEditors::CLR);
         LookupEditor adding(LookupEditors::CLR);
-        click(shown.XPButton4); // BANANA
-        click(typing.Command8); // MELA
-        typing.Text1->setText(QStringLiteral("MELA VERDE"));
-        click(adding.XPButton1);
-        adding.Text1->setText(QStringLiteral("FICO"));
+        click(shown.nextButton);  // BANANA
+        click(typing.lastButton); // MELA
+        typing.textBox->setText(QStringLiteral("MELA VERDE"));
+        click(adding.newButton);
+        adding.textBox->setText(QStringLiteral("FICO"));
 
         LookupEditor other(LookupEditors::CLR);
-        click(other.XPButton1);
-        other.Text1->setText(QStringLiteral("CILIEGIA"));
-        click(other.XPButton2);
-        click(other.XPButton4); // BANANA, renamed
-        other.Text1->setText(QStringLiteral("BANANE"));
-        click(other.XPButton2);
+        click(other.newButton);
+        other.textBox->setText(QStringLiteral("CILIEGIA"));
+        click(other.saveButton);
+        click(other.nextButton); // BANANA, renamed
+        other.textBox->setText(QStringLiteral("BANANE"));
+        click(other.saveButton);
 
         const QStringList now{QStringLiteral("ARANCIA"), QStringLiteral("BANANE"), QStringLiteral("CILIEGIA"),
                               QStringLiteral("MELA")};
         for (LookupEditor* editor : {&shown, &typing, &adding})
             QCOMPARE(listOf(*editor), now);
-        QCOMPARE(shown.Text1->text(), QStringLiteral("BANANE"));
-        QCOMPARE(shown.Label1->text(), QString::number(keys[2]));
-        QCOMPARE(typing.Text1->text(), QStringLiteral("MELA VERDE"));
-        QCOMPARE(typing.Label1->text(), QString::number(keys[0]));
-        click(typing.XPButton2);
+        QCOMPARE(shown.textBox->text(), QStringLiteral("BANANE"));
+        QCOMPARE(shown.keyLabel->text(), QString::number(keys[2]));
+        QCOMPARE(typing.textBox->text(), QStringLiteral("MELA VERDE"));
+        QCOMPARE(typing.keyLabel->text(), QString::number(keys[0]));
+        click(typing.saveButton);
         QCOMPARE(stored(m_db, "COLORI", keys[0], u"COLORE").toString(), QStringLiteral("MELA VERDE"));
-        QCOMPARE(adding.Text1->text(), QStringLiteral("FICO"));
-        click(adding.XPButton2);
+        QCOMPARE(adding.textBox->text(), QStringLiteral("FICO"));
+        click(adding.saveButton);
         QCOMPARE(rows(LookupEditors::CLR), 5);
         QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join(u'|')));
     }
@@ -310,7 +310,7 @@ private slots:
             other.Fields(u"MARCA").setValue(QStringLiteral("ARANCE")); // the row shown
             other.Update();
         }
-        click(editor.CmdDelete);
+        click(editor.deleteButton);
         QCOMPARE(seam.messages.size(), 2);
         QVERIFY2(seam.messages.last().startsWith(QStringLiteral("IL VALORE NON E' STATO ELIMINATO")),
                  qPrintable(seam.messages.last()));
@@ -325,17 +325,17 @@ private slots:
         LookupEditor editor(LookupEditors::Marc);
         editor.show();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
-        QCOMPARE(editor.Text1->text(), QStringLiteral("ARANCIA"));
-        editor.Combo1->setFocus();
+        QCOMPARE(editor.textBox->text(), QStringLiteral("ARANCIA"));
+        editor.rowCombo->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("MELA"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(editor.Label1->text(), QString::number(keys[1]));
-        QCOMPARE(editor.Text1->text(), QStringLiteral("ARANCIA"));
+        QCOMPARE(editor.keyLabel->text(), QString::number(keys[1]));
+        QCOMPARE(editor.textBox->text(), QStringLiteral("ARANCIA"));
 
-        editor.Combo1->setCurrentIndex(0);
+        editor.rowCombo->setCurrentIndex(0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(editor.Text1->text(), QStringLiteral("BANANA"));
-        QCOMPARE(editor.Label1->text(), QString::number(keys[2]));
+        QCOMPARE(editor.textBox->text(), QStringLiteral("BANANA"));
+        QCOMPARE(editor.keyLabel->text(), QString::number(keys[2]));
     }
 
     // Two rows with the same text: picking it shows the first in query order.
@@ -344,14 +344,14 @@ private slots:
         const QList<int> keys = seed(TestDatabases::backends().first(), LookupEditors::Causal,
                                      {QStringLiteral("USATO"), QStringLiteral("NUOVO"), QStringLiteral("USATO")});
         LookupEditor editor(LookupEditors::Causal);
-        click(editor.Command8);
+        click(editor.lastButton);
         pick(editor, QStringLiteral("USATO"));
-        QCOMPARE(editor.Label1->text(), QString::number(keys[0]));
+        QCOMPARE(editor.keyLabel->text(), QString::number(keys[0]));
         // Letter case counts.
-        editor.Combo1->addItem(QStringLiteral("usato"));
-        click(editor.XPButton4);
+        editor.rowCombo->addItem(QStringLiteral("usato"));
+        click(editor.nextButton);
         pick(editor, QStringLiteral("usato"));
-        QCOMPARE(editor.Text1->text(), QStringLiteral("NUOVO"));
+        QCOMPARE(editor.textBox->text(), QStringLiteral("NUOVO"));
     }
 
     // The main window's buttons: modal editors run their own loop; a modeless one already open
@@ -359,28 +359,28 @@ private slots:
     void openedFromMainWindow()
     {
         seed(TestDatabases::backends().first(), LookupEditors::CLR);
-        FormMenu menu{AppSettings{}};
+        MainWindow menu{AppSettings{}};
         menu.show();
         QStringList opened;
         ModalScript script({[&](QDialog* dialog) {
             opened << dialog->objectName();
             dialog->done(0);
         }});
-        QTest::mouseClick(menu.Command11, Qt::LeftButton);
+        QTest::mouseClick(menu.brandsButton, Qt::LeftButton);
         QVERIFY(script.done());
         QCOMPARE(opened, QStringList{QStringLiteral("Marc")});
 
-        QTest::mouseClick(menu.Command9, Qt::LeftButton);
+        QTest::mouseClick(menu.coloursButton, Qt::LeftButton);
         auto editors = menu.findChildren<LookupEditor*>();
         QCOMPARE(editors.size(), 1);
         QCOMPARE(editors.first()->objectName(), QStringLiteral("CLR"));
         QVERIFY(editors.first()->isVisible());
         QVERIFY(!editors.first()->isModal());
-        editors.first()->Text1->setText(QStringLiteral("TYPED"));
-        QTest::mouseClick(menu.Command9, Qt::LeftButton);
+        editors.first()->textBox->setText(QStringLiteral("TYPED"));
+        QTest::mouseClick(menu.coloursButton, Qt::LeftButton);
         QCOMPARE(menu.findChildren<LookupEditor*>().size(), 1);
-        QCOMPARE(editors.first()->Text1->text(), QStringLiteral("TYPED")); // not reloaded
-        QTest::mouseClick(menu.Command7, Qt::LeftButton);
+        QCOMPARE(editors.first()->textBox->text(), QStringLiteral("TYPED")); // not reloaded
+        QTest::mouseClick(menu.categoriesButton, Qt::LeftButton);
         QCOMPARE(menu.findChildren<LookupEditor*>().size(), 2);
     }
 

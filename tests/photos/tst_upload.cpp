@@ -1,9 +1,9 @@
 #include "LoopbackServer.h"
 #include "TestDatabases.h"
-#include "core/photos/CHTTPRequest.h"
-#include "core/photos/CURL.h"
 #include "core/photos/GetProxy.h"
 #include "core/photos/PhotoUpload.h"
+#include "core/photos/UploadAddress.h"
+#include "core/photos/UploadRequest.h"
 #include "core/shell/SessionState.h"
 #include "storage/OpenTable.h"
 
@@ -177,7 +177,7 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(QString, proxy);
-        CURL target;
+        UploadAddress target;
         target.ParseURL(url, proxy);
         QTEST(target.Host, "host");
         QTEST(target.Path, "path");
@@ -211,7 +211,7 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(QString, proxy);
-        CURL target;
+        UploadAddress target;
         target.ParseURL(url, proxy);
         QTEST(target.HostHeader(), "header");
     }
@@ -466,7 +466,7 @@ private slots:
         QFETCH(QList<QStringList>, fields);
         QFETCH(QList<QStringList>, files);
         QFETCH(QByteArray, expected);
-        CHTTPRequest request;
+        UploadRequest request;
         request.Host = host;
         request.Proxy = proxy;
         request.Path = QStringLiteral("/dir/post_dump.php");

@@ -23,9 +23,8 @@ inline QString Errors(const QByteArray& xml)
         return QStringLiteral("cannot write %1").arg(file.fileName());
     file.close();
     QProcess xmllint;
-    xmllint.start(QStringLiteral("xmllint"),
-                  {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), schema,
-                   file.fileName()});
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"),
+                                              QStringLiteral("--schema"), schema, file.fileName()});
     if (!xmllint.waitForFinished(60000))
         return QStringLiteral("xmllint did not run: %1").arg(xmllint.errorString());
     if (xmllint.exitStatus() == QProcess::NormalExit && xmllint.exitCode() == 0)
@@ -36,9 +35,9 @@ inline QString Errors(const QByteArray& xml)
 } // namespace InvoiceSchema
 
 // Fails the test, with xmllint's words and the document, when xml is not a valid invoice.
-#define VERIFY_INVOICE_XML(xml)                                                                                      \
-    do {                                                                                                             \
-        const QByteArray document_ = (xml);                                                                          \
-        const QString errors_ = InvoiceSchema::Errors(document_);                                                    \
-        QVERIFY2(errors_.isEmpty(), qPrintable(errors_ + QStringLiteral("\n") + QString::fromUtf8(document_)));      \
+#define VERIFY_INVOICE_XML(xml)                                                                                        \
+    do {                                                                                                               \
+        const QByteArray document_ = (xml);                                                                            \
+        const QString errors_ = InvoiceSchema::Errors(document_);                                                      \
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_ + QStringLiteral("\n") + QString::fromUtf8(document_)));        \
     } while (false)

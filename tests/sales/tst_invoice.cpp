@@ -136,9 +136,9 @@ private slots:
     {
         QTest::addColumn<BuyerKind>("kind");
         QTest::addColumn<VatTreatment>("treatment");
-        for (const auto& [kind, name] : {std::pair{BuyerKind::Company, "company"},
-                                         std::pair{BuyerKind::SoleTrader, "sole trader"},
-                                         std::pair{BuyerKind::Private, "private person"}}) {
+        for (const auto& [kind, name] :
+             {std::pair{BuyerKind::Company, "company"}, std::pair{BuyerKind::SoleTrader, "sole trader"},
+              std::pair{BuyerKind::Private, "private person"}}) {
             QTest::addRow("%s, VAT 22%%", name) << kind << VatTreatment::Ordinary22;
             QTest::addRow("%s, margin scheme", name) << kind << VatTreatment::Margin;
         }
@@ -284,7 +284,8 @@ private slots:
         const auto only = [](const char* message) { return QStringList{QString::fromLatin1(message)}; };
         QCOMPARE(SaleProblems(cents(100), today, today), QStringList());
         QCOMPARE(SaleProblems(cents(0), today, today), only("IL PREZZO DI VENDITA DEVE ESSERE MAGGIORE DI ZERO"));
-        QCOMPARE(SaleProblems(Amount{10050}, today, today), only("IL PREZZO DI VENDITA PUO' AVERE AL PIU' DUE DECIMALI"));
+        QCOMPARE(SaleProblems(Amount{10050}, today, today),
+                 only("IL PREZZO DI VENDITA PUO' AVERE AL PIU' DUE DECIMALI"));
         QCOMPARE(SaleProblems(cents(10000000000000), today, today), only("IL PREZZO DI VENDITA E' TROPPO ALTO"));
         QCOMPARE(SaleProblems(cents(100), today.addDays(1), today),
                  only("LA DATA DELLA FATTURA NON PUO' ESSERE SUCCESSIVA A OGGI"));

@@ -178,9 +178,10 @@ private slots:
 
         const SaleOutcome earlier = sell(cars[2], m_dealer.company, QDate(2026, 12, 30), today);
         QCOMPARE(earlier.kind, SaleOutcome::Refused);
-        QCOMPARE(earlier.problems,
-                 QStringList{QStringLiteral(
-                     "LA DATA NON PUO' ESSERE PRECEDENTE A QUELLA DEL DOCUMENTO N. 1 DEL 31/12/2026, L'ULTIMO DELL'ANNO")});
+        QCOMPARE(
+            earlier.problems,
+            QStringList{QStringLiteral(
+                "LA DATA NON PUO' ESSERE PRECEDENTE A QUELLA DEL DOCUMENTO N. 1 DEL 31/12/2026, L'ULTIMO DELL'ANNO")});
         QCOMPARE(sell(cars[2], m_dealer.company, QDate(2026, 12, 31), today).document.number, QStringLiteral("2"));
     }
 
@@ -195,11 +196,13 @@ private slots:
                 << QStringLiteral("UPDATE CLIENTI SET CodiceFiscale = NULL WHERE Cognome = 'ROSSI'")
                 << QStringLiteral("MANCA IL CODICE FISCALE DELL'ACQUIRENTE (O LA PARTITA IVA, SE E' UN'AZIENDA)");
             TestDatabases::newRow(b, "dealer without VAT number")
-                << QStringLiteral("UPDATE intesta SET Piva = ' '") << QStringLiteral("MANCA LA PARTITA IVA DELL'AZIENDA");
+                << QStringLiteral("UPDATE intesta SET Piva = ' '")
+                << QStringLiteral("MANCA LA PARTITA IVA DELL'AZIENDA");
             TestDatabases::newRow(b, "postal code of the buyer missing")
-                << QStringLiteral("UPDATE CLIENTI SET Cap = 0") << QStringLiteral("IL CAP DELL'ACQUIRENTE DEVE ESSERE DI 5 CIFRE");
-            TestDatabases::newRow(b, "no company header") << QStringLiteral("DELETE FROM intesta")
-                                                          << QStringLiteral("MANCA LA RAGIONE SOCIALE DELL'AZIENDA");
+                << QStringLiteral("UPDATE CLIENTI SET Cap = 0")
+                << QStringLiteral("IL CAP DELL'ACQUIRENTE DEVE ESSERE DI 5 CIFRE");
+            TestDatabases::newRow(b, "no company header")
+                << QStringLiteral("DELETE FROM intesta") << QStringLiteral("MANCA LA RAGIONE SOCIALE DELL'AZIENDA");
         }
     }
     void refusedSaleStoresNothing()
@@ -234,7 +237,8 @@ private slots:
         outcome = RecordSale(m_db, request(m_dealer.usedCar, m_dealer.privateClient), Today,
                              m_folder->filePath(QStringLiteral("manca/")));
         QCOMPARE(outcome.kind, SaleOutcome::Refused);
-        QVERIFY(outcome.problems.first().startsWith(QStringLiteral("IMPOSSIBILE SCRIVERE IL DOCUMENTO NELLA CARTELLA")));
+        QVERIFY(
+            outcome.problems.first().startsWith(QStringLiteral("IMPOSSIBILE SCRIVERE IL DOCUMENTO NELLA CARTELLA")));
         QCOMPARE(count(m_db, "FATTURE"), 0);
     }
 
@@ -252,7 +256,8 @@ private slots:
         const SaleOutcome early = RecordCreditNote(m_db, sale.key, Today.addDays(-3), Today, folder());
         QCOMPARE(early.kind, SaleOutcome::Refused);
         QCOMPARE(early.problems,
-                 QStringList{QStringLiteral("LA NOTA DI CREDITO NON PUO' AVERE UNA DATA PRECEDENTE ALLA FATTURA (11/12/2026)")});
+                 QStringList{QStringLiteral(
+                     "LA NOTA DI CREDITO NON PUO' AVERE UNA DATA PRECEDENTE ALLA FATTURA (11/12/2026)")});
 
         const SaleOutcome note = RecordCreditNote(m_db, sale.key, Today, Today, folder());
         QVERIFY2(note.kind == SaleOutcome::Done, qPrintable(note.problems.join(u'\n')));
@@ -309,17 +314,17 @@ private slots:
             DbTransaction hold(m_db);
             m_db.exec(QStringLiteral("LOCK TABLE \"fatture\" IN EXCLUSIVE MODE"));
             QProcess first, second;
-            first.start(program, {m_name, m_dealer.usedCar.toString(), m_dealer.privateClient.toString(),
-                                  m_folder->path()});
-            second.start(program, {m_name, m_dealer.newCar.toString(), m_dealer.company.toString(),
-                                   m_folder->path()});
+            first.start(program,
+                        {m_name, m_dealer.usedCar.toString(), m_dealer.privateClient.toString(), m_folder->path()});
+            second.start(program, {m_name, m_dealer.newCar.toString(), m_dealer.company.toString(), m_folder->path()});
             const DbConnection watcher = connectTo(TestDatabases::server(DbBackend::Postgres), m_name);
             QElapsedTimer waited;
             waited.start();
             int waiting = 0;
             while (waiting < 2 && waited.elapsed() < 60000) {
                 QSqlQuery query = watcher.exec(
-                    QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ? AND wait_event_type = 'Lock'"),
+                    QStringLiteral(
+                        "SELECT count(*) FROM pg_stat_activity WHERE datname = ? AND wait_event_type = 'Lock'"),
                     {m_name});
                 waiting = query.next() ? query.value(0).toInt() : 0;
                 QTest::qWait(20);
@@ -400,7 +405,8 @@ private slots:
         QCOMPARE(DaysInStock(Today.addDays(-100), QDate(), Today), 100);
         QCOMPARE(DaysInStock(Today.addDays(-100), Today.addDays(-40), Today), 60);
         QVERIFY(!DaysInStock(QDate(), QDate(), Today));
-        const QVariant old = addRow(m_db, "VEICOLI", {{u"TARGA", QStringLiteral("OLD01")}, {u"DCARICO", Today.addDays(-300)}});
+        const QVariant old =
+            addRow(m_db, "VEICOLI", {{u"TARGA", QStringLiteral("OLD01")}, {u"DCARICO", Today.addDays(-300)}});
         addRow(m_db, "VEICOLI", {{u"TARGA", QStringLiteral("EXACT90")}, {u"DCARICO", Today.addDays(-90)}});
         QCOMPARE(sell(old, m_dealer.company).kind, SaleOutcome::Done);
         DbRecordset rows;
@@ -417,10 +423,13 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("found");
         for (DbBackend b : TestDatabases::backends()) {
-            TestDatabases::newRow(b, "surname, any case") << QStringLiteral("ross") << QStringList{QStringLiteral("ROSSI")};
-            TestDatabases::newRow(b, "name and surname") << QStringLiteral("lucia verdi") << QStringList{QStringLiteral("VERDI")};
+            TestDatabases::newRow(b, "surname, any case")
+                << QStringLiteral("ross") << QStringList{QStringLiteral("ROSSI")};
+            TestDatabases::newRow(b, "name and surname")
+                << QStringLiteral("lucia verdi") << QStringList{QStringLiteral("VERDI")};
             TestDatabases::newRow(b, "company") << QStringLiteral("DAUNI") << QStringList{QStringLiteral("BIANCHI")};
-            TestDatabases::newRow(b, "fiscal code") << QStringLiteral("rssmra70") << QStringList{QStringLiteral("ROSSI")};
+            TestDatabases::newRow(b, "fiscal code")
+                << QStringLiteral("rssmra70") << QStringList{QStringLiteral("ROSSI")};
             TestDatabases::newRow(b, "VAT number") << QStringLiteral("0112233") << QStringList{QStringLiteral("VERDI")};
             TestDatabases::newRow(b, "a % is a %") << QStringLiteral("%") << QStringList();
         }
@@ -468,11 +477,13 @@ private slots:
         QCOMPARE(readStoredSchema(upgraded).version, Schema::Version);
         QCOMPARE(contentsAtVersion2(upgraded), before);
         QCOMPARE(count(upgraded, "FATTURE"), 0);
-        QSqlQuery unsold = upgraded.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE ID_FATTURA IS NULL AND DVENDITA IS NULL")
-                                             .arg(reference(upgraded, "VEICOLI")));
+        QSqlQuery unsold =
+            upgraded.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE ID_FATTURA IS NULL AND DVENDITA IS NULL")
+                              .arg(reference(upgraded, "VEICOLI")));
         QVERIFY(unsold.next());
         QCOMPARE(unsold.value(0).toInt(), count(upgraded, "VEICOLI"));
-        QSqlQuery header = upgraded.exec(QStringLiteral("SELECT PrivacyGDPR, RegimeFiscale FROM ") + reference(upgraded, "intesta"));
+        QSqlQuery header =
+            upgraded.exec(QStringLiteral("SELECT PrivacyGDPR, RegimeFiscale FROM ") + reference(upgraded, "intesta"));
         QVERIFY(header.next());
         QVERIFY(header.isNull(0));
         QVERIFY(header.isNull(1));

@@ -1,12 +1,12 @@
 #include "core/printing/PrintLayer.h"
 #include "core/shell/RowMerge.h"
-#include "gui/company/Intest.h"
-#include "gui/shell/Alert.h"
+#include "gui/company/CompanyHeaderForm.h"
+#include "gui/shell/AlertDialog.h"
 #include "gui/shell/AskBox.h"
-#include "gui/shell/Box.h"
-#include "gui/shell/FormMenu.h"
+#include "gui/shell/LoginWindow.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/shell/PrintedDocument.h"
-#include "gui/shell/frmLogin1.h"
+#include "gui/shell/QuestionDialog.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/Theme.h"
 
@@ -55,9 +55,9 @@ private slots:
 
     void boxLayout()
     {
-        Box box;
-        box.Cmd1->setText(u"SI"_qs);
-        box.Cmd2->setText(u"NO"_qs);
+        QuestionDialog box;
+        box.buttons[0]->setText(u"SI"_qs);
+        box.buttons[1]->setText(u"NO"_qs);
         box.show();
         QVERIFY(QTest::qWaitForWindowActive(&box));
 
@@ -65,10 +65,10 @@ private slots:
         QCOMPARE(box.size(), QSize(730, 207));
         QVERIFY(!(box.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
         QCOMPARE(box.findChild<QLabel*>(u"lblVersion"_qs)->geometry(), QRect(80, 10, 638, 125));
-        const QFontInfo font(box.lblVersion->font());
+        const QFontInfo font(box.messageLabel->font());
         QVERIFY2(font.family().contains(u"Bookman"_qs), qPrintable(font.family()));
         QVERIFY(font.bold() && font.italic());
-        QCOMPARE(box.Cmd1->palette().color(QPalette::Button), QColor(255, 192, 192));
+        QCOMPARE(box.buttons[0]->palette().color(QPalette::Button), QColor(255, 192, 192));
         QCOMPARE(box.palette().color(QPalette::Window), QColor(192, 0, 0));
         const int xs[] = {80, 248, 416, 584};
         for (int n = 1; n <= 4; ++n) {
@@ -94,8 +94,8 @@ private slots:
     {
         QFETCH(QStringList, captions);
         QFETCH(QList<int>, shown);
-        Box box;
-        const std::array<QPushButton*, 4> cmds{box.Cmd1, box.Cmd2, box.Cmd3, box.Cmd4};
+        QuestionDialog box;
+        const std::array<QPushButton*, 4>& cmds = box.buttons;
         for (int i = 0; i < 4; ++i)
             cmds[i]->setText(captions[i]);
         box.show();
@@ -110,7 +110,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(QApplication::focusWidget(), cmds[shown.first() - 1]);
-        QCOMPARE(box.Button, qint16(0));
+        QCOMPARE(box.answer, qint16(0));
     }
 
     // Only the buttons close the dialog, and each one answers its number.
@@ -124,9 +124,9 @@ private slots:
     void boxPressed()
     {
         QFETCH(int, key);
-        Box box;
-        box.Cmd2->setText(u"ELIMINO RECORD"_qs);
-        box.Cmd3->setText(u"ANNULLA"_qs);
+        QuestionDialog box;
+        box.buttons[1]->setText(u"ELIMINO RECORD"_qs);
+        box.buttons[2]->setText(u"ANNULLA"_qs);
         box.show();
         QVERIFY(QTest::qWaitForWindowActive(&box));
 
@@ -135,17 +135,17 @@ private slots:
         QVERIFY(box.isVisible());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QVERIFY(!box.isVisible());
-        QCOMPARE(box.Button, qint16(2));
+        QCOMPARE(box.answer, qint16(2));
 
         box.show();
-        QCOMPARE(box.Button, qint16(0));
-        QTest::mouseClick(box.Cmd3, Qt::LeftButton);
-        QCOMPARE(box.Button, qint16(3));
+        QCOMPARE(box.answer, qint16(0));
+        QTest::mouseClick(box.buttons[2], Qt::LeftButton);
+        QCOMPARE(box.answer, qint16(3));
     }
 
     void alertLayout()
     {
-        ALERT alert;
+        AlertDialog alert;
         alert.show();
         QVERIFY(QTest::qWaitForWindowActive(&alert));
 
@@ -184,34 +184,34 @@ private slots:
         std::unique_ptr<QWidget> shown;
         QPushButton* button = nullptr;
         if (window == u"FormMenu"_qs) {
-            auto* menu = new FormMenu(AppSettings{});
+            auto* menu = new MainWindow(AppSettings{});
             shown.reset(menu);
-            button = menu->Command3;
+            button = menu->clientsButton;
         } else if (window == u"frmLogin1"_qs) {
-            auto* login = new frmLogin1(AppSettings{});
+            auto* login = new LoginWindow(AppSettings{});
             shown.reset(login);
-            button = login->Command1;
+            button = login->okButton;
         } else if (window == u"Box"_qs) {
-            auto* box = new Box;
+            auto* box = new QuestionDialog;
             shown.reset(box);
-            box->Cmd1->setText(u"SI"_qs);
-            box->Cmd2->setText(u"NO"_qs);
-            button = box->Cmd2;
+            box->buttons[0]->setText(u"SI"_qs);
+            box->buttons[1]->setText(u"NO"_qs);
+            button = box->buttons[1];
         } else if (window == u"ALERT"_qs) {
-            auto* alert = new ALERT;
+            auto* alert = new AlertDialog;
             shown.reset(alert);
-            alert->Label1->setText(u"SALVATO"_qs);
-            button = alert->Command4;
+            alert->messageLabel->setText(u"SALVATO"_qs);
+            button = alert->okButton;
         } else {
-            auto* header = new Intest;
+            auto* header = new CompanyHeaderForm;
             shown.reset(header);
-            button = header->Command9;
+            button = header->closeButton;
         }
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
 
-        if (auto* alert = qobject_cast<ALERT*>(shown.get())) {
-            const QImage message = alert->grab(alert->Label1->geometry()).toImage();
+        if (auto* alert = qobject_cast<AlertDialog*>(shown.get())) {
+            const QImage message = alert->grab(alert->messageLabel->geometry()).toImage();
             bool yellow = false;
             for (int y = 0; y < message.height(); ++y)
                 for (int x = 0; x < message.width(); ++x) {
@@ -251,9 +251,9 @@ private slots:
         QFETCH(int, answer);
         QString label;
         onModalDialog([&label](QWidget* dialog) {
-            auto* box = qobject_cast<Box*>(dialog);
+            auto* box = qobject_cast<QuestionDialog*>(dialog);
             QVERIFY(box);
-            label = box->lblVersion->text();
+            label = box->messageLabel->text();
             QTest::keyClick(box->focusWidget(), Qt::Key_Return);
         });
         QCOMPARE(AskBox(message, captions[0], captions[1], captions[2], captions[3]), qint16(answer));
@@ -264,10 +264,10 @@ private slots:
     {
         QString label;
         onModalDialog([&label](QWidget* dialog) {
-            auto* alert = qobject_cast<ALERT*>(dialog);
+            auto* alert = qobject_cast<AlertDialog*>(dialog);
             QVERIFY(alert);
-            label = alert->Label1->text();
-            QTest::mouseClick(alert->Command4, Qt::LeftButton);
+            label = alert->messageLabel->text();
+            QTest::mouseClick(alert->okButton, Qt::LeftButton);
         });
         QCOMPARE(AskBox(u" Salvato "_qs, {}, {}, {}, {}), qint16(1));
         QCOMPARE(label, u"Salvato"_qs);
@@ -339,11 +339,11 @@ private slots:
         QString label;
         bool whole = false;
         onModalDialog([&](QWidget* dialog) {
-            auto* alert = qobject_cast<ALERT*>(dialog);
+            auto* alert = qobject_cast<AlertDialog*>(dialog);
             QVERIFY(alert);
-            label = alert->Label1->text();
-            whole = alert->Label1->heightForWidth(alert->Label1->width()) <= alert->Label1->height();
-            QTest::mouseClick(alert->Command4, Qt::LeftButton);
+            label = alert->messageLabel->text();
+            whole = alert->messageLabel->heightForWidth(alert->messageLabel->width()) <= alert->messageLabel->height();
+            QTest::mouseClick(alert->okButton, Qt::LeftButton);
         });
         TellUnshownDocument();
         QVERIFY2(label.contains(u"NESSUN VISUALIZZATORE PDF TROVATO"_qs), qPrintable(label));

@@ -1,8 +1,8 @@
 #include "SessionFixture.h"
 #include "Unprivileged.h"
 #include "core/shell/Startup.h"
-#include "gui/shell/FormMenu.h"
-#include "gui/shell/frmLogin1.h"
+#include "gui/shell/LoginWindow.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/ui/Theme.h"
 
 #include <QLineEdit>
@@ -29,19 +29,19 @@ void closeByCloseBox(QDialog* dialog)
 }
 void enterAsGuest(QDialog* dialog)
 {
-    auto* login = qobject_cast<frmLogin1*>(dialog);
+    auto* login = qobject_cast<LoginWindow*>(dialog);
     QVERIFY(login);
-    QCOMPARE(login->Text1->text(), QString());
-    type(login->Text1, QStringLiteral("ospi"));
-    QTest::keyClick(login->Text1, Qt::Key_Return);
+    QCOMPARE(login->userBox->text(), QString());
+    type(login->userBox, QStringLiteral("ospi"));
+    QTest::keyClick(login->userBox, Qt::Key_Return);
 }
 void logInAs(QDialog* dialog, const QString& user)
 {
-    auto* login = qobject_cast<frmLogin1*>(dialog);
+    auto* login = qobject_cast<LoginWindow*>(dialog);
     QVERIFY(login);
-    type(login->Text1, user);
-    type(login->txtPassword, Password);
-    QTest::mouseClick(login->Command1, Qt::LeftButton);
+    type(login->userBox, user);
+    type(login->passwordBox, Password);
+    QTest::mouseClick(login->okButton, Qt::LeftButton);
 }
 
 // The accounts "USER" and the guest's dealer database "PROVAUTO", with its company header, as
@@ -72,7 +72,7 @@ private slots:
     void window()
     {
         Session().LoggedIn = -1;
-        frmLogin1 login(AppSettings{});
+        LoginWindow login(AppSettings{});
         QCOMPARE(Session().LoggedIn, qint16(0)); // each showing starts logged out
         login.show();
         QVERIFY(QTest::qWaitForWindowActive(&login));
@@ -81,23 +81,23 @@ private slots:
         QCOMPARE(login.size(), QSize(338, 194));
         QVERIFY(login.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(!(login.windowFlags() & Qt::WindowMinMaxButtonsHint));
-        QCOMPARE(login.Command1->text(), QStringLiteral("O K"));
-        QCOMPARE(login.Command12->text(), QStringLiteral("F I N E"));
-        QCOMPARE(login.Text1->palette().color(QPalette::Text), QColor(0, 0, 255));
-        QCOMPARE(login.Text1->font().pointSizeF(), 14.25);
-        QCOMPARE(login.txtPassword->echoMode(), QLineEdit::Password);
+        QCOMPARE(login.okButton->text(), QStringLiteral("O K"));
+        QCOMPARE(login.exitButton->text(), QStringLiteral("F I N E"));
+        QCOMPARE(login.userBox->palette().color(QPalette::Text), QColor(0, 0, 255));
+        QCOMPARE(login.userBox->font().pointSizeF(), 14.25);
+        QCOMPARE(login.passwordBox->echoMode(), QLineEdit::Password);
         QCOMPARE(
-            login.txtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, login.txtPassword),
+            login.passwordBox->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, login.passwordBox),
             int(u'*'));
 
-        QCOMPARE(QApplication::focusWidget(), login.Text1);
-        for (QWidget* next : {static_cast<QWidget*>(login.txtPassword), static_cast<QWidget*>(login.Command12),
-                              static_cast<QWidget*>(login.Command1), static_cast<QWidget*>(login.Text1)}) {
+        QCOMPARE(QApplication::focusWidget(), login.userBox);
+        for (QWidget* next : {static_cast<QWidget*>(login.passwordBox), static_cast<QWidget*>(login.exitButton),
+                              static_cast<QWidget*>(login.okButton), static_cast<QWidget*>(login.userBox)}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
         // Escape is not a way out; the close box is.
-        QTest::keyClick(login.Text1, Qt::Key_Escape);
+        QTest::keyClick(login.userBox, Qt::Key_Escape);
         QVERIFY(login.isVisible());
     }
 
@@ -123,14 +123,14 @@ private slots:
         RecordingSeam seam;
         QVERIFY(OpenCentralDatabase(s));
 
-        frmLogin1 login(s);
+        LoginWindow login(s);
         login.show();
-        type(login.Text1, QStringLiteral("mario"));
-        type(login.txtPassword, Password);
+        type(login.userBox, QStringLiteral("mario"));
+        type(login.passwordBox, Password);
         if (byEnter)
-            QTest::keyClick(login.txtPassword, Qt::Key_Return);
+            QTest::keyClick(login.passwordBox, Qt::Key_Return);
         else
-            QTest::mouseClick(login.Command1, Qt::LeftButton);
+            QTest::mouseClick(login.okButton, Qt::LeftButton);
 
         QCOMPARE(login.result(), int(QDialog::Accepted));
         QVERIFY(!login.isVisible());
@@ -166,25 +166,25 @@ private slots:
         RecordingSeam seam;
         QVERIFY(OpenCentralDatabase(s));
 
-        frmLogin1 login(s);
+        LoginWindow login(s);
         login.show();
         QVERIFY(QTest::qWaitForWindowActive(&login));
-        type(login.Text1, user);
-        type(login.txtPassword, password);
-        QTest::mouseClick(login.Command1, Qt::LeftButton);
+        type(login.userBox, user);
+        type(login.passwordBox, password);
+        QTest::mouseClick(login.okButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages, QStringList{Refused});
         QCOMPARE(seam.captions.value(0), AccessCaptions);
         QVERIFY(login.isVisible());
         QCOMPARE(Session().LoggedIn, qint16(0));
-        QCOMPARE(login.Text1->text(), user);
-        QCOMPARE(login.txtPassword->text(), password);
-        QCOMPARE(QApplication::focusWidget(), login.Text1);
+        QCOMPARE(login.userBox->text(), user);
+        QCOMPARE(login.passwordBox->text(), password);
+        QCOMPARE(QApplication::focusWidget(), login.userBox);
 
         // Another try on the same window.
-        type(login.Text1, QStringLiteral("mario"));
-        type(login.txtPassword, Password);
-        QTest::keyClick(login.txtPassword, Qt::Key_Return);
+        type(login.userBox, QStringLiteral("mario"));
+        type(login.passwordBox, Password);
+        QTest::keyClick(login.passwordBox, Qt::Key_Return);
         QCOMPARE(login.result(), int(QDialog::Accepted));
         QCOMPARE(Session().DatabaseName, QStringLiteral("DB_MARIO"));
         QCOMPARE(seam.messages.size(), 1);
@@ -206,11 +206,11 @@ private slots:
         s.guestUploadUrl = Fixture::GuestUrl;
         RecordingSeam seam;
         // No connection at all: the shortcut must not read the account table.
-        frmLogin1 login(s);
+        LoginWindow login(s);
         login.show();
-        type(login.txtPassword, QStringLiteral("qualsiasi"));
-        type(login.Text1, typed);
-        QTest::keyClick(login.Text1, Qt::Key_Return);
+        type(login.passwordBox, QStringLiteral("qualsiasi"));
+        type(login.userBox, typed);
+        QTest::keyClick(login.userBox, Qt::Key_Return);
 
         QCOMPARE(login.result(), int(QDialog::Accepted));
         QCOMPARE(seam.messages, QStringList());
@@ -239,16 +239,16 @@ private slots:
         AppSettings s;
         s.guestUser = guest;
         RecordingSeam seam;
-        frmLogin1 login(s);
+        LoginWindow login(s);
         login.show();
         QVERIFY(QTest::qWaitForWindowActive(&login));
-        type(login.Text1, typed);
-        QTest::keyClick(login.Text1, Qt::Key_Return);
+        type(login.userBox, typed);
+        QTest::keyClick(login.userBox, Qt::Key_Return);
 
         QVERIFY(login.isVisible());
         QCOMPARE(seam.messages, QStringList());
         QCOMPARE(Session().LoggedIn, qint16(0));
-        QCOMPARE(QApplication::focusWidget(), login.Text1);
+        QCOMPARE(QApplication::focusWidget(), login.userBox);
     }
 
     void accountTableUnreadable_data()
@@ -265,11 +265,11 @@ private slots:
         RecordingSeam seam;
         QVERIFY(OpenCentralDatabase(s));
 
-        frmLogin1 login(s);
+        LoginWindow login(s);
         login.show();
-        type(login.Text1, QStringLiteral("mario"));
-        type(login.txtPassword, Password);
-        QTest::mouseClick(login.Command1, Qt::LeftButton);
+        type(login.userBox, QStringLiteral("mario"));
+        type(login.passwordBox, Password);
+        QTest::mouseClick(login.okButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages.size(), 1);
         QVERIFY2(seam.messages[0].startsWith(QStringLiteral("IMPOSSIBILE LEGGERE L'ELENCO DEGLI UTENTI")),
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(seam.captions.value(0), AccessCaptions);
         QVERIFY(login.isVisible());
         QCOMPARE(Session().LoggedIn, qint16(0));
-        QCOMPARE(login.txtPassword->text(), Password);
+        QCOMPARE(login.passwordBox->text(), Password);
     }
 
     // The login as the start-up runs it, again and again until someone has logged in.
@@ -293,7 +293,7 @@ private slots:
         const AppSettings s = Fixture::freshSettings(backend);
         Fixture::addCompanyHeader(s.server, s.guestDatabase, QDir::tempPath());
         RecordingSeam seam;
-        FormMenu menu(s);
+        MainWindow menu(s);
         ModalScript script({closeByCloseBox, closeByCloseBox, enterAsGuest});
 
         QVERIFY(menu.Load());
@@ -306,9 +306,10 @@ private slots:
     {
         RecordingSeam seam;
         AppSettings s = Fixture::freshSettings(TestDatabases::backends().first());
-        FormMenu menu(s);
-        ModalScript script(
-            {[](QDialog* dialog) { QTest::mouseClick(qobject_cast<frmLogin1*>(dialog)->Command12, Qt::LeftButton); }});
+        MainWindow menu(s);
+        ModalScript script({[](QDialog* dialog) {
+            QTest::mouseClick(qobject_cast<LoginWindow*>(dialog)->exitButton, Qt::LeftButton);
+        }});
         QVERIFY(!menu.Load());
         QVERIFY(script.done());
         QCOMPARE(Session().LoggedIn, qint16(0));
@@ -335,7 +336,7 @@ private slots:
         seam.replies = {reply};
         // The server comes back while the user reads the message.
         seam.onAsk = [&] { createDatabase(s.server, s.centralDatabase, DatabaseKind::Central); };
-        FormMenu menu(s);
+        MainWindow menu(s);
         ModalScript script(reply == 1 ? QList<ModalScript::Step>{enterAsGuest} : QList<ModalScript::Step>{});
 
         QCOMPARE(menu.Load(), reply == 1);
@@ -365,7 +366,7 @@ private slots:
         Fixture::addAccount(s, QStringLiteral("mario"), Password, QStringLiteral("ASSENTE"));
         RecordingSeam seam;
         seam.replies = {reply};
-        FormMenu menu(s);
+        MainWindow menu(s);
         QList<ModalScript::Step> steps{[](QDialog* dialog) { logInAs(dialog, QStringLiteral("mario")); }};
         if (reply == 1)
             steps << enterAsGuest;
@@ -384,7 +385,7 @@ private slots:
     }
 
     // A SQLite file or folder at fault, for the accounts or for the guest's dealer database:
-    // (a file locked by another program still reads, and shows at a save: tst_intest)
+    // (a file locked by another program still reads, and shows at a save: tst_companyheaderform)
     // one message names the file and what is wrong with it, never a server, and the guest gets
     // it too rather than empty windows.
     void faultyDatabaseFile_data()
@@ -435,7 +436,7 @@ private slots:
 
         RecordingSeam seam;
         seam.replies = {2}; // F I N E
-        FormMenu menu(s);
+        MainWindow menu(s);
         // A fault of the accounts' file shows before or at the login; the guest's at its login.
         ModalScript script(central ? QList<ModalScript::Step>{} : QList<ModalScript::Step>{enterAsGuest});
         const bool started = menu.Load();
@@ -486,7 +487,7 @@ private slots:
 
         RecordingSeam seam;
         seam.replies = {2}; // F I N E
-        FormMenu menu(s);
+        MainWindow menu(s);
         ModalScript script(central ? QList<ModalScript::Step>{} : QList<ModalScript::Step>{enterAsGuest});
         QVERIFY(!menu.Load());
         QVERIFY(script.done());

@@ -1,6 +1,6 @@
 #include "SessionFixture.h"
 #include "Unprivileged.h"
-#include "gui/shell/FormMenu.h"
+#include "gui/shell/MainWindow.h"
 #include "gui/ui/Theme.h"
 
 #include <QFile>
@@ -139,7 +139,7 @@ private slots:
 
         Fixture::resetSession();
         RecordingSeam seam;
-        FormMenu menu(s);
+        MainWindow menu(s);
         ModalScript noDialogs({}); // no login window
         QVERIFY(!menu.Load());
         QVERIFY(noDialogs.done());

@@ -22,6 +22,9 @@ constexpr ShownField<ShownClient> kFields[] = {
     {"Fax", &C::fax},
     {"EMail", &C::email},
     {"Notee", &C::notes},
+    // Where the exchange system delivers the client's electronic invoices.
+    {"CodiceDestinatario", &C::recipientCode},
+    {"PEC", &C::pec},
 };
 
 const QString kTable = QStringLiteral("CLIENTI");

@@ -24,6 +24,8 @@ struct ShownClient {
     QString fax;
     QString email;
     QString notes;
+    QString recipientCode;
+    QString pec;
 
     static std::span<const ShownField<ShownClient>> Fields();
 };

@@ -120,6 +120,77 @@ constexpr BodyLine kBody[] = {
 };
 static_assert(std::size(kBody) == 61);
 
+// The notice and consent under Regulation (EU) 2016/679 and D.Lgs. 196/2003 as amended by
+// D.Lgs. 101/2018, for the dealers that chose it: the same page, header and signature block as
+// the form above. %1 to %6 in a line stand for the dealer's name, address, VAT number,
+// telephone, e-mail address and data protection contact.
+struct NoticeLine {
+    bool heading;
+    const char* text;
+};
+constexpr NoticeLine kNotice[] = {
+    {true, "1. TITOLARE DEL TRATTAMENTO"},
+    {false, "Titolare del trattamento è %1, %2, partita IVA %3."},
+    {false, "Per ogni domanda sui dati e per esercitare i diritti: presso la sede, tel. %4, e-mail %5. Referente "
+            "privacy: %6."},
+    {true, "2. DATI TRATTATI"},
+    {false, "Dati anagrafici e di contatto, codice fiscale e partita IVA, dati dei veicoli acquistati, venduti o "
+            "permutati, dati di pagamento"},
+    {false, "e di fatturazione. Non sono richiesti dati particolari (art. 9 GDPR) né dati relativi a condanne penali."},
+    {true, "3. FINALITÀ E BASI GIURIDICHE"},
+    {false, "a) trattative, preventivi, prove su strada, contratto di vendita, consegna, garanzia e assistenza: "
+            "esecuzione del contratto e"},
+    {false, "    misure precontrattuali richieste dall'interessato (art. 6, par. 1, lett. b GDPR);"},
+    {false, "b) obblighi di legge: fatturazione elettronica, contabilità, adempimenti fiscali e antiriciclaggio, "
+            "immatricolazioni e"},
+    {false, "    passaggi di proprietà (art. 6, par. 1, lett. c GDPR);"},
+    {false, "c) difesa dei diritti del titolare e sicurezza dei sistemi: legittimo interesse (art. 6, par. 1, lett. f "
+            "GDPR);"},
+    {false, "d) invio di offerte, promozioni e inviti per posta, telefono, e-mail o SMS: solo con il consenso "
+            "(art. 6, par. 1, lett. a GDPR)."},
+    {true, "4. CONFERIMENTO DEI DATI"},
+    {false, "Per le finalità a) e b) il conferimento è necessario: senza i dati non è possibile concludere il "
+            "contratto né emettere la fattura."},
+    {false, "Per la finalità d) è facoltativo: il rifiuto o la revoca del consenso non hanno alcuna conseguenza sul "
+            "contratto."},
+    {true, "5. DESTINATARI"},
+    {false, "Agenzia delle Entrate e Sistema di Interscambio, Motorizzazione civile e P.R.A., banche e società "
+            "finanziarie, assicurazioni,"},
+    {false, "consulenti fiscali e legali, corrieri e fornitori di servizi informatici, questi ultimi nominati "
+            "responsabili del trattamento"},
+    {false, "(art. 28 GDPR). I dati non sono diffusi e non sono trasferiti fuori dall'Unione europea."},
+    {true, "6. CONSERVAZIONE"},
+    {false, "Contratti, fatture e scritture contabili: dieci anni (art. 2220 c.c. e norme fiscali). Preventivi non "
+            "seguiti da un contratto:"},
+    {false, "dodici mesi. Dati per le offerte commerciali: fino alla revoca del consenso e non oltre 24 mesi "
+            "dall'ultimo contatto."},
+    {true, "7. MODALITÀ DEL TRATTAMENTO"},
+    {false, "Con strumenti cartacei e informatici, da persone autorizzate e con misure di sicurezza adeguate "
+            "(art. 32 GDPR); senza decisioni"},
+    {false, "basate unicamente su un trattamento automatizzato e senza profilazione."},
+    {true, "8. DIRITTI DELL'INTERESSATO (ARTT. 15-22 GDPR)"},
+    {false, "L'interessato ha diritto di accedere ai propri dati (art. 15), di ottenerne la rettifica (art. 16) e la "
+            "cancellazione (art. 17),"},
+    {false, "la limitazione del trattamento (art. 18) e la notifica di rettifiche e cancellazioni ai destinatari "
+            "(art. 19), di ricevere i dati"},
+    {false, "in un formato strutturato e di trasmetterli a un altro titolare (portabilità, art. 20), di opporsi al "
+            "trattamento (art. 21), in"},
+    {false, "ogni momento a quello per le offerte commerciali, e di non essere sottoposto a decisioni basate "
+            "unicamente su un trattamento"},
+    {false, "automatizzato (art. 22). Il consenso si revoca in ogni momento, senza effetto sulla liceità del "
+            "trattamento precedente (art. 7)."},
+    {true, "9. RECLAMO"},
+    {false,
+     "L'interessato può proporre reclamo al Garante per la protezione dei dati personali (www.garanteprivacy.it, "
+     "art. 77 GDPR e"},
+    {false, "art. 141 D.Lgs. 196/2003) o ricorrere all'autorità giudiziaria (art. 79 GDPR)."},
+    {true, "CONSENSI"},
+    {false, "L'interessato dichiara di aver ricevuto e letto la presente informativa. Per le finalità a), b) e c) "
+            "il consenso non è richiesto."},
+    {false, "Finalità d), offerte commerciali e promozioni (facoltativo, distinto dal contratto):"},
+    {true, "          [  ]  ACCONSENTO                    [  ]  NON ACCONSENTO"},
+};
+
 constexpr double kLeft = 1;
 constexpr double kBodyTop = 4.55;
 constexpr double kBodyStep = 0.35;
@@ -130,6 +201,10 @@ constexpr double kSignatureTop = 26.25;
 constexpr double kRightLimit = 20.45;
 // The signature block moves left no further than this, clear of the date on its first line.
 constexpr double kSignatureLeftmost = 6;
+// The notice's lines, a little closer than the form's; a heading has some room above it.
+constexpr double kNoticeTop = 4.55;
+constexpr double kNoticeStep = 0.48;
+constexpr double kNoticeGap = 0.12;
 
 struct TextLine {
     double y;
@@ -149,6 +224,54 @@ void printWithin(double x, double y, const QString& text, double size, bool bold
 void print(const TextLine& line)
 {
     DocumentStep([&] { printWithin(line.x, line.y, line.text, line.size, line.bold); });
+}
+
+// The form of earlier versions: its titles and 61 lines.
+void printConsentForm(const QString& officer)
+{
+    const TextLine titles[] = {
+        {3.5, kLeft, 11, true,
+         QStringLiteral("INFORMATIVA PER IL TRATTAMENTO DEI SOLI DATI PERSONALI COMUNI E RELATIVO CONSENSO")},
+        {4, 5, 10, false,
+         QStringLiteral("Informativa sul trattamento dei dati personali, ai sensi dell'art. 13 del D. Lgs. n. 196/03")},
+    };
+    for (const TextLine& line : titles)
+        print(line);
+    for (int i = 0; i < int(std::size(kBody)); ++i) {
+        QString text = QString::fromUtf8(kBody[i].lead) + QString::fromUtf8(kBody[i].text);
+        if (i == kOfficerLine)
+            text += officer;
+        DocumentStep([&] { printWithin(kLeft, kBodyTop + i * kBodyStep, text, 10, true); });
+    }
+}
+
+// The notice under the Regulation, with the dealer as data controller.
+template <typename Field> void printNotice(const Field& field)
+{
+    const TextLine titles[] = {
+        {3.5, kLeft, 11, true, QStringLiteral("INFORMATIVA SUL TRATTAMENTO DEI DATI PERSONALI E CONSENSO")},
+        {3.95, kLeft, 9, false,
+         QStringLiteral("ai sensi degli artt. 13 e 14 del Regolamento (UE) 2016/679 (GDPR) e del D.Lgs. 196/2003, come "
+                        "modificato dal D.Lgs. 101/2018")},
+    };
+    for (const TextLine& line : titles)
+        print(line);
+    const auto orDash = [](const QString& text) { return TextOf(text).isEmpty() ? QStringLiteral("-") : TextOf(text); };
+    const QString place = TextOf(field(u"Cap") + u' ' + field(u"Citta") + u' ' + field(u"Prov"));
+    const QString values[] = {
+        orDash(field(u"Intesta")), orDash(TextOf(field(u"Indiriz")) + QStringLiteral(", ") + place),
+        orDash(field(u"Piva")),    orDash(field(u"Tel")),
+        orDash(field(u"Sito")),    orDash(field(u"Privacy"))};
+    double y = kNoticeTop;
+    for (const NoticeLine& line : kNotice) {
+        QString text = QString::fromUtf8(line.text);
+        for (int i = 0; i < int(std::size(values)); ++i)
+            text.replace(u'%' + QString::number(i + 1), values[i]);
+        if (line.heading)
+            y += kNoticeGap;
+        DocumentStep([&] { printWithin(kLeft, y, text, line.heading ? 9.5 : 9, line.heading); });
+        y += kNoticeStep;
+    }
 }
 
 } // namespace
@@ -193,25 +316,13 @@ PrivacyOutcome PrintPrivacyConsent(const QVariant& clientKey)
         {2.6, kLeft, 10, false, QStringLiteral("Tel:") + tel + QStringLiteral(" - Fax: ") + fax},
         {3, kLeft, 10, false, QStringLiteral("Partita Iva: ") + field(u"Piva")},
     };
-    const TextLine titles[] = {
-        {3.5, kLeft, 11, true,
-         QStringLiteral("INFORMATIVA PER IL TRATTAMENTO DEI SOLI DATI PERSONALI COMUNI E RELATIVO CONSENSO")},
-        {4, 5, 10, false,
-         QStringLiteral("Informativa sul trattamento dei dati personali, ai sensi dell'art. 13 del D. Lgs. n. 196/03")},
-    };
     for (const TextLine& line : heading)
         print(line);
     DocumentStep([] { PrintLine(1, 3.1, 20.5, 3.1); });
-    for (const TextLine& line : titles)
-        print(line);
-
-    const QString officer = field(u"Privacy");
-    for (int i = 0; i < int(std::size(kBody)); ++i) {
-        QString text = QString::fromUtf8(kBody[i].lead) + QString::fromUtf8(kBody[i].text);
-        if (i == kOfficerLine)
-            text += officer;
-        DocumentStep([&] { printWithin(kLeft, kBodyTop + i * kBodyStep, text, 10, true); });
-    }
+    if (header.value(QStringLiteral("PrivacyGDPR")).toInt() != 0)
+        printNotice(field);
+    else
+        printConsentForm(field(u"Privacy"));
 
     const double y = kSignatureTop;
     const QString today = QLocale().toString(s.Today, QStringLiteral("dd/MM/yyyy"));

@@ -57,11 +57,19 @@ void openHeader(DbRecordset& header, const DbConnection& connection)
     OpenTable(header, connection, kTable, kKey);
 }
 
+const QString kTaxRegime = QLatin1String(TaxRegimeColumn);
+const QString kPrivacyForm = QLatin1String(PrivacyFormColumn);
+
 ShownHeader readHeader(DbRecordset& header)
 {
     ShownHeader shown;
     for (const HeaderField& field : kFields)
         attempt([&] { shown.*field.value = header.Fields(QString::fromLatin1(field.column)).Value().toString(); });
+    attempt([&] {
+        const QString regime = header.Fields(kTaxRegime).Value().toString().trimmed();
+        shown.taxRegime = regime.isEmpty() ? QStringLiteral("RF01") : regime;
+    });
+    attempt([&] { shown.privacyNotice = header.Fields(kPrivacyForm).Value().toInt() != 0; });
     return shown;
 }
 
@@ -71,6 +79,10 @@ void writeHeader(DbRecordset& header, const ShownHeader& shown, const QString& c
     for (const HeaderField& field : kFields)
         if (column == QLatin1String(field.column))
             header.Fields(column).setValue(storedText(field.stored, shown.*field.value));
+    if (column == kTaxRegime)
+        header.Fields(kTaxRegime).setValue(shown.taxRegime);
+    else if (column == kPrivacyForm)
+        header.Fields(kPrivacyForm).setValue(qint16(shown.privacyNotice ? 1 : 0));
 }
 
 } // namespace
@@ -86,6 +98,8 @@ std::span<const ShownField<ShownHeader>> ShownHeader::Fields()
         std::vector<ShownField<ShownHeader>> all;
         for (const HeaderField& field : kFields)
             all.push_back({field.column, field.value});
+        all.push_back({TaxRegimeColumn, &H::taxRegime});
+        all.push_back({PrivacyFormColumn, &H::privacyNotice});
         return all;
     }();
     return fields;
@@ -106,6 +120,8 @@ HeaderValues ReadCompanyHeader()
         const QString column = QLatin1String(field.column);
         attempt([&] { values.insert(column, header.Fields(column).Value()); });
     }
+    for (const QString& column : {kTaxRegime, kPrivacyForm})
+        attempt([&] { values.insert(column, header.Fields(column).Value()); });
     return values;
 }
 

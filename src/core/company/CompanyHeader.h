@@ -39,6 +39,10 @@ struct ShownHeader {
     QString fiscalDocumentsPlace;
     QString privacyOfficer;
     QString archivePath;
+    // The two choices: the tax regime of the invoices and the privacy form printed (ticked, the
+    // notice under Regulation (EU) 2016/679). A new header starts with RF01 and the tick.
+    QString taxRegime = QStringLiteral("RF01");
+    bool privacyNotice = true;
 
     static std::span<const ShownField<ShownHeader>> Fields();
 };
@@ -51,21 +55,27 @@ struct HeaderField {
     StoredAs stored;
 };
 
-// Every column of the header.
+// Every text column of the header with the box that shows it.
 std::span<const HeaderField> CompanyHeaderFields();
+
+// The columns of the two choices of the header: the tax regime of its invoices (a code, RF01
+// when the column is empty) and the privacy form it prints (1: the notice under Regulation (EU)
+// 2016/679; 0, the form of earlier versions, which a header stored before it could choose keeps).
+inline constexpr char TaxRegimeColumn[] = "RegimeFiscale";
+inline constexpr char PrivacyFormColumn[] = "PrivacyGDPR";
 
 // Values by column name.
 using HeaderValues = QHash<QString, QVariant>;
 
 // The company header as stored (the first row of intesta), read through a recordset of its own
 // on the session's connection: each column's value by its name as CompanyHeaderFields() spells
-// it. Empty when the table has no row or cannot be read; a column that cannot be read is left
-// out.
+// it, and the two choices. Empty when the table has no row or cannot be read; a column that
+// cannot be read is left out.
 HeaderValues ReadCompanyHeader();
 
 // The key of the header row; Null when the table has none. Throws DbError.
 QVariant CompanyHeaderKey(const DbConnection& connection);
 
 // How the form shows the header (each box's text as stored, a column without a value as an
-// empty box) and writes a box back (typed, blank-to-space or trimmed).
+// empty box; the two choices) and writes a box back (typed, blank-to-space or trimmed).
 ShownRow<ShownHeader>::Binding CompanyHeaderBinding();

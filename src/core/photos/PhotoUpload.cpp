@@ -1,7 +1,7 @@
 #include "core/photos/PhotoUpload.h"
 
-#include "core/photos/CHTTPRequest.h"
 #include "core/photos/GetProxy.h"
+#include "core/photos/UploadRequest.h"
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/SessionState.h"
 
@@ -114,7 +114,7 @@ UploadResult PhotoUpload::UploadPhoto(qint64 vehicle, const QString& path, int s
     file.close();
 
     const QString url = s.UploadBaseUrl + QStringLiteral("post_dump.php");
-    CURL target;
+    UploadAddress target;
     target.ParseURL(url, QString());
     // A server the no_proxy list names is reached straight, the way other programs reach it.
     if (!BypassesProxy(target.Host, target.Port, NoProxyList()))
@@ -123,12 +123,12 @@ UploadResult PhotoUpload::UploadPhoto(qint64 vehicle, const QString& path, int s
     return {outcome, notSent.link};
 }
 
-UploadOutcome PhotoUpload::SendUpload(const CURL& target, const QString& fileName, const QByteArray& content)
+UploadOutcome PhotoUpload::SendUpload(const UploadAddress& target, const QString& fileName, const QByteArray& content)
 {
     Close(); // a connection still open from an earlier upload is never left behind
     const quint64 upload = ++m_upload;
 
-    CHTTPRequest request;
+    UploadRequest request;
     request.Host = target.HostHeader();
     request.Proxy = target.Proxy;
     request.Path = target.Path;
@@ -222,7 +222,7 @@ void PhotoUpload::Close()
     m_wait = nullptr;
 }
 
-UploadOutcome PhotoUpload::connectTo(const CURL& target, QAbstractSocket& socket, quint64 upload)
+UploadOutcome PhotoUpload::connectTo(const UploadAddress& target, QAbstractSocket& socket, quint64 upload)
 {
     QEventLoop loop;
     bool over = false;
@@ -261,7 +261,7 @@ UploadOutcome PhotoUpload::connectTo(const CURL& target, QAbstractSocket& socket
     return socket.state() == QAbstractSocket::ConnectedState ? UploadOutcome::Sent : UploadOutcome::ConnectFailed;
 }
 
-UploadOutcome PhotoUpload::exchange(const CURL& target, QAbstractSocket& socket, quint64 upload,
+UploadOutcome PhotoUpload::exchange(const UploadAddress& target, QAbstractSocket& socket, quint64 upload,
                                     const QByteArray& query, QByteArray& reply, int& percentSent)
 {
     QEventLoop loop;

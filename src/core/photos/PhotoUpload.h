@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/photos/CURL.h"
+#include "core/photos/UploadAddress.h"
 
 #include <QByteArray>
 #include <QString>
@@ -57,7 +57,7 @@ public:
     // Session().UploadBaseUrl + "post_dump.php", through GetProxy()'s proxy.
     UploadResult UploadPhoto(qint64 vehicle, const QString& path, int slot);
     // The request of one file to target; the file name is the one the server is given.
-    UploadOutcome SendUpload(const CURL& target, const QString& fileName, const QByteArray& content);
+    UploadOutcome SendUpload(const UploadAddress& target, const QString& fileName, const QByteArray& content);
 
     // Closes the connection of an upload still going on; that upload ends as Interrupted.
     void Close();
@@ -71,11 +71,11 @@ public:
 
 private:
     void status(const QString& text) const;
-    UploadOutcome connectTo(const CURL& target, QAbstractSocket& socket, quint64 upload);
+    UploadOutcome connectTo(const UploadAddress& target, QAbstractSocket& socket, quint64 upload);
     // Sends the request and collects the reply until the server closes the connection, the
     // time for the answer is up or the line stops moving; percentSent tells how far it got.
-    UploadOutcome exchange(const CURL& target, QAbstractSocket& socket, quint64 upload, const QByteArray& query,
-                           QByteArray& reply, int& percentSent);
+    UploadOutcome exchange(const UploadAddress& target, QAbstractSocket& socket, quint64 upload,
+                           const QByteArray& query, QByteArray& reply, int& percentSent);
 
     Status m_status;
     QAbstractSocket* m_socket = nullptr; // the connection of the upload going on

@@ -37,11 +37,8 @@ constexpr InvoiceCode Regimes[] = {
 };
 
 constexpr InvoiceCode Payments[] = {
-    {"MP05", "BONIFICO"},
-    {"MP01", "CONTANTI"},
-    {"MP02", "ASSEGNO"},
-    {"MP03", "ASSEGNO CIRCOLARE"},
-    {"MP08", "CARTA DI PAGAMENTO"},
+    {"MP05", "BONIFICO"},          {"MP01", "CONTANTI"},           {"MP02", "ASSEGNO"},
+    {"MP03", "ASSEGNO CIRCOLARE"}, {"MP08", "CARTA DI PAGAMENTO"},
 };
 
 // The nearest text the format's Latin fields take: Basic Latin and Latin-1 only, on one line.
@@ -297,7 +294,8 @@ std::optional<InvoiceDocument> ReadInvoiceXml(const QByteArray& xml)
         {buyer + QStringLiteral("Sede/Comune"), set(b.town)},
         {buyer + QStringLiteral("Sede/Provincia"), set(b.province)},
         {document + QStringLiteral("TipoDocumento"), set(d.kind)},
-        {document + QStringLiteral("Data"), [&](const QString& text) { d.date = QDate::fromString(text, Qt::ISODate); }},
+        {document + QStringLiteral("Data"),
+         [&](const QString& text) { d.date = QDate::fromString(text, Qt::ISODate); }},
         {document + QStringLiteral("Numero"), set(d.number)},
         {document + QStringLiteral("ImportoTotaleDocumento"), amount(d.amounts.total)},
         {body + QStringLiteral("DatiGenerali/DatiFattureCollegate/IdDocumento"), set(d.relatedNumber)},

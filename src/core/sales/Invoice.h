@@ -13,7 +13,7 @@
 
 // The dealer, as its company header names it.
 struct InvoiceSeller {
-    QString vatNumber; // eleven digits
+    QString vatNumber;  // eleven digits
     QString fiscalCode; // may be empty
     QString name;
     QString address;

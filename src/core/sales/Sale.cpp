@@ -63,7 +63,7 @@ std::optional<InvoiceBuyer> ReadBuyer(const DbConnection& connection, const QVar
     InvoiceBuyer buyer;
     buyer.vatNumber = field(client, "PIVA");
     buyer.fiscalCode = field(client, "CodiceFiscale").toUpper();
-    buyer.kind = buyer.vatNumber.isEmpty()           ? BuyerKind::Private
+    buyer.kind = buyer.vatNumber.isEmpty()       ? BuyerKind::Private
                  : buyer.fiscalCode.size() == 16 ? BuyerKind::SoleTrader
                                                  : BuyerKind::Company;
     buyer.companyName = field(client, "RagioneSociale");
@@ -197,10 +197,11 @@ SaleOutcome issue(const DbConnection& connection, const QString& folder, const s
                 // Numbers follow the dates.
                 const QDate lastDate = last.Fields(u"DATA").Value().toDate();
                 if (document.date < lastDate)
-                    return refused({QStringLiteral("LA DATA NON PUO' ESSERE PRECEDENTE A QUELLA DEL DOCUMENTO N. %1 "
-                                                   "DEL %2, L'ULTIMO DELL'ANNO")
-                                        .arg(QString::number(number - 1) + (creditNote ? QStringLiteral("/NC") : QString()),
-                                             shortDate(lastDate))});
+                    return refused(
+                        {QStringLiteral("LA DATA NON PUO' ESSERE PRECEDENTE A QUELLA DEL DOCUMENTO N. %1 "
+                                        "DEL %2, L'ULTIMO DELL'ANNO")
+                             .arg(QString::number(number - 1) + (creditNote ? QStringLiteral("/NC") : QString()),
+                                  shortDate(lastDate))});
             }
             DbRecordset highest;
             OpenTable(highest, connection, QString(),
@@ -267,7 +268,8 @@ SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& reques
         auto vehicle = std::make_shared<DbRecordset>();
         OpenVehicle(*vehicle, connection, request.vehicle);
         if (vehicle->Eof()) {
-            d.problems << QStringLiteral("IL VEICOLO NON E' PIU' IN ARCHIVIO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE");
+            d.problems << QStringLiteral(
+                "IL VEICOLO NON E' PIU' IN ARCHIVIO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE");
             return d;
         }
         if (!vehicle->Fields(u"ID_FATTURA").Value().isNull()) {
@@ -289,8 +291,8 @@ SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& reques
         document.treatment = request.treatment;
         document.amounts = SplitPrice(request.price, request.treatment);
         document.payment = request.payment;
-        d.problems = InvoiceProblems(document.seller, document.buyer) +
-                     SaleProblems(request.price, request.date, today);
+        d.problems =
+            InvoiceProblems(document.seller, document.buyer) + SaleProblems(request.price, request.date, today);
         if (CaptionOf(PaymentMethods(), request.payment) == request.payment)
             d.problems << QStringLiteral("SCEGLIERE IL METODO DI PAGAMENTO");
         d.markVehicle = [vehicle, date = request.date](const QVariant& key) {
@@ -401,13 +403,39 @@ void OpenBuyerSearch(DbRecordset& rows, const DbConnection& connection, const QS
 {
     const QString pattern = ContainsPattern(text.trimmed().toUpper());
     QStringList tests;
-    for (const char* column :
-         {"Cognome", "Nome", "RagioneSociale", "CodiceFiscale", "PIVA", "Cognome || ' ' || Nome", "Nome || ' ' || Cognome"})
+    for (const char* column : {"Cognome", "Nome", "RagioneSociale", "CodiceFiscale", "PIVA", "Cognome || ' ' || Nome",
+                               "Nome || ' ' || Cognome"})
         tests << QStringLiteral("upper(%1) LIKE ? ESCAPE '\\'").arg(QLatin1String(column));
     OpenTable(rows, connection, Clients,
               QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY Cognome, Nome, RagioneSociale")
                   .arg(reference(connection, Clients), tests.join(QStringLiteral(" OR "))),
               QVariantList(tests.size(), pattern));
+}
+
+std::span<const ShownField<SaleVehicle>> SaleVehicle::Fields()
+{
+    using V = SaleVehicle;
+    static constexpr ShownField<SaleVehicle> fields[] = {
+        {"TARGA", &V::plate},   {"DESCRIZIONE", &V::description}, {"PREZZO", &V::price},
+        {"NUOVO", &V::isNew},   {"DCARICO", &V::loadDate},        {"ID_FATTURA", &V::invoice},
+    };
+    return fields;
+}
+
+ShownRow<SaleVehicle>::Binding SaleVehicleBinding()
+{
+    const auto read = [](DbRecordset& vehicle) {
+        SaleVehicle shown;
+        shown.plate = field(vehicle, "TARGA");
+        shown.description = field(vehicle, "DESCRIZIONE");
+        shown.price = AmountText(vehicle.Fields(u"PREZZO").Value());
+        shown.isNew = vehicle.Fields(u"NUOVO").Value().toInt() != 0;
+        shown.loadDate = vehicle.Fields(u"DCARICO").Value().toDate();
+        const QVariant invoice = vehicle.Fields(u"ID_FATTURA").Value();
+        shown.invoice = invoice.isNull() ? QString() : invoice.toString();
+        return shown;
+    };
+    return {QStringLiteral("VEICOLI"), QStringLiteral("ID_CNT"), read, {}};
 }
 
 std::optional<SoldMark> SaleOf(const DbConnection& connection, const QVariant& invoiceKey)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <optional>
+#include <span>
 
 // Recording a sale and reversing it. Each is one transaction: the document's number, the row
 // of FATTURE with its XML and the vehicle's sold mark stand or fall together, and the XML file
@@ -85,6 +86,19 @@ void OpenVehiclesInStockOver(DbRecordset& rows, const DbConnection& connection, 
 // Opens rows on the clients whose name, surname, company name, fiscal code or VAT number
 // contains text (letter case ignored), in surname order.
 void OpenBuyerSearch(DbRecordset& rows, const DbConnection& connection, const QString& text);
+
+// What the sale window shows of its vehicle, which it only reads.
+struct SaleVehicle {
+    QString plate;
+    QString description;
+    QString price; // as the price box shows it
+    bool isNew = false;
+    QDate loadDate;
+    QString invoice; // the key of the invoice that sold it; empty while in stock
+
+    static std::span<const ShownField<SaleVehicle>> Fields();
+};
+ShownRow<SaleVehicle>::Binding SaleVehicleBinding();
 
 // The sale behind an invoice, as the vehicle form shows a sold vehicle.
 struct SoldMark {

@@ -8,7 +8,9 @@
 namespace {
 
 const QString Vehicles = QStringLiteral("VEICOLI");
-const QString Shown = QStringLiteral("ID_CNT, VER_RIGA, TARGA, DESCRIZIONE");
+// What the list shows of a vehicle, read on the table so that each value reads as its column
+// does (the sale date a date on both backends).
+const QString Shown = QStringLiteral("ID_CNT, VER_RIGA, TARGA, DESCRIZIONE, DVENDITA");
 // Keys asked for in one statement at most.
 constexpr qsizetype KeysPerStatement = 1000;
 
@@ -24,13 +26,14 @@ void append(std::vector<VehicleListRows::Row>& rows, DbRecordset& from)
     rows.reserve(rows.size() + size_t(count));
     for (int row = 0; row < count; ++row)
         rows.push_back({from.valueAt(row, 0).toLongLong(), from.valueAt(row, 1).toInt(),
-                        from.valueAt(row, 2).toString(), from.valueAt(row, 3).toString()});
+                        from.valueAt(row, 2).toString(), from.valueAt(row, 3).toString(),
+                        from.valueAt(row, 4).toDate()});
 }
 
 std::vector<VehicleListRows::Row> readAll(const DbConnection& connection)
 {
     DbRecordset all;
-    OpenTable(all, connection, QString(),
+    OpenTable(all, connection, Vehicles,
               QStringLiteral("SELECT %1 FROM %2 ORDER BY TARGA").arg(Shown, reference(connection)), {});
     std::vector<VehicleListRows::Row> rows;
     append(rows, all);
@@ -44,7 +47,7 @@ std::vector<VehicleListRows::Row> readRows(const DbConnection& connection, const
     for (qsizetype first = 0; first < keys.size(); first += KeysPerStatement) {
         const QVariantList some = keys.mid(first, KeysPerStatement);
         DbRecordset read;
-        OpenTable(read, connection, QString(),
+        OpenTable(read, connection, Vehicles,
                   QStringLiteral("SELECT %1 FROM %2 WHERE ID_CNT IN (%3)")
                       .arg(Shown, reference(connection), QStringList(some.size(), QStringLiteral("?")).join(u',')),
                   some);

@@ -2,6 +2,7 @@
 
 #include "storage/DbConnection.h"
 
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -17,6 +18,7 @@ public:
         int version;
         QString plate;
         QString description;
+        QDate sold; // DVENDITA: null while in stock
     };
 
     // Reads the keys and versions of every vehicle in plate order, then the rows added or

@@ -43,9 +43,9 @@ namespace {
 // Places at 96 dpi.
 namespace Place {
 constexpr QSize Window{530, 205};
-constexpr QRect Combo1{8, 8, 514, 26};
-constexpr QRect Label1{8, 42, 90, 26};
-constexpr QRect Text1{104, 42, 418, 26};
+constexpr QRect rowCombo{8, 8, 514, 26};
+constexpr QRect keyLabel{8, 42, 90, 26};
+constexpr QRect textBox{104, 42, 418, 26};
 constexpr int NavigationTop = 76;
 constexpr int CommandTop = 130;
 constexpr QSize Navigation{126, 44};
@@ -79,25 +79,25 @@ LookupEditor::LookupEditor(const LookupEditorConfig& config, QWidget* parent)
     setFont(Theme::font(9.75));
     installEnterPressesNoButton(this);
 
-    Combo1 = new QComboBox(this);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setGeometry(Place::Combo1);
-    Combo1->setEditable(true);
-    Combo1->setInsertPolicy(QComboBox::NoInsert);
-    Combo1->setCompleter(nullptr);
-    Combo1->installEventFilter(this);
+    rowCombo = new QComboBox(this);
+    rowCombo->setObjectName(QStringLiteral("Combo1"));
+    rowCombo->setGeometry(Place::rowCombo);
+    rowCombo->setEditable(true);
+    rowCombo->setInsertPolicy(QComboBox::NoInsert);
+    rowCombo->setCompleter(nullptr);
+    rowCombo->installEventFilter(this);
 
-    Label1 = Controls::newLabel(this, QString(), Place::Label1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Label1->setAutoFillBackground(true);
-    QPalette white = Label1->palette();
+    keyLabel = Controls::newLabel(this, QString(), Place::keyLabel);
+    keyLabel->setObjectName(QStringLiteral("Label1"));
+    keyLabel->setAlignment(Qt::AlignCenter);
+    keyLabel->setFrameStyle(QFrame::Box | QFrame::Plain);
+    keyLabel->setAutoFillBackground(true);
+    QPalette white = keyLabel->palette();
     white.setColor(QPalette::Window, Qt::white);
     white.setColor(QPalette::WindowText, Qt::black);
-    Label1->setPalette(white);
+    keyLabel->setPalette(white);
 
-    Text1 = Controls::newTextBox(this, QStringLiteral("Text1"), Place::Text1);
+    textBox = Controls::newTextBox(this, QStringLiteral("Text1"), Place::textBox);
 
     const QFont arrows = Theme::font(15.75);
     const QFont commands = Theme::font(9.75);
@@ -106,10 +106,10 @@ LookupEditor::LookupEditor(const LookupEditorConfig& config, QWidget* parent)
                                    QString::fromLatin1(caption), QRect(QPoint(Place::Lefts[index % 4], top), size),
                                    Theme::Pink, font);
     };
-    XPButton1 = button(0, "NUOVO", Place::CommandTop, Place::Command, commands);
-    XPButton2 = button(1, "SALVA", Place::CommandTop, Place::Command, commands);
-    CmdDelete = button(2, "ELIMINA", Place::CommandTop, Place::Command, commands);
-    CmdClose = button(3, "FINE", Place::CommandTop, Place::Command, commands);
+    newButton = button(0, "NUOVO", Place::CommandTop, Place::Command, commands);
+    saveButton = button(1, "SALVA", Place::CommandTop, Place::Command, commands);
+    deleteButton = button(2, "ELIMINA", Place::CommandTop, Place::Command, commands);
+    closeButton = button(3, "FINE", Place::CommandTop, Place::Command, commands);
     std::array<QString, 4> navigationNames;
     std::array<QRect, 4> navigationPlaces;
     for (size_t i = 0; i < navigationNames.size(); ++i) {
@@ -118,20 +118,20 @@ LookupEditor::LookupEditor(const LookupEditorConfig& config, QWidget* parent)
     }
     const auto navigation = Controls::newNavigationButtons(this, navigationNames, navigationPlaces, Theme::Pink, arrows,
                                                            [this](Step step) { Move(step); });
-    XPButton5 = navigation[0];
-    XPButton3 = navigation[1];
-    XPButton4 = navigation[2];
-    Command8 = navigation[3];
-    QWidget* const order[] = {Combo1,   Text1,     XPButton5, XPButton3, XPButton4,
-                              Command8, XPButton1, XPButton2, CmdDelete, CmdClose};
+    firstButton = navigation[0];
+    previousButton = navigation[1];
+    nextButton = navigation[2];
+    lastButton = navigation[3];
+    QWidget* const order[] = {rowCombo,   textBox,   firstButton, previousButton, nextButton,
+                              lastButton, newButton, saveButton,  deleteButton,   closeButton};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(XPButton1, &QPushButton::clicked, this, &LookupEditor::NewRow);
-    connect(XPButton2, &QPushButton::clicked, this, &LookupEditor::SaveRow);
-    connect(CmdDelete, &QPushButton::clicked, this, &LookupEditor::DeleteRow);
-    connect(CmdClose, &QPushButton::clicked, this, [this] { done(Accepted); });
-    connect(Combo1, &QComboBox::activated, this, &LookupEditor::Pick);
+    connect(newButton, &QPushButton::clicked, this, &LookupEditor::NewRow);
+    connect(saveButton, &QPushButton::clicked, this, &LookupEditor::SaveRow);
+    connect(deleteButton, &QPushButton::clicked, this, &LookupEditor::DeleteRow);
+    connect(closeButton, &QPushButton::clicked, this, [this] { done(Accepted); });
+    connect(rowCombo, &QComboBox::activated, this, &LookupEditor::Pick);
     connect(&Changes(), &TableChanges::changed, this, &LookupEditor::Refresh);
 
     ReloadList();
@@ -147,7 +147,7 @@ void LookupEditor::reject()
 bool LookupEditor::eventFilter(QObject* watched, QEvent* event)
 {
     // A row is picked from the list only: Enter on a typed text would pick the row it names.
-    if (watched == Combo1 && isEnter(event))
+    if (watched == rowCombo && isEnter(event))
         return true;
     return QDialog::eventFilter(watched, event);
 }
@@ -184,7 +184,7 @@ bool LookupEditor::ReadRows()
 {
     const bool read = !attempt(
         [&] { OpenTable(m_rows, m_db, QString::fromLatin1(m_config.table), QString::fromLatin1(m_config.order)); });
-    Combo1->clear();
+    rowCombo->clear();
     attempt([&] {
         const int column = m_rows.columnIndex(QString::fromLatin1(m_config.column));
         QStringList texts;
@@ -193,7 +193,7 @@ bool LookupEditor::ReadRows()
             if (!text.isNull())
                 texts << text.toString();
         }
-        Combo1->addItems(texts);
+        rowCombo->addItems(texts);
     });
     return read;
 }
@@ -216,9 +216,9 @@ void LookupEditor::ShowRow()
         m_shownKey = m_rows.Fields(QString::fromLatin1(m_config.key)).Value();
         m_readText = m_rows.Fields(QString::fromLatin1(m_config.column)).Value();
     });
-    Label1->setText(TextOf(m_shownKey));
-    Text1->setText(m_readText.toString());
-    Combo1->setEditText(QString());
+    keyLabel->setText(TextOf(m_shownKey));
+    textBox->setText(m_readText.toString());
+    rowCombo->setEditText(QString());
 }
 
 bool LookupEditor::moveToRow(int row)
@@ -264,15 +264,15 @@ void LookupEditor::NewRow()
     m_readText = QVariant();
     if (m_adding)
         attempt([&] { m_shownKey = m_newRow.Fields(QString::fromLatin1(m_config.key)).Value(); });
-    Label1->setText(TextOf(m_shownKey));
-    Text1->clear();
-    Text1->setFocus();
+    keyLabel->setText(TextOf(m_shownKey));
+    textBox->clear();
+    textBox->setFocus();
 }
 
 void LookupEditor::SaveRow()
 {
     // An empty box is stored as an empty text, not as Null.
-    const QString text = Text1->text().isNull() ? QString(QString::fromLatin1("")) : Text1->text();
+    const QString text = textBox->text().isNull() ? QString(QString::fromLatin1("")) : textBox->text();
     const QString column = QString::fromLatin1(m_config.column);
     // With no row shown the text becomes a new row.
     const bool adding = m_adding || m_shownKey.isNull() || !onShownRow();
@@ -292,7 +292,7 @@ void LookupEditor::SaveRow()
             }
             DbRecordset& row = adding ? m_newRow : m_rows;
             key = row.Fields(QString::fromLatin1(m_config.key)).Value();
-            Label1->setText(TextOf(key));
+            keyLabel->setText(TextOf(key));
             row.Fields(column).setValue(text);
             row.Update();
         })) {
@@ -317,15 +317,15 @@ void LookupEditor::ShowChangedMeanwhile(const QString& typed)
     if (!moveToKey(key)) {
         m_shownKey = QVariant();
         m_readText = QVariant();
-        Label1->clear();
-        Text1->setText(typed);
+        keyLabel->clear();
+        textBox->setText(typed);
         Alert(QStringLiteral("IL VALORE NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\r"
                              "Il testo inserito e' ancora nella casella: SALVA lo inserisce di nuovo."));
         return;
     }
     ShowRow();
     const MergedRow<ShownText> merged = MergeStoredRow(read, ShownText{typed}, ShownText{m_readText.toString()});
-    Text1->setText(merged.shown.text);
+    textBox->setText(merged.shown.text);
     Alert(RowMergedMessage(merged.conflicts.isEmpty() ? QStringList()
                                                       : QStringList{QString::fromLatin1(m_config.column)}));
 }
@@ -353,7 +353,7 @@ void LookupEditor::DeleteRow()
 
 void LookupEditor::Pick(int index)
 {
-    const QString picked = Combo1->itemText(index);
+    const QString picked = rowCombo->itemText(index);
     int found = -1;
     attempt([&] {
         const int column = m_rows.columnIndex(QString::fromLatin1(m_config.column));
@@ -374,7 +374,7 @@ void LookupEditor::Refresh(const QString& table)
 {
     if (m_announcing || table.compare(QLatin1String(m_config.table), Qt::CaseInsensitive) != 0)
         return;
-    const bool typed = Text1->text() != m_readText.toString();
+    const bool typed = textBox->text() != m_readText.toString();
     const QVariant key = m_shownKey;
     if (!ReadRows() || m_adding)
         return;
@@ -386,7 +386,7 @@ void LookupEditor::Refresh(const QString& table)
     if (typed) { // the row shown is gone: the text is kept for a new row
         m_shownKey = QVariant();
         m_readText = QVariant();
-        Label1->clear();
+        keyLabel->clear();
         return;
     }
     attempt([&] { m_rows.MoveFirst(); });

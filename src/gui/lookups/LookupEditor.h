@@ -37,9 +37,9 @@ extern const LookupEditorConfig Accessor;
 
 // Edits the text column of a code table one row at a time. It walks rows of its own and acts on
 // the row it shows; it announces what it writes, and reads the table again, keeping the row it
-// shows and what was typed, when another window announces a change of it. The button members
-// carry the names of the six code-table editors; in Accessor their object names are Command1
-// to Command8.
+// shows and what was typed, when another window announces a change of it. The buttons' object
+// names are those of the six code-table editors (below); in Accessor they are Command1 to
+// Command8.
 class LookupEditor final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LookupEditor)
@@ -49,17 +49,17 @@ public:
 
     const LookupEditorConfig& config() const { return m_config; }
 
-    QComboBox* Combo1;
-    QLabel* Label1;
-    QLineEdit* Text1;
-    QPushButton* XPButton5; // <<
-    QPushButton* XPButton3; // <
-    QPushButton* XPButton4; // >
-    QPushButton* Command8;  // >>
-    QPushButton* XPButton1; // NUOVO
-    QPushButton* XPButton2; // SALVA
-    QPushButton* CmdDelete; // ELIMINA
-    QPushButton* CmdClose;  // FINE
+    QComboBox* rowCombo;         // Combo1
+    QLabel* keyLabel;            // Label1
+    QLineEdit* textBox;          // Text1
+    QPushButton* firstButton;    // XPButton5
+    QPushButton* previousButton; // XPButton3
+    QPushButton* nextButton;     // XPButton4
+    QPushButton* lastButton;     // Command8
+    QPushButton* newButton;      // XPButton1
+    QPushButton* saveButton;     // XPButton2
+    QPushButton* deleteButton;   // CmdDelete
+    QPushButton* closeButton;    // CmdClose
 
     // Closed only by "FINE", or also by the title bar where the window has its buttons.
     void reject() override;

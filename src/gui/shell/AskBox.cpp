@@ -1,8 +1,8 @@
 #include "gui/shell/AskBox.h"
 
 #include "core/shell/CommonRoutines.h"
-#include "gui/shell/Alert.h"
-#include "gui/shell/Box.h"
+#include "gui/shell/AlertDialog.h"
+#include "gui/shell/QuestionDialog.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/Theme.h"
 
@@ -52,17 +52,15 @@ public:
     qint16 answer(const QString& message, const QStringList& captions) override
     {
         if (isQuestion(captions)) {
-            Box box;
-            showMessage(&box, box.lblVersion, {box.Cmd1, box.Cmd2, box.Cmd3, box.Cmd4}, shownLines(message));
-            box.Cmd1->setText(captions[0]);
-            box.Cmd2->setText(captions[1]);
-            box.Cmd3->setText(captions[2]);
-            box.Cmd4->setText(captions[3]);
+            QuestionDialog box;
+            showMessage(&box, box.messageLabel, {box.buttons.begin(), box.buttons.end()}, shownLines(message));
+            for (size_t i = 0; i < box.buttons.size(); ++i)
+                box.buttons[i]->setText(captions[qsizetype(i)]);
             box.exec();
-            return box.Button;
+            return box.answer;
         }
-        ALERT alert;
-        showMessage(&alert, alert.Label1, {alert.Command4}, shownLines(message));
+        AlertDialog alert;
+        showMessage(&alert, alert.messageLabel, {alert.okButton}, shownLines(message));
         alert.exec();
         return 1;
     }

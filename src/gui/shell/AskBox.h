@@ -10,9 +10,9 @@
 // title bar, but the desktop names its window in the task switcher and the window list.
 inline constexpr QLatin1String MessageBoxTitle("ATTENZIONE");
 
-// Shows a message: with at least one non-empty caption the question dialog `Box` with up to
+// Shows a message: with at least one non-empty caption the question dialog (`QuestionDialog`) with up to
 // four buttons, answering the number (1-4) of the one pressed; with four empty captions the
-// alert `ALERT`, answering 1.
+// alert (`AlertDialog`), answering 1.
 qint16 AskBox(const QVariant& message, const QString& caption1, const QString& caption2, const QString& caption3,
               const QString& caption4);
 

@@ -1,8 +1,10 @@
 #include "gui/vehicles/VehicleList.h"
 
+#include "core/shell/CommonRoutines.h"
 #include "storage/Attempt.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QPalette>
 
 VehicleList::VehicleList(QObject* parent) : QAbstractTableModel(parent) {}
@@ -25,6 +27,12 @@ QString VehicleList::plateAt(int row) const
 {
     const auto& rows = m_rows.rows();
     return row >= 0 && row < int(rows.size()) ? rows[size_t(row)].plate : QString();
+}
+
+QDate VehicleList::soldAt(int row) const
+{
+    const auto& rows = m_rows.rows();
+    return row >= 0 && row < int(rows.size()) ? rows[size_t(row)].sold : QDate();
 }
 
 int VehicleList::rowCount(const QModelIndex& parent) const
@@ -57,6 +65,12 @@ QVariant VehicleList::data(const QModelIndex& index, int role) const
         // The running number is a fixed column, drawn as the header.
         if (index.column() == 0)
             return QApplication::palette().button();
+        if (row.sold.isValid())
+            return QColor(255, 224, 192);
+        return {};
+    case Qt::ToolTipRole:
+        if (row.sold.isValid())
+            return QStringLiteral("VENDUTO IL ") + TextOf(row.sold);
         return {};
     default:
         return {};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/sales/Sale.h"
+#include "core/shell/ShownRow.h"
+
+#include <QDialog>
+#include <optional>
+
+class BuyerList;
+class DatePicker;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// The sale of one vehicle behind "FATTURA ELETTRONICA": the buyer from the client register, the
+// date, the price and its VAT treatment, the payment, and one command that records the sale
+// and writes the invoice. On a sold vehicle it shows the invoice, prints its courtesy copy
+// again and reverses it by a credit note. It reads the vehicle through a row of its own and
+// tells the other windows of what it stored.
+class SaleWindow final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SaleWindow)
+
+public:
+    // The vehicle with ID_CNT vehicle.
+    explicit SaleWindow(const QVariant& vehicle, QWidget* parent = nullptr);
+
+    QLineEdit* plateBox;
+    QLineEdit* descriptionBox;
+    QLabel* statusLabel;
+    QLineEdit* searchBox;
+    QPushButton* searchButton;
+    QPushButton* newClientButton;
+    QTableView* buyerGrid;
+    QLabel* buyerLabel;
+    DatePicker* dateBox;
+    QLineEdit* priceBox;
+    QComboBox* vatBox;
+    QComboBox* paymentBox;
+    QLabel* amountsLabel;
+    QPushButton* saleButton;
+    QPushButton* copyButton;
+    QPushButton* creditNoteButton;
+    QPushButton* closeButton;
+
+    BuyerList* buyers() const { return m_buyerList; }
+    // The buyer chosen; Null while none is.
+    QVariant buyer() const { return m_buyer; }
+    // The invoice shown on a sold vehicle.
+    const std::optional<StoredDocument>& invoice() const { return m_invoice; }
+
+    // Only "FINE" closes it.
+    void reject() override {}
+
+private:
+    void buildControls();
+    void ShowVehicle();
+    // Reads the vehicle again: the price box keeps what the user typed, the rest shows what is
+    // stored now.
+    void RefreshVehicle();
+    void SearchBuyers();
+    void ChooseBuyer(const QVariant& key);
+    void AddClient();
+    void ShowAmounts();
+    void IssueInvoice();
+    void PrintCopy();
+    void IssueCreditNote();
+    // Tells what became of a document (what: "LA FATTURA", "LA NOTA DI CREDITO"); a stored one is
+    // announced, its courtesy copy printed and the place of its XML told, with done after its name.
+    void ShowIssued(const SaleOutcome& outcome, const QString& what, const QString& done);
+    void TableChanged(const QString& table, const QVariant& key);
+
+    DbConnection m_db;
+    QVariant m_key;
+    ShownRow<SaleVehicle> m_vehicle;
+    std::optional<StoredDocument> m_invoice;
+    DbRecordset m_found;
+    BuyerList* m_buyerList = nullptr;
+    QVariant m_buyer;
+};

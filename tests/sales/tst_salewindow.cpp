@@ -1,0 +1,442 @@
+// The sale window and what the other windows show of a sale, on real widgets: the vehicle form's
+// sold mark and days in stock, the list's mark, the refused delete, the client register's
+// invoice boxes, the company header's choices and the list of vehicles long in stock.
+#include "../printing/PdfReadBack.h"
+#include "../shell/SessionFixture.h"
+#include "InvoiceSchema.h"
+#include "SaleFixture.h"
+#include "core/company/CompanyHeader.h"
+#include "core/printing/PrintLayer.h"
+#include "core/sales/Sale.h"
+#include "gui/clients/ClientRegisterForm.h"
+#include "gui/company/CompanyHeaderForm.h"
+#include "gui/sales/BuyerList.h"
+#include "gui/sales/SaleWindow.h"
+#include "gui/sales/StockAgeWindow.h"
+#include "gui/ui/Controls.h"
+#include "gui/ui/DatePicker.h"
+#include "gui/ui/Theme.h"
+#include "gui/vehicles/VehicleForm.h"
+#include "gui/vehicles/VehicleList.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace SaleFixture;
+
+namespace {
+
+const QDate Today(2026, 12, 13);
+
+void show(QWidget& window)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+void search(VehicleForm& form, const QString& plate)
+{
+    form.searchBox->setFocus();
+    QTest::keyClicks(form.searchBox, plate);
+    QTest::keyClick(form.searchBox, Qt::Key_Return);
+}
+
+void chooseBuyer(SaleWindow& sale, const QString& text)
+{
+    sale.searchBox->setFocus();
+    QTest::keyClicks(sale.searchBox, text);
+    QTest::mouseClick(sale.searchButton, Qt::LeftButton);
+    QCOMPARE(sale.buyers()->rowCount(), 1);
+}
+
+QStringList pdfLines(const QString& pdf)
+{
+    QStringList texts;
+    for (const PdfReadBack::Line& line : PdfReadBack::ReadLines(pdf))
+        texts << line.text;
+    return texts;
+}
+
+int rowOfPlate(VehicleForm& form, const QString& plate)
+{
+    for (int row = 0; row < form.vehicleList()->rowCount(); ++row)
+        if (form.vehicleList()->plateAt(row) == plate)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+class SaleWindowTest final : public QObject {
+    Q_OBJECT
+
+    DbConnection m_db;
+    Dealer m_dealer;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    PdfReadBack::RecordingViewer m_viewer; // the documents printed, in place of the PDF viewer
+
+    void open(DbBackend backend)
+    {
+        m_viewer.opened.clear();
+        Seam<PdfViewer>::install(&m_viewer);
+        Fixture::resetSession();
+        Printing() = PrintState{};
+        m_db = connectTo(TestDatabases::server(backend), TestDatabases::createFresh(backend));
+        m_dealer = seed(m_db, Today);
+        m_folder = std::make_unique<QTemporaryDir>();
+        SessionState& s = Session();
+        s.Connection = m_db;
+        s.Today = Today;
+        s.ArchivePath = m_folder->path() + u'/';
+        s.BaseFontName = QStringLiteral("Times New Roman");
+        s.BaseFontSize = 8;
+    }
+
+    static void perBackend()
+    {
+        TestDatabases::addBackendColumn();
+        for (DbBackend b : TestDatabases::backends())
+            TestDatabases::newRow(b, "");
+    }
+
+private slots:
+    void initTestCase() { Theme::apply(); }
+    void cleanup() { Seam<PdfViewer>::install(nullptr); }
+
+    // A used car sold to a private person under the margin scheme: the window finds the buyer,
+    // records the sale, opens the courtesy copy and tells where the XML is; the vehicle form
+    // that shows the car, told of the sale, marks it sold in its fields and in its list, and
+    // will not delete it.
+    void sellUsedCarToPrivatePerson_data() { perBackend(); }
+    void sellUsedCarToPrivatePerson()
+    {
+        QFETCH(DbBackend, backend);
+        open(backend);
+        RecordingSeam seam;
+        VehicleForm form;
+        show(form);
+        search(form, QStringLiteral("FG652NY"));
+        QCOMPARE(form.stockDaysLabel->text(), QStringLiteral("IN STOCK DA 100 GIORNI"));
+        QCOMPARE(form.soldLabel->text(), QString());
+
+        SaleWindow sale(m_dealer.usedCar, &form);
+        show(sale);
+        QCOMPARE(sale.plateBox->text(), QStringLiteral("FG652NY"));
+        QCOMPARE(sale.descriptionBox->text(), QStringLiteral("FIAT PANDA 1.2 EASY"));
+        QCOMPARE(sale.statusLabel->text(), QStringLiteral("IN STOCK DA 100 GIORNI"));
+        QCOMPARE(sale.dateBox->value(), Today);
+        QCOMPARE(sale.priceBox->text(), QStringLiteral("8500"));
+        QCOMPARE(sale.vatBox->currentData().toString(), QStringLiteral("MARGINE"));
+        QCOMPARE(sale.amountsLabel->text(), QStringLiteral("TOTALE € 8.500,00 - IVA NON ESPOSTA (REGIME DEL MARGINE)"));
+        QVERIFY(!sale.copyButton->isEnabled());
+        QVERIFY(!sale.creditNoteButton->isEnabled());
+
+        chooseBuyer(sale, QStringLiteral("rossi"));
+        QCOMPARE(sale.buyer().toLongLong(), m_dealer.privateClient.toLongLong());
+        QCOMPARE(sale.buyerLabel->text(),
+                 QStringLiteral("ACQUIRENTE: ROSSI MARIO - C.F. RSSMRA70A01H501S - ROMA (RM)"));
+        QTest::mouseClick(sale.saleButton, Qt::LeftButton);
+
+        const QString file = m_folder->filePath(QStringLiteral("IT02456780713_00001.xml"));
+        QCOMPARE(seam.messages, QStringList{QStringLiteral("FATTURA N. 1 DEL 13/12/2026 REGISTRATA.\rIl file da "
+                                                           "trasmettere al Sistema di Interscambio e'\r") +
+                                            QDir::toNativeSeparators(file)});
+        QFile xml(file);
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        VERIFY_INVOICE_XML(xml.readAll());
+        QCOMPARE(m_viewer.opened.size(), 1);
+        QCOMPARE(PdfReadBack::ReadInfo(m_viewer.opened.first()).value(QStringLiteral("Pages")), QStringLiteral("1"));
+        const QStringList copy = pdfLines(m_viewer.opened.first());
+        for (const QString& expected :
+             {QStringLiteral("FATTURA N. 1 DEL 13/12/2026"), QStringLiteral("COPIA DI CORTESIA"),
+              QStringLiteral("MARIO ROSSI"), QStringLiteral("C.F. RSSMRA70A01H501S"),
+              QStringLiteral("N5 - ART. 36 D.L. 41/95"), QStringLiteral("€ 8.500,00")})
+            QVERIFY2(copy.contains(expected), qPrintable(expected + u'\n' + copy.join(u'\n')));
+        for (const QString& expected : {QStringLiteral("TARGA FG652NY"), QStringLiteral("IT02456780713_00001.xml")})
+            QVERIFY2(copy.join(u' ').contains(expected), qPrintable(copy.join(u'\n')));
+
+        QCOMPARE(sale.statusLabel->text(), QStringLiteral("VENDUTO: FATTURA N. 1 DEL 13/12/2026"));
+        QVERIFY(!sale.saleButton->isEnabled());
+        QVERIFY(sale.copyButton->isEnabled());
+        QVERIFY(sale.creditNoteButton->isEnabled());
+        sale.done(QDialog::Accepted);
+
+        QCOMPARE(form.soldLabel->text(), QStringLiteral("VENDUTO IL 13/12/2026 A ROSSI MARIO - FATTURA N. 1/2026"));
+        QCOMPARE(form.stockDaysLabel->text(), QStringLiteral("RIMASTO IN STOCK 100 GIORNI"));
+        const int row = rowOfPlate(form, QStringLiteral("FG652NY"));
+        QCOMPARE(form.vehicleList()->soldAt(row), Today);
+        QCOMPARE(form.vehicleGrid->model()->index(row, 1).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("VENDUTO IL 13/12/2026"));
+        QCOMPARE(form.vehicleGrid->model()->columnCount(), 3);
+        QVERIFY(!form.vehicleList()->soldAt(rowOfPlate(form, QStringLiteral("GA001AA"))).isValid());
+
+        // An invoiced vehicle is kept: no question, nothing deleted.
+        seam.messages.clear();
+        QTest::mouseClick(form.deleteButton, Qt::LeftButton);
+        QCOMPARE(seam.messages, QStringList{QStringLiteral(
+                                    "IL VEICOLO NON PUO' ESSERE ELIMINATO: E' NOMINATO IN UNA FATTURA EMESSA, CHE VA "
+                                    "CONSERVATA.")});
+        QCOMPARE(count(m_db, "VEICOLI"), 2);
+        // A save of the form after the sale writes no row another workstation changed.
+        seam.messages.clear();
+        Controls::setTextOf(form.txtFields[6], QStringLiteral("CONSEGNATA"));
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        QCOMPARE(seam.messages, QStringList());
+        QCOMPARE(stored(m_db, "VEICOLI", m_dealer.usedCar, u"NOTEE").toString(), QStringLiteral("CONSEGNATA"));
+        QCOMPARE(stored(m_db, "VEICOLI", m_dealer.usedCar, u"DVENDITA").toDate(), Today);
+    }
+
+    // A new car sold with VAT to a company: 22% split out of the price typed.
+    void sellNewCarToCompany()
+    {
+        open(DbBackend::Sqlite);
+        RecordingSeam seam;
+        SaleWindow sale(m_dealer.newCar);
+        show(sale);
+        QCOMPARE(sale.vatBox->currentData().toString(), QStringLiteral("IVA22"));
+        QCOMPARE(sale.amountsLabel->text(),
+                 QStringLiteral("IMPONIBILE € 17.950,82 - IVA 22% € 3.949,18 - TOTALE € 21.900,00"));
+        chooseBuyer(sale, QStringLiteral("dauni"));
+        sale.paymentBox->setCurrentIndex(sale.paymentBox->findData(QStringLiteral("MP08")));
+        QTest::mouseClick(sale.saleButton, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 1);
+        QFile xml(m_folder->filePath(QStringLiteral("IT02456780713_00001.xml")));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        const QByteArray bytes = xml.readAll();
+        VERIFY_INVOICE_XML(bytes);
+        QVERIFY(bytes.contains("<ImponibileImporto>17950.82</ImponibileImporto>"));
+        QVERIFY(bytes.contains("<Imposta>3949.18</Imposta>"));
+        QVERIFY(bytes.contains("<ModalitaPagamento>MP08</ModalitaPagamento>"));
+        QVERIFY(bytes.contains("<Denominazione>TRASPORTI DAUNI S.R.L.</Denominazione>"));
+    }
+
+    // The checks speak before anything is stored; the window keeps what was typed.
+    void refusedSale()
+    {
+        open(DbBackend::Sqlite);
+        m_db.exec(
+            QStringLiteral("UPDATE CLIENTI SET CodiceFiscale = NULL, Provincia = 'ROMA' WHERE Cognome = 'ROSSI'"));
+        RecordingSeam seam;
+        SaleWindow sale(m_dealer.usedCar);
+        show(sale);
+        QTest::mouseClick(sale.saleButton, Qt::LeftButton);
+        QCOMPARE(seam.messages.takeFirst(), QStringLiteral("LA FATTURA NON E' STATA EMESSA:\rSCEGLIERE L'ACQUIRENTE"));
+        chooseBuyer(sale, QStringLiteral("MARIO"));
+        sale.priceBox->setText(QStringLiteral("8.000,00"));
+        QTest::mouseClick(sale.saleButton, Qt::LeftButton);
+        QCOMPARE(seam.messages, QStringList{QStringLiteral(
+                                    "LA FATTURA NON E' STATA EMESSA:\rMANCA IL CODICE FISCALE DELL'ACQUIRENTE (O "
+                                    "LA PARTITA IVA, SE E' UN'AZIENDA)\rLA PROVINCIA DELL'ACQUIRENTE DEVE ESSERE "
+                                    "DI 2 LETTERE (ES. RM)")});
+        QCOMPARE(count(m_db, "FATTURE"), 0);
+        QCOMPARE(documentFiles(), QStringList());
+        QCOMPARE(sale.priceBox->text(), QStringLiteral("8.000,00"));
+        QCOMPARE(sale.buyer().toLongLong(), m_dealer.privateClient.toLongLong());
+        QVERIFY(sale.saleButton->isEnabled());
+    }
+
+    // The credit note from the window of a sold vehicle: asked first, then the vehicle is back
+    // for sale.
+    void creditNote()
+    {
+        open(DbBackend::Sqlite);
+        SaleRequest request;
+        request.vehicle = m_dealer.usedCar;
+        request.client = m_dealer.company;
+        request.date = Today;
+        request.price = Amount{8500 * Amount::Scale};
+        request.treatment = VatTreatment::Margin;
+        request.payment = QStringLiteral("MP05");
+        QCOMPARE(RecordSale(m_db, request, Today, Session().ArchivePath).kind, SaleOutcome::Done);
+        RecordingSeam seam;
+        SaleWindow sale(m_dealer.usedCar);
+        show(sale);
+        QCOMPARE(sale.statusLabel->text(), QStringLiteral("VENDUTO: FATTURA N. 1 DEL 13/12/2026"));
+        QCOMPARE(sale.buyerLabel->text(),
+                 QStringLiteral("ACQUIRENTE: TRASPORTI DAUNI S.R.L. - P.IVA 09876543217 - ROMA (RM)"));
+        QVERIFY(!sale.priceBox->isEnabled());
+
+        QTest::mouseClick(sale.copyButton, Qt::LeftButton);
+        QCOMPARE(m_viewer.opened.size(), 1);
+
+        seam.replies = {2};
+        QTest::mouseClick(sale.creditNoteButton, Qt::LeftButton);
+        QCOMPARE(seam.messages, QStringList{QStringLiteral(
+                                    "EMETTO LA NOTA DI CREDITO CHE STORNA LA FATTURA N. 1 DEL 13/12/2026?\rIl veicolo "
+                                    "tornera' disponibile.")});
+        QCOMPARE(count(m_db, "FATTURE"), 1);
+
+        seam.messages.clear();
+        QTest::mouseClick(sale.creditNoteButton, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 2);
+        QVERIFY2(seam.messages[1].startsWith(QStringLiteral(
+                     "NOTA DI CREDITO N. 1/NC DEL 13/12/2026 REGISTRATA: IL VEICOLO E' DI NUOVO DISPONIBILE.")),
+                 qPrintable(seam.messages[1]));
+        QCOMPARE(m_viewer.opened.size(), 2);
+        QVERIFY(pdfLines(m_viewer.opened.last())
+                    .contains(QStringLiteral("STORNO TOTALE DELLA FATTURA N. 1 DEL 13/12/2026")));
+        QFile xml(m_folder->filePath(QStringLiteral("IT02456780713_00002.xml")));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        VERIFY_INVOICE_XML(xml.readAll());
+        QVERIFY(stored(m_db, "VEICOLI", m_dealer.usedCar, u"ID_FATTURA").isNull());
+        QCOMPARE(sale.statusLabel->text(), QStringLiteral("IN STOCK DA 100 GIORNI"));
+        QVERIFY(sale.saleButton->isEnabled());
+        QVERIFY(!sale.creditNoteButton->isEnabled());
+    }
+
+    // A buyer not yet in the register is added there from the sale window and chosen.
+    void newBuyerThroughTheRegister()
+    {
+        open(DbBackend::Sqlite);
+        RecordingSeam seam;
+        SaleWindow sale(m_dealer.usedCar);
+        show(sale);
+        ModalScript script({[](QDialog* dialog) {
+            auto* clients = qobject_cast<ClientRegisterForm*>(dialog);
+            QVERIFY(clients);
+            QTest::mouseClick(clients->newButton, Qt::LeftButton);
+            const std::pair<int, const char*> typed[] = {
+                {16, "GRECO"}, {2, "MARIA"}, {17, "VIA NAPOLI 3"},    {3, "BARI"},
+                {0, "70121"},  {12, "BA"},   {22, "GRCMRA93B51A662X"}};
+            for (const auto& [box, text] : typed)
+                Controls::setTextOf(clients->txtFields[size_t(box)], QString::fromLatin1(text));
+            QTest::mouseClick(clients->saveButton, Qt::LeftButton);
+            QTest::mouseClick(clients->closeButton, Qt::LeftButton);
+        }});
+        QTest::mouseClick(sale.newClientButton, Qt::LeftButton);
+        QVERIFY(script.done());
+        QVERIFY(!sale.buyer().isNull());
+        QCOMPARE(stored(m_db, "CLIENTI", sale.buyer(), u"Cognome").toString(), QStringLiteral("GRECO"));
+        QVERIFY2(sale.buyerLabel->text().startsWith(QStringLiteral("ACQUIRENTE: GRECO MARIA")),
+                 qPrintable(sale.buyerLabel->text()));
+    }
+
+    // "FATTURA ELETTRONICA" opens the sale of the vehicle shown, once it is stored as shown.
+    void saleButtonOfTheVehicleForm()
+    {
+        open(DbBackend::Sqlite);
+        RecordingSeam seam;
+        VehicleForm form;
+        show(form);
+        QTest::mouseClick(form.invoiceButton, Qt::LeftButton);
+        QCOMPARE(seam.messages.takeFirst(),
+                 QStringLiteral("NESSUN VEICOLO E' MOSTRATO: CERCARE IL VEICOLO DA VENDERE."));
+        search(form, QStringLiteral("GA001AA"));
+        Controls::setTextOf(form.txtFields[6], QStringLiteral("NON ANCORA SALVATO"));
+        QTest::mouseClick(form.invoiceButton, Qt::LeftButton);
+        QCOMPARE(seam.messages.takeFirst(),
+                 QStringLiteral("IL VEICOLO HA MODIFICHE NON SALVATE: PREMERE SALVA PRIMA DI VENDERLO."));
+        Controls::setTextOf(form.txtFields[6], QString());
+        QString plate;
+        ModalScript script({[&](QDialog* dialog) {
+            auto* sale = qobject_cast<SaleWindow*>(dialog);
+            QVERIFY(sale);
+            plate = sale->plateBox->text();
+            QTest::mouseClick(sale->closeButton, Qt::LeftButton);
+        }});
+        QTest::mouseClick(form.invoiceButton, Qt::LeftButton);
+        QVERIFY(script.done());
+        QCOMPARE(plate, QStringLiteral("GA001AA"));
+        QCOMPARE(seam.messages, QStringList());
+    }
+
+    // The vehicles in stock over a number of days; a double click shows one in the form.
+    void vehiclesLongInStock()
+    {
+        open(DbBackend::Sqlite);
+        RecordingSeam seam;
+        VehicleForm form;
+        show(form);
+        ModalScript script({[](QDialog* dialog) {
+            auto* stock = qobject_cast<StockAgeWindow*>(dialog);
+            QVERIFY(stock);
+            QCOMPARE(stock->daysBox->value(), 90);
+            QCOMPARE(stock->stock()->rowCount(), 1);
+            QCOMPARE(stock->stockGrid->model()->index(0, 0).data().toString(), QStringLiteral("FG652NY"));
+            QCOMPARE(stock->stockGrid->model()->index(0, 3).data().toString(), QStringLiteral("100"));
+            stock->daysBox->setValue(5);
+            QTest::mouseClick(stock->searchButton, Qt::LeftButton);
+            QCOMPARE(stock->stock()->rowCount(), 2);
+            QCOMPARE(stock->stockGrid->model()->index(1, 0).data().toString(), QStringLiteral("GA001AA"));
+            emit stock->stockGrid->doubleClicked(stock->stockGrid->model()->index(1, 1));
+        }});
+        QTest::mouseClick(form.stockAgeButton, Qt::LeftButton);
+        QVERIFY(script.done());
+        QCOMPARE(Controls::textOf(form.txtFields[1]), QStringLiteral("GA001AA"));
+        QCOMPARE(form.stockDaysLabel->text(), QStringLiteral("IN STOCK DA 10 GIORNI"));
+    }
+
+    // The client register's recipient code and certified e-mail, under its commands and after
+    // them in the Tab order.
+    void clientInvoiceBoxes()
+    {
+        open(DbBackend::Sqlite);
+        RecordingSeam seam;
+        ClientRegisterForm form;
+        show(form);
+        QCOMPARE(form.size(), QSize(806, 462));
+        QCOMPARE(form.txtFields[23]->geometry(), QRect(79, 428, 113, 24));
+        form.privacyButton->setFocus();
+        QTest::keyClick(form.privacyButton, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.txtFields[23]);
+        QTest::keyClick(form.txtFields[23], Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.txtFields[24]);
+
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
+        Controls::setTextOf(form.txtFields[16], QStringLiteral("NERI"));
+        form.txtFields[23]->setFocus();
+        QTest::keyClicks(form.txtFields[23], QStringLiteral("abc1234x"));
+        Controls::setTextOf(form.txtFields[24], QStringLiteral("neri@pec.example.it"));
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        QSqlQuery row = m_db.exec(QStringLiteral("SELECT CodiceDestinatario, PEC FROM %1 WHERE Cognome = 'NERI'")
+                                      .arg(reference(m_db, "CLIENTI")));
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), QStringLiteral("ABC1234"));
+        QCOMPARE(row.value(1).toString(), QStringLiteral("neri@pec.example.it"));
+    }
+
+    // The header's tax regime and privacy form: a new header starts with RF01 and the notice
+    // under the Regulation; one stored before the choice existed keeps the earlier form.
+    void headerChoices()
+    {
+        open(DbBackend::Sqlite);
+        RecordingSeam seam;
+        {
+            CompanyHeaderForm stored;
+            QCOMPARE(stored.taxRegimeCombo->currentData().toString(), QStringLiteral("RF01"));
+            QVERIFY(!stored.privacyNoticeCheck->isChecked());
+            stored.taxRegimeCombo->setCurrentIndex(stored.taxRegimeCombo->findData(QStringLiteral("RF19")));
+            QTest::mouseClick(stored.saveButton, Qt::LeftButton);
+        }
+        QSqlQuery header =
+            m_db.exec(QStringLiteral("SELECT RegimeFiscale, PrivacyGDPR FROM ") + reference(m_db, "intesta"));
+        QVERIFY(header.next());
+        QCOMPARE(header.value(0).toString(), QStringLiteral("RF19"));
+        QVERIFY(header.isNull(1));
+
+        m_db.exec(QStringLiteral("DELETE FROM ") + reference(m_db, "intesta"));
+        {
+            CompanyHeaderForm fresh;
+            QCOMPARE(fresh.taxRegimeCombo->currentData().toString(), QStringLiteral("RF01"));
+            QVERIFY(fresh.privacyNoticeCheck->isChecked());
+            Controls::setTextOf(fresh.txtFields[1], QStringLiteral("NUOVA DITTA"));
+            QTest::mouseClick(fresh.saveButton, Qt::LeftButton);
+        }
+        header = m_db.exec(QStringLiteral("SELECT RegimeFiscale, PrivacyGDPR FROM ") + reference(m_db, "intesta"));
+        QVERIFY(header.next());
+        QCOMPARE(header.value(0).toString(), QStringLiteral("RF01"));
+        QCOMPARE(header.value(1).toInt(), 1);
+    }
+
+private:
+    QStringList documentFiles() const { return QDir(m_folder->path()).entryList(QDir::Files); }
+};
+
+QTEST_MAIN(SaleWindowTest)
+#include "tst_salewindow.moc"
