@@ -57,11 +57,13 @@ int RunBenchmarks(int argc, char** argv, const std::vector<BenchPair>& pairs)
         }
     }
     std::string format = "--benchmark_out_format=json";
-    // The machine's speed drifts: each figure is the median of five repetitions, unless the
-    // caller asks otherwise (later flags win).
+    // The machine's speed drifts: each figure is the median of five repetitions, taken in turn
+    // with those of the other benchmarks so that a figure and its reference meet the same load,
+    // unless the caller asks otherwise (later flags win).
     std::string repetitions = "--benchmark_repetitions=5";
     std::string aggregates = "--benchmark_display_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data()});
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data(), interleaving.data()});
     if (!out.empty()) {
         args.push_back(out.data());
         args.push_back(format.data());

@@ -301,13 +301,14 @@ void findInForm(VehicleForm& form, const QString& plate)
 // set on the widget that shows it, once.
 class BareFill final {
 public:
-    explicit BareFill(VehicleForm& form) : m_form(form)
+    BareFill(VehicleForm& form, DbBackend backend) : m_form(form), m_sqlite(backend == DbBackend::Sqlite)
     {
         for (int i = 0; i < form.equipmentTree->topLevelItemCount(); ++i)
-            m_nodes[EquipmentIdOfNode(form.equipmentTree->topLevelItem(i)->text(0))] = form.equipmentTree->topLevelItem(i);
-        const std::pair<QComboBox*, const char*> combos[] = {{form.brandCombo, "MARCA"},          {form.categoryCombo, "CATEGORIA"},
-                                                             {form.colourCombo, "COLORE"},         {form.typeCombo, "TIPO"},
-                                                             {form.fuelCombo, "ALIMENTAZIONE"}, {form.modelCombo, "MODELLO"}};
+            m_nodes[EquipmentIdOfNode(form.equipmentTree->topLevelItem(i)->text(0))] =
+                form.equipmentTree->topLevelItem(i);
+        const std::pair<QComboBox*, const char*> combos[] = {
+            {form.brandCombo, "MARCA"}, {form.categoryCombo, "CATEGORIA"}, {form.colourCombo, "COLORE"},
+            {form.typeCombo, "TIPO"},   {form.fuelCombo, "ALIMENTAZIONE"}, {form.modelCombo, "MODELLO"}};
         for (const auto& [combo, column] : combos) {
             std::map<int, int> indexOf;
             for (int i = 0; i < combo->count(); ++i) // the texts are "<column> <code>"
@@ -323,12 +324,17 @@ public:
             {m_form.txtFields[1], "TARGA"},       {m_form.txtFields[2], "DESCRIZIONE"},
             {m_form.txtFields[0], "KM"},          {m_form.txtFields[3], "TELAIO"},
             {m_form.txtFields[7], "CILINDRATA"},  {m_form.horsePowerBox, "POTENZAHP"},
-            {m_form.kilowattsBox, "POTENZAKW"},          {m_form.priceBox, "PREZZO"},
+            {m_form.kilowattsBox, "POTENZAKW"},   {m_form.priceBox, "PREZZO"},
             {m_form.txtFields[4], "MOTORE"},      {m_form.txtFields[8], "RAPPORTO"},
             {m_form.txtFields[9], "VALUTAZIONE"}, {m_form.txtFields[5], "ID_CNT"},
             {m_form.txtFields[6], "NOTEE"}};
-        for (const auto& [box, column] : texts)
-            Controls::setTextOf(box, row.value(QLatin1String(column)).toString());
+        static const QStringList amounts{QStringLiteral("KM"), QStringLiteral("PREZZO"), QStringLiteral("RAPPORTO"),
+                                         QStringLiteral("VALUTAZIONE")};
+        for (const auto& [box, column] : texts) {
+            const QVariant value = row.value(QLatin1String(column));
+            Controls::setTextOf(box, amounts.contains(QLatin1String(column)) ? QString::number(amount(value))
+                                                                             : value.toString());
+        }
         for (const Combo& combo : m_combos) {
             const auto index = combo.indexOf.find(row.value(combo.column).toInt());
             combo.box->setCurrentIndex(index == combo.indexOf.end() ? -1 : index->second);
@@ -344,20 +350,27 @@ public:
             QDate::fromString(row.value(QStringLiteral("IMMATRICOLAZIONE")).toString(), QStringLiteral("dd/MM/yyyy")));
         m_form.loadDateBox->setValue(row.value(QStringLiteral("DCARICO")).toDate());
         m_form.inspectionDateBox->setValue(row.value(QStringLiteral("DSCARICO")).toDate());
-        m_form.priceQualityBar->setValue(row.value(QStringLiteral("RAPPORTO")).toInt());
-        m_form.ratingBar->setValue(row.value(QStringLiteral("VALUTAZIONE")).toInt());
+        m_form.priceQualityBar->setValue(int(amount(row.value(QStringLiteral("RAPPORTO")))));
+        m_form.ratingBar->setValue(int(amount(row.value(QStringLiteral("VALUTAZIONE")))));
         for (const auto& [id, node] : m_nodes)
             node->setCheckState(0, found.equipment.contains(id) ? Qt::Checked : Qt::Unchecked);
         QCoreApplication::processEvents();
     }
 
 private:
+    // An amount as stored: ten-thousandths on SQLite, a decimal text on PostgreSQL.
+    double amount(const QVariant& stored) const
+    {
+        return m_sqlite ? double(stored.toLongLong()) / Amount::Scale : stored.toDouble();
+    }
+
     struct Combo {
         QComboBox* box;
         QString column;
         std::map<int, int> indexOf; // code to list position
     };
     VehicleForm& m_form;
+    bool m_sqlite;
     std::map<int, QTreeWidgetItem*> m_nodes;
     std::vector<Combo> m_combos;
 };
@@ -410,7 +423,7 @@ void findPlateFillRaw(benchmark::State& state, Site site)
     VehicleForm form;
     form.show();
     QCoreApplication::processEvents();
-    BareFill fill(form);
+    BareFill fill(form, s.db.backend());
     int i = 0;
     RoundTrips trips(s.proxy);
     for (auto _ : state)
@@ -445,7 +458,8 @@ void saveClick(benchmark::State& state, Site site)
     trips.report(state);
 }
 
-// The statements of that save sent bare, and the list read again as the form reads it.
+// The statements of that save sent bare, and the list read again as the form reads it: only what
+// changed.
 void saveStatementsRaw(benchmark::State& state, Site site)
 {
     const int vehicles = int(state.range(0));
@@ -476,8 +490,20 @@ void saveStatementsRaw(benchmark::State& state, Site site)
                  .arg(table(db, "VEICOLI")),
              {5000 + i % 1000, id, version});
         bare(db, QStringLiteral("COMMIT"));
-        walkRaw(db);
-        walkRaw(db);
+        // The list again: the keys and versions, and the one vehicle that changed.
+        QSqlQuery keys =
+            bare(db, QStringLiteral("SELECT ID_CNT, VER_RIGA FROM %1 ORDER BY TARGA").arg(table(db, "VEICOLI")));
+        while (keys.next()) {
+            benchmark::DoNotOptimize(keys.value(0));
+            benchmark::DoNotOptimize(keys.value(1));
+        }
+        QSqlQuery changed =
+            bare(db,
+                 QStringLiteral("SELECT ID_CNT, VER_RIGA, TARGA, DESCRIZIONE FROM %1 WHERE ID_CNT IN (?)")
+                     .arg(table(db, "VEICOLI")),
+                 {id});
+        while (changed.next())
+            benchmark::DoNotOptimize(changed.value(2));
     }
     trips.report(state);
 }

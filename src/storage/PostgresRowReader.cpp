@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QSqlError>
+#include <cctype>
 #include <libpq-fe.h>
 #include <memory>
 
@@ -41,7 +42,8 @@ QByteArray numbered(const QString& statement, int& count)
         qsizetype end = i;
         if (c == '\'' || c == '"') {
             // A quote doubled stands for itself; E'...' texts also take a backslash before one.
-            const bool backslashes = c == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e');
+            const auto word = [&](qsizetype at) { return at >= 0 && (std::isalnum(uchar(sql[at])) || sql[at] == '_'); };
+            const bool backslashes = c == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') && !word(i - 2);
             for (end = i + 1; end < sql.size(); ++end) {
                 if (backslashes && sql[end] == '\\') {
                     ++end;

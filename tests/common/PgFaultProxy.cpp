@@ -180,12 +180,13 @@ int PgFaultProxy::sendDue()
     for (Relay& relay : m_relays) {
         for (const bool toServer : {true, false}) {
             Relay::Held& held = toServer ? relay.toServer : relay.toClient;
-            while (relay.client >= 0 && !held.empty() && held.front().first <= now) {
-                if (!sendAll(toServer ? relay.server : relay.client, held.front().second))
-                    cutHere(relay);
-                else
-                    held.pop_front();
+            QByteArray due; // sent together, as the network would deliver them
+            while (!held.empty() && held.front().first <= now) {
+                due += held.front().second;
+                held.pop_front();
             }
+            if (relay.client >= 0 && !due.isEmpty() && !sendAll(toServer ? relay.server : relay.client, due))
+                cutHere(relay);
             if (relay.client >= 0 && !held.empty())
                 next = std::min(next, held.front().first);
         }

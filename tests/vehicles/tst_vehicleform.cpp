@@ -13,8 +13,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -425,7 +425,8 @@ private slots:
         QTest::mouseClick(form.saveButton, Qt::LeftButton);
 
         QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join(u'|')));
-        QCOMPARE(refills.count(), 2);
+        QCOMPARE(refills.count(), 1);
+        QCOMPARE(form.vehicleGrid->model()->index(1, 2).data().toString(), QStringLiteral("FIAT PANDA 1.2 EASY"));
         QCOMPARE(text(form.txtFields[2]), QString());
         QCOMPARE(form.brandCombo->currentText(), QString());
         QCOMPARE(QApplication::focusWidget(), form.searchBox);
@@ -449,11 +450,13 @@ private slots:
         QCOMPARE(node(form, m_clima)->foreground(0).color(), QColor(192, 0, 0));
         QCOMPARE(node(form, m_radio)->checkState(0), Qt::Unchecked);
 
-        // Enter on SALVA refills the list once.
+        // Enter on SALVA saves too.
         refills.clear();
+        Controls::setTextOf(form.txtFields[2], QStringLiteral("FIAT PANDA CITY"));
         form.saveButton->setFocus();
         QTest::keyClick(form.saveButton, Qt::Key_Return);
         QCOMPARE(refills.count(), 1);
+        QCOMPARE(form.vehicleGrid->model()->index(1, 2).data().toString(), QStringLiteral("FIAT PANDA CITY"));
         QCOMPARE(QApplication::focusWidget(), form.searchBox);
         QVERIFY(seam.messages.isEmpty());
     }
@@ -1327,6 +1330,60 @@ private slots:
         const qsizetype commit = sent.indexOf(QStringLiteral("COMMIT"));
         QVERIFY2(begin >= 0 && commit > begin, qPrintable(sent.join(u'\n')));
         QVERIFY2(commit - begin + 1 <= 8, qPrintable(sent.mid(begin, commit - begin + 1).join(u'\n')));
+        // The list is not read whole again: the keys and versions, then the vehicle saved.
+        const QStringList after = sent.mid(commit + 1);
+        QVERIFY2(after.filter(QStringLiteral("TARGA, DESCRIZIONE")).size() == 1 &&
+                     after.filter(QStringLiteral("WHERE ID_CNT IN ($1)")).size() == 1,
+                 qPrintable(after.join(u'\n')));
+    }
+
+    // After SALVA the list shows the table as it is, also what another workstation changed
+    // meanwhile, reading again only the vehicles added or changed.
+    void listShowsWhatChanged_data() { backends(); }
+    void listShowsWhatChanged()
+    {
+        QFETCH(DbBackend, backend);
+        seed(backend);
+        for (int i = 0; i < 20; ++i)
+            addRow(m_db, QStringLiteral("VEICOLI"), {{u"TARGA", QStringLiteral("ZZ%1").arg(i, 3, 10, QChar(u'0'))}});
+        RecordingSeam seam;
+        VehicleForm form;
+        openForm(form);
+        const auto shown = [](VehicleForm& window) {
+            QStringList rows;
+            const QAbstractItemModel* list = window.vehicleGrid->model();
+            for (int row = 0; row < list->rowCount(); ++row)
+                rows << QStringLiteral("%1 %2 %3")
+                            .arg(list->index(row, 0).data().toString(), list->index(row, 1).data().toString(),
+                                 list->index(row, 2).data().toString());
+            return rows;
+        };
+        QCOMPARE(shown(form).size(), 24);
+
+        // Another workstation adds a vehicle, changes one and deletes one.
+        const DbConnection other = connectTo(TestDatabases::server(backend), m_name);
+        addRow(other, QStringLiteral("VEICOLI"),
+               {{u"TARGA", QStringLiteral("BB000AA")}, {u"DESCRIZIONE", QStringLiteral("NUOVA ALTROVE")}});
+        DbRecordset changed;
+        OpenTable(changed, other, QStringLiteral("VEICOLI"),
+                  QStringLiteral("SELECT * FROM %1 WHERE TARGA = ?").arg(reference(other, "VEICOLI")),
+                  {QStringLiteral("CC555EE")});
+        changed.Fields(u"DESCRIZIONE").setValue(QStringLiteral("BMW X1 VENDUTA"));
+        changed.Update();
+        OpenTable(changed, other, QStringLiteral("VEICOLI"),
+                  QStringLiteral("SELECT * FROM %1 WHERE TARGA = ?").arg(reference(other, "VEICOLI")),
+                  {QStringLiteral("DD_777")});
+        changed.Delete();
+
+        ::search(form, QStringLiteral("AB123CD"));
+        Controls::setTextOf(form.txtFields[2], QStringLiteral("FIAT PANDA 1.2 EASY"));
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join(u'|')));
+        VehicleForm fresh;
+        QCOMPARE(shown(form), shown(fresh));
+        QVERIFY(shown(form).contains(QStringLiteral("3 BB000AA NUOVA ALTROVE")));
+        QVERIFY(shown(form).contains(QStringLiteral("4 CC555EE BMW X1 VENDUTA")));
+        QCOMPARE(shown(form).filter(QStringLiteral("DD_777")), QStringList());
     }
 
     // The list holds every vehicle, beyond a 16-bit count.

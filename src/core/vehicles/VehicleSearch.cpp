@@ -75,8 +75,3 @@ void OpenVehicle(DbRecordset& vehicle, const DbConnection& connection, const QVa
     OpenTable(vehicle, connection, Vehicles,
               QStringLiteral("SELECT ALL * FROM %1 WHERE ID_CNT = ?").arg(vehiclesReference(connection)), {id});
 }
-
-void OpenVehicleList(DbRecordset& rows, const DbConnection& connection)
-{
-    OpenTable(rows, connection, Vehicles, QStringLiteral("TARGA"));
-}

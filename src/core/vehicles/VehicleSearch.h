@@ -32,6 +32,3 @@ void OpenVehicle(DbRecordset& vehicle, const DbConnection& connection, const QVa
 // The text as a LIKE pattern (ESCAPE '\') that matches it anywhere and only as typed: its own
 // "%", "_" and "\" are escaped.
 QString ContainsPattern(QString text);
-
-// Opens rows on every vehicle in plate order.
-void OpenVehicleList(DbRecordset& rows, const DbConnection& connection);

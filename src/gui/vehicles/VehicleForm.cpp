@@ -420,7 +420,9 @@ void VehicleForm::buildControls()
 void VehicleForm::wireCommands()
 {
     connect(newButton, &QPushButton::clicked, this, &VehicleForm::NewVehicle);
-    connect(saveButton, &QPushButton::clicked, this, &VehicleForm::SaveAndRefreshList);
+    // The save reads the list again at its end, and only what changed: a second read right after
+    // it would show the same.
+    connect(saveButton, &QPushButton::clicked, this, &VehicleForm::SaveVehicle);
     connect(deleteButton, &QPushButton::clicked, this, &VehicleForm::DeleteVehicle);
     connect(duplicateButton, &QPushButton::clicked, this, &VehicleForm::DuplicateVehicle);
     connect(printButton, &QPushButton::clicked, this, &VehicleForm::PrintSheet);
@@ -525,11 +527,10 @@ void VehicleForm::SetRatingBars()
     setRating(ratingBar, Controls::textOf(txtFields[9]));
 }
 
+// The list is read whole when the form opens; after that only what changed is read again.
 void VehicleForm::FillVehicleList()
 {
-    DbRecordset vehicles;
-    attempt([&] { OpenVehicleList(vehicles, m_db); });
-    m_list->fill(vehicles);
+    m_list->refresh(m_db);
 }
 
 bool VehicleForm::FillLookupCombo(int lookup)
@@ -829,12 +830,6 @@ bool VehicleForm::ReadShownVehicleAgain(const ShownVehicle& typed, QStringList& 
     ShowStockStatus();
     conflicts = merged.conflicts;
     return true;
-}
-
-void VehicleForm::SaveAndRefreshList()
-{
-    if (SaveVehicle())
-        FillVehicleList();
 }
 
 void VehicleForm::DeleteVehicle()

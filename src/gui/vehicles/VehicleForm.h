@@ -105,7 +105,6 @@ private:
     // Runs the save; true when the row was stored. The plate box is locked after a save and open
     // for typing when the plate is missing or refused.
     bool SaveVehicle();
-    void SaveAndRefreshList();
     void DeleteVehicle();
     void DuplicateVehicle();
     // False when the table could not be read; the combo then stays as it was.
@@ -142,7 +141,7 @@ private:
     QHash<QString, QString> m_captions; // by field name (ShownVehicle::Fields()): the caption the user knows it by
     VehicleList* m_list = nullptr;
     bool m_searchTyping = false; // the search box is ready for typing, not showing its prompt
-    std::vector<int> m_nodeIds; // the catalogue ID of each node of equipmentTree
+    std::vector<int> m_nodeIds;  // the catalogue ID of each node of equipmentTree
 
     DbConnection m_db;
     DbRecordset m_vehicle; // the vehicle shown, alone; not open when the form shows no stored vehicle

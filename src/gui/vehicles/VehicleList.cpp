@@ -1,9 +1,7 @@
 #include "gui/vehicles/VehicleList.h"
 
-#include "storage/Attempt.h"
-#include "storage/DbRecordset.h"
-
 #include "core/shell/CommonRoutines.h"
+#include "storage/Attempt.h"
 
 #include <QApplication>
 #include <QColor>
@@ -11,38 +9,35 @@
 
 VehicleList::VehicleList(QObject* parent) : QAbstractTableModel(parent) {}
 
-void VehicleList::fill(DbRecordset& vehicles)
+void VehicleList::refresh(const DbConnection& connection)
 {
-    beginResetModel();
-    m_rows.clear();
-    attempt([&] {
-        const int plate = vehicles.columnIndex(u"TARGA");
-        const int description = vehicles.columnIndex(u"DESCRIZIONE");
-        const int sold = vehicles.columnIndex(u"DVENDITA");
-        const int count = vehicles.rowCount();
-        m_rows.resize(size_t(count));
-        for (int row = 0; row < count; ++row) {
-            m_rows[size_t(row)].plate = vehicles.valueAt(row, plate).toString();
-            m_rows[size_t(row)].description = vehicles.valueAt(row, description).toString();
-            m_rows[size_t(row)].sold = vehicles.valueAt(row, sold).toDate();
-        }
-    });
-    endResetModel();
+    // The view gets the whole list anew when it changed: rows may have come, gone or moved.
+    bool changed = false;
+    if (attempt([&] { changed = m_rows.refresh(connection, [this] { beginResetModel(); }); })) {
+        if (!changed)
+            beginResetModel();
+        m_rows = VehicleListRows();
+        changed = true;
+    }
+    if (changed)
+        endResetModel();
 }
 
 QString VehicleList::plateAt(int row) const
 {
-    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].plate : QString();
+    const auto& rows = m_rows.rows();
+    return row >= 0 && row < int(rows.size()) ? rows[size_t(row)].plate : QString();
 }
 
 QDate VehicleList::soldAt(int row) const
 {
-    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].sold : QDate();
+    const auto& rows = m_rows.rows();
+    return row >= 0 && row < int(rows.size()) ? rows[size_t(row)].sold : QDate();
 }
 
 int VehicleList::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_rows.rows().size());
 }
 
 int VehicleList::columnCount(const QModelIndex& parent) const
@@ -54,7 +49,7 @@ QVariant VehicleList::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    const Row& row = m_rows[size_t(index.row())];
+    const VehicleListRows::Row& row = m_rows.rows()[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {

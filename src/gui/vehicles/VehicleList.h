@@ -1,16 +1,15 @@
 #pragma once
 
+#include "core/vehicles/VehicleListRows.h"
+
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QString>
-#include <vector>
-
-class DbRecordset;
 
 // The rows of the vehicle list MSF1: "NR", "TARGA", "DESCRIZIONE". It keeps the plates and
-// descriptions of the rows it was filled from: the list stays as it was filled until the next
-// fill. A sold vehicle keeps its row and columns, on another colour, its sale date in the
-// tooltip.
+// descriptions of the rows it read, and their sale dates: the list stays as it was read until it
+// is read again, and then only what changed is read. A sold vehicle keeps its row and columns,
+// on another colour, its sale date in the tooltip.
 class VehicleList final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VehicleList)
@@ -18,8 +17,9 @@ class VehicleList final : public QAbstractTableModel {
 public:
     explicit VehicleList(QObject* parent = nullptr);
 
-    // Takes every row of vehicles; rows that cannot be read are left empty.
-    void fill(DbRecordset& vehicles);
+    // The list as the table is now: every vehicle the first time, afterwards only those added or
+    // changed since; the list is empty when the table cannot be read.
+    void refresh(const DbConnection& connection);
     QString plateAt(int row) const;
     // The sale date of the vehicle in row; a null date while it is in stock.
     QDate soldAt(int row) const;
@@ -30,10 +30,5 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    struct Row {
-        QString plate;
-        QString description;
-        QDate sold;
-    };
-    std::vector<Row> m_rows;
+    VehicleListRows m_rows;
 };
