@@ -18,7 +18,8 @@ namespace {
 
 constexpr int Vehicles = 30000;
 const QString walkStatement = QStringLiteral("SELECT * FROM VEICOLI ORDER BY TARGA");
-const QString plateStatement = QStringLiteral("SELECT ALL * FROM VEICOLI WHERE TARGA = ?");
+// As the vehicle form looks a plate up: in any letter case, through the index on upper(TARGA).
+const QString plateStatement = QStringLiteral("SELECT ALL * FROM VEICOLI WHERE upper(TARGA) = upper(?)");
 const QString textStatement = QStringLiteral("SELECT * FROM VEICOLI WHERE TARGA LIKE ? OR DESCRIZIONE LIKE ?");
 
 struct Fixture {
@@ -246,8 +247,10 @@ void findPlateRaw(benchmark::State& state, DbBackend backend)
         query.prepare(plateStatement);
         query.addBindValue(f.plates[(i += 7919) % Vehicles]);
         query.exec();
-        query.next();
-        benchmark::DoNotOptimize(query.value(query.record().indexOf(QStringLiteral("DESCRIZIONE"))));
+        // Every row of the result, as the recordset reads it.
+        const int description = query.record().indexOf(QStringLiteral("DESCRIZIONE"));
+        while (query.next())
+            benchmark::DoNotOptimize(query.value(description));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "storage/PackedRows.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cstring>
 
 void PackedRows::appendUtf8(const char* text, size_t size)
@@ -12,8 +13,11 @@ void PackedRows::appendUtf8(const char* text, size_t size)
         m_other.push_back(QString::fromUtf8(text, qsizetype(size)));
         return;
     }
-    if (m_textUsed + size > TextBlock) { // a text longer than a block gets one of its own
-        m_texts.push_back(std::make_unique_for_overwrite<char[]>(std::max(size, TextBlock)));
+    if (m_textUsed + size > m_textBlockSize) {
+        // Blocks double up to TextBlock, so that a read of a row or two takes little memory; a
+        // text longer than a block gets one of its own.
+        m_textBlockSize = std::max(size, m_texts.empty() ? FirstTextBlock : std::min(TextBlock, 2 * m_textBlockSize));
+        m_texts.push_back(std::make_unique_for_overwrite<char[]>(m_textBlockSize));
         m_textUsed = 0;
     }
     const size_t offset = m_textUsed;

@@ -31,7 +31,7 @@ public:
 private:
     enum class Type : quint8 { Null, Int, LongLong, Double, Bool, Date, Text, Other };
     static constexpr size_t CellBlock = 8192;
-    static constexpr size_t TextBlock = 65536; // bytes
+    static constexpr size_t FirstTextBlock = 1024, TextBlock = 65536; // bytes
     // A text's data: its block, its offset in the block and its size in bytes.
     static constexpr int OffsetShift = 24, BlockShift = 40;
     static constexpr size_t MaxTextSize = (size_t(1) << OffsetShift) - 1;
@@ -54,6 +54,7 @@ private:
     size_t m_count = 0;
     std::vector<std::unique_ptr<Cells>> m_cells;
     std::vector<std::unique_ptr<char[]>> m_texts;
-    size_t m_textUsed = TextBlock; // bytes used in the last text block
+    size_t m_textBlockSize = 0; // bytes of the last text block
+    size_t m_textUsed = 0;      // of which used
     std::vector<QVariant> m_other;
 };
