@@ -684,6 +684,12 @@ private slots:
                                        "-- perché?\n ORDER BY TARGA"),
                         {plate}),
                  QStringList{plate});
+        // A word ending in E before a text does not make it an E'...' text with backslash escapes.
+        QCOMPARE(plates(m_db,
+                        QStringLiteral("SELECT * FROM VEICOLI WHERE CASE WHEN TARGA = '' THEN '' ELSE'\\' END <> '' "
+                                       "AND TARGA = ?"),
+                        {plate}),
+                 QStringList{plate});
         const QString like = u'%' + search + u'%';
         QCOMPARE(plates(m_db, QStringLiteral("SELECT * FROM VEICOLI WHERE TARGA LIKE ? OR DESCRIZIONE LIKE ?"),
                         {like, like}),
