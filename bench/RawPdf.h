@@ -12,6 +12,7 @@ struct Raw {
     HPDF_Doc doc;
     HPDF_Page page = nullptr;
     HPDF_Font bold = nullptr;
+    HPDF_Font regular = nullptr;
 
     // A document of one A4 page with the fonts the program's documents define.
     static Raw Begin()
@@ -20,7 +21,7 @@ struct Raw {
         HPDF_SetCompressionMode(raw.doc, HPDF_COMP_ALL);
         raw.bold = HPDF_GetFont(raw.doc, "Times-Bold", "WinAnsiEncoding");
         HPDF_GetFont(raw.doc, "Times-Italic", "WinAnsiEncoding");
-        HPDF_GetFont(raw.doc, "Times-Roman", "WinAnsiEncoding");
+        raw.regular = HPDF_GetFont(raw.doc, "Times-Roman", "WinAnsiEncoding");
         raw.page = HPDF_AddPage(raw.doc);
         HPDF_Page_SetWidth(raw.page, 595.2f);
         HPDF_Page_SetHeight(raw.page, 842);
@@ -37,11 +38,12 @@ struct Raw {
 
     void Fill(int r, int g, int b) { HPDF_Page_SetRGBFill(page, float(r / 255.0), float(g / 255.0), float(b / 255.0)); }
 
-    void Text(double x, double y, const QString& text, double size, bool right)
+    // In bold unless another font is given.
+    void Text(double x, double y, const QString& text, double size, bool right, HPDF_Font font = nullptr)
     {
         const QByteArray bytes = text.toLatin1();
         HPDF_Page_BeginText(page);
-        HPDF_Page_SetFontAndSize(page, bold, float(size));
+        HPDF_Page_SetFontAndSize(page, font ? font : bold, float(size));
         const float width = right ? HPDF_Page_TextWidth(page, bytes.constData()) : 0;
         HPDF_Page_TextOut(page, X(x) - width, Y(y), bytes.constData());
         HPDF_Page_EndText(page);

@@ -1,6 +1,7 @@
 // The one-page sample sheet through the print layer, against the same drawing calls made
 // straight on libharu.
 #include "BenchMain.h"
+#include "RawPdf.h"
 
 #include "core/printing/PdfViewer.h"
 #include "core/printing/PrintLayer.h"
@@ -9,12 +10,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include <array>
 #include <hpdf.h>
 
 namespace {
-
-constexpr double kCm = 72 / 2.54;
 
 class NoViewer final : public PdfViewer {
 public:
@@ -102,115 +100,47 @@ void PrintSampleSheet(const QString& path, const QString& logo)
     ClosePrintDocument();
 }
 
-// The same calls on libharu as a plain user of it would make them.
-struct Raw {
-    HPDF_Doc doc;
-    HPDF_Page page = nullptr;
-    HPDF_Font bold = nullptr;
-    HPDF_Font regular = nullptr;
-
-    static float Y(double y) { return float((29.6 - y) * kCm); }
-
-    void Fill(int r, int g, int b) { HPDF_Page_SetRGBFill(page, float(r / 255.0), float(g / 255.0), float(b / 255.0)); }
-
-    // x in centimetres, y in points from the bottom edge; align 1 ends the text at x.
-    void Text(double x, float y, const QString& text, HPDF_Font font, double size, int align)
-    {
-        const QByteArray bytes = text.toLatin1();
-        HPDF_Page_BeginText(page);
-        HPDF_Page_SetFontAndSize(page, font, float(size));
-        const float width = align ? HPDF_Page_TextWidth(page, bytes.constData()) : 0;
-        HPDF_Page_TextOut(page, float(x * kCm) - width, y, bytes.constData());
-        HPDF_Page_EndText(page);
-    }
-
-    void Box(double x1, double y1, double x2, double y2)
-    {
-        const float left = float(x1 * kCm), right = float(x2 * kCm), top = Y(y1), bottom = Y(y2);
-        const float r = float(0.12 * kCm), k = r * 0.5522847f;
-        HPDF_Page_MoveTo(page, left + r, bottom);
-        HPDF_Page_LineTo(page, right - r, bottom);
-        HPDF_Page_CurveTo(page, right - r + k, bottom, right, bottom + r - k, right, bottom + r);
-        HPDF_Page_LineTo(page, right, top - r);
-        HPDF_Page_CurveTo(page, right, top - r + k, right - r + k, top, right - r, top);
-        HPDF_Page_LineTo(page, left + r, top);
-        HPDF_Page_CurveTo(page, left + r - k, top, left, top - r + k, left, top - r);
-        HPDF_Page_LineTo(page, left, bottom + r);
-        HPDF_Page_CurveTo(page, left, bottom + r - k, left + r - k, bottom, left + r, bottom);
-        HPDF_Page_ClosePath(page);
-        HPDF_Page_Fill(page);
-    }
-
-    void DashedLine(double x1, double y1, double x2, double y2)
-    {
-        const HPDF_UINT16 pattern[2] = {14, 9};
-        HPDF_Page_SetDash(page, pattern, 2, 0);
-        HPDF_Page_MoveTo(page, float(x1 * kCm), Y(y1));
-        HPDF_Page_LineTo(page, float(x2 * kCm), Y(y2));
-        HPDF_Page_Stroke(page);
-    }
-
-    void Wrapped(double y, const QString& text)
-    {
-        int lastLine = 0;
-        Fill(160, 0, 0);
-        for (const QString& line : WrapLines(text, 90, lastLine)) {
-            Text(1, Y(y), line, regular, 10, 0);
-            y += 0.4;
-        }
-        Fill(0, 0, 0);
-    }
-};
-
+// The same drawing made straight on libharu.
 void PrintSampleSheetRaw(const QString& path, const QString& logo)
 {
-    Raw raw{HPDF_New(nullptr, nullptr)};
-    HPDF_SetCompressionMode(raw.doc, HPDF_COMP_ALL);
+    Raw raw = Raw::Begin();
     HPDF_SetInfoAttr(raw.doc, HPDF_INFO_TITLE, kTitle.toLatin1().constData());
-    raw.bold = HPDF_GetFont(raw.doc, "Times-Bold", "WinAnsiEncoding");
-    HPDF_GetFont(raw.doc, "Times-Italic", "WinAnsiEncoding");
-    raw.regular = HPDF_GetFont(raw.doc, "Times-Roman", "WinAnsiEncoding");
     const QImage picture = QImage(logo, "BMP").convertToFormat(QImage::Format_RGB888);
     HPDF_Image image = HPDF_LoadRawImageFromMem(raw.doc, picture.constBits(), HPDF_UINT(picture.width()),
                                                 HPDF_UINT(picture.height()), HPDF_CS_DEVICE_RGB, 8);
-
-    raw.page = HPDF_AddPage(raw.doc);
-    HPDF_Page_SetWidth(raw.page, 595.2f);
-    HPDF_Page_SetHeight(raw.page, 842);
-    HPDF_Page_DrawImage(raw.page, image, float(1 * kCm), raw.Y(3), float(6 * kCm), float(2.5 * kCm));
+    HPDF_Page_DrawImage(raw.page, image, Raw::X(1), Raw::Y(3), float(6 * kCm), float(2.5 * kCm));
     raw.Fill(160, 0, 0);
-    raw.Text(20, raw.Y(2), kTitle, raw.bold, 16, 1);
+    raw.Text(20, 2, kTitle, 16, true);
     raw.Fill(0, 0, 0);
     for (int i = 0; i < 25; ++i) {
         double x1, y1, x2, y2;
         BoxCorners(i, x1, y1, x2, y2);
-        raw.Fill(171, 205, 239);
-        raw.Box(x1 + 0.015, y1 + 0.03, x2 + 0.075, y2 + 0.06);
+        const QByteArray caption = Caption(i).toLatin1();
+        raw.FieldBox(x1, y1, x2, y2, 12, caption.constData(), Value(i), i % 2);
+    }
+    for (int block = 0; block < 2; ++block) {
+        int lastLine = 0;
+        double y = block ? 22.6 : 21.2;
         raw.Fill(160, 0, 0);
-        raw.Box(x1 - 0.015, y1 - 0.015, x2 + 0.015, y2 + 0.015);
-        raw.Fill(239, 239, 239);
-        raw.Box(x1, y1, x2, y2);
-        raw.Fill(10, 10, 10);
-        raw.Text(x1 + 0.15, raw.Y(y1 + 0.25), Caption(i), raw.bold, 8, 0);
-        raw.Fill(160, 0, 0);
-        if (i % 2)
-            raw.Text(x2 - 0.1, raw.Y(y2 - 0.15), Value(i), raw.bold, 12, 1);
-        else
-            raw.Text(x1 + 0.1, raw.Y(y2 - 0.15), Value(i), raw.bold, 12, 0);
+        for (const QString& line : WrapLines(kWrapped[block], 90, lastLine)) {
+            raw.Text(1, y, line, 10, false, raw.regular);
+            y += 0.4;
+        }
         raw.Fill(0, 0, 0);
     }
-    raw.Wrapped(21.2, kWrapped[0]);
-    raw.Wrapped(22.6, kWrapped[1]);
     for (int i = 0; i < 20; ++i) {
         raw.Fill(160, 0, 0);
-        raw.Text(i % 2 ? 20 : 1, raw.Y(24 + (i / 2) * 0.4), Line(i), raw.regular, 9, i % 2);
+        raw.Text(i % 2 ? 20 : 1, 24 + (i / 2) * 0.4, Line(i), 9, i % 2, raw.regular);
         raw.Fill(0, 0, 0);
     }
-    raw.DashedLine(1, 28.5, 20, 28.5);
-    raw.Text(1, float(0.5 * kCm), QStringLiteral("VELTRIS - Concessionaria"), raw.bold, 8, 0);
-    raw.Text(20, float(0.5 * kCm), QStringLiteral("Pagina 1"), raw.bold, 8, 1);
-    HPDF_SaveToFile(raw.doc, QFile::encodeName(path).constData());
-    HPDF_Free(raw.doc);
+    const HPDF_UINT16 dash[2] = {14, 9};
+    HPDF_Page_SetDash(raw.page, dash, 2, 0);
+    HPDF_Page_MoveTo(raw.page, Raw::X(1), Raw::Y(28.5));
+    HPDF_Page_LineTo(raw.page, Raw::X(20), Raw::Y(28.5));
+    HPDF_Page_Stroke(raw.page);
+    raw.Text(1, 29.1, QStringLiteral("VELTRIS - Concessionaria"), 8, false);
+    raw.Text(20, 29.1, QStringLiteral("Pagina 1"), 8, true);
+    raw.Save(path);
 }
 
 void BM_PrintSampleSheet(benchmark::State& state)

@@ -1,6 +1,7 @@
 // Recording a sale with its XML and its courtesy copy at 30,000 vehicles and 20,000 clients,
 // against the bare statements of the same sale and a bare write of the same XML and PDF.
 #include "BenchMain.h"
+#include "BenchServer.h"
 #include "RawPdf.h"
 #include "core/printing/PdfViewer.h"
 #include "core/printing/PrintLayer.h"
@@ -17,7 +18,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <map>
 
 namespace {
@@ -327,10 +327,8 @@ int main(int argc, char** argv)
     std::vector<BenchPair> pairs = pairsOf(DbBackend::Sqlite);
     registerAll(DbBackend::Sqlite);
 
-    const QUrl pg(qEnvironmentVariable("VELTRIS_PG"));
-    if (!pg.isEmpty() && pg.isValid()) {
-        fixtures()[DbBackend::Postgres].server =
-            DbServer{DbBackend::Postgres, pg.host(), pg.port(5432), pg.userName(), pg.password()};
+    if (const std::optional<DbServer> pg = BenchPostgresServer()) {
+        fixtures()[DbBackend::Postgres].server = *pg;
         registerAll(DbBackend::Postgres);
         const auto more = pairsOf(DbBackend::Postgres);
         pairs.insert(pairs.end(), more.begin(), more.end());

@@ -1,5 +1,6 @@
 // The database component against bare QSqlQuery on the same statements and data.
 #include "BenchMain.h"
+#include "BenchServer.h"
 #include "PeakMemory.h"
 #include "storage/Amount.h"
 #include "storage/DbAdmin.h"
@@ -10,7 +11,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QVector>
 #include <map>
 
@@ -329,10 +329,8 @@ int main(int argc, char** argv)
     std::vector<BenchPair> pairs = pairsOf(DbBackend::Sqlite);
     registerAll(DbBackend::Sqlite);
 
-    const QUrl pg(qEnvironmentVariable("VELTRIS_PG"));
-    if (!pg.isEmpty() && pg.isValid()) {
-        fixtures()[DbBackend::Postgres].server =
-            DbServer{DbBackend::Postgres, pg.host(), pg.port(5432), pg.userName(), pg.password()};
+    if (const std::optional<DbServer> pg = BenchPostgresServer()) {
+        fixtures()[DbBackend::Postgres].server = *pg;
         registerAll(DbBackend::Postgres);
         const auto more = pairsOf(DbBackend::Postgres);
         pairs.insert(pairs.end(), more.begin(), more.end());

@@ -2,6 +2,7 @@
 // and on PostgreSQL over a slow network (the loopback proxy, 5 ms added each way), at 30,000
 // vehicles and, with VELTRIS_BENCH_SCALE set, at 300,000 (3,000,000 equipment rows).
 #include "BenchMain.h"
+#include "BenchServer.h"
 #include "PeakMemory.h"
 #include "PgFaultProxy.h"
 #include "core/shell/SessionState.h"
@@ -27,7 +28,6 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-#include <QUrl>
 #include <map>
 #include <memory>
 
@@ -603,10 +603,8 @@ int main(int argc, char** argv)
     std::vector<BenchPair> pairs = pairsOf(Site::Sqlite);
     registerAll(Site::Sqlite);
 
-    const QUrl pg(qEnvironmentVariable("VELTRIS_PG"));
-    if (!pg.isEmpty() && pg.isValid()) {
-        server(DbBackend::Postgres) =
-            DbServer{DbBackend::Postgres, pg.host(), pg.port(5432), pg.userName(), pg.password()};
+    if (const std::optional<DbServer> pg = BenchPostgresServer()) {
+        server(DbBackend::Postgres) = *pg;
         for (Site site : {Site::Postgres, Site::Network}) {
             registerAll(site);
             const auto more = pairsOf(site);
