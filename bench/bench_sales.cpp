@@ -3,6 +3,7 @@
 #include "BenchMain.h"
 #include "BenchServer.h"
 #include "RawPdf.h"
+#include "TestClock.h"
 #include "core/printing/PdfViewer.h"
 #include "core/printing/PrintLayer.h"
 #include "core/sales/CourtesyCopy.h"
@@ -115,10 +116,11 @@ Fixture& session(DbBackend backend)
         f.db = connectTo(f.server, name);
         fill(f.db);
     }
+    // The documents are dated on the day the clock shows.
+    static TestClock clock(QDateTime(Today, QTime(12, 0)));
     SessionState& s = Session();
     s = SessionState();
     s.Connection = f.db;
-    s.Today = Today;
     s.ArchivePath = f.folder.path() + u'/';
     s.BaseFontName = QStringLiteral("Times New Roman");
     s.BaseFontSize = 8;
@@ -144,7 +146,7 @@ void recordSale(benchmark::State& state, DbBackend backend)
         request.price = Amount{8500 * Amount::Scale};
         request.treatment = VatTreatment::Margin;
         request.payment = QStringLiteral("MP05");
-        const SaleOutcome outcome = RecordSale(f.db, request, Today, Session().ArchivePath);
+        const SaleOutcome outcome = RecordSale(f.db, request, Session().ArchivePath);
         if (outcome.kind != SaleOutcome::Done) {
             state.SkipWithError(qPrintable(outcome.problems.join(u' ')));
             break;
@@ -224,7 +226,7 @@ void recordSaleRaw(benchmark::State& state, DbBackend backend)
     request.price = Amount{8500 * Amount::Scale};
     request.treatment = VatTreatment::Margin;
     request.payment = QStringLiteral("MP05");
-    const SaleOutcome sample = RecordSale(db, request, Today, Session().ArchivePath);
+    const SaleOutcome sample = RecordSale(db, request, Session().ArchivePath);
     if (sample.kind != SaleOutcome::Done) {
         state.SkipWithError("the sample sale was refused");
         return;

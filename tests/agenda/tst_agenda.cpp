@@ -1,4 +1,5 @@
 #include "../shell/SessionFixture.h"
+#include "TestClock.h"
 #include "core/shell/RowMerge.h"
 #include "gui/agenda/AgendaWindow.h"
 #include "gui/shell/MainWindow.h"
@@ -75,6 +76,7 @@ class AgendaTest final : public QObject {
 
 private:
     DbServer m_server;
+    TestClock m_clock{QDateTime(Today, QTime(12, 0))};
     QString m_name;
     DbConnection m_db;
 
@@ -87,7 +89,6 @@ private:
         for (const Appointment& a : rows)
             add(a);
         Session().Connection = m_db;
-        Session().Today = Today;
     }
 
     void add(const Appointment& a)

@@ -1,6 +1,7 @@
 // The client register driven as a user would: typing, Enter, clicks, AskBox answered through
 // its seam, on SQLite and on PostgreSQL.
 #include "../shell/SessionFixture.h"
+#include "TestClock.h"
 #include "core/printing/PdfViewer.h"
 #include "core/printing/PrintLayer.h"
 #include "core/shell/RowMerge.h"
@@ -131,6 +132,7 @@ class ClientRegisterFormTest final : public QObject {
 
 private:
     QString m_name;
+    TestClock m_clock{QDateTime(QDate(2026, 3, 9), QTime(12, 0))};
     DbConnection m_db;
     QTemporaryDir m_archive;
 
@@ -146,7 +148,6 @@ private:
         Session().ArchivePath = m_archive.path() + u'/';
         Session().BaseFontName = QStringLiteral("Times New Roman");
         Session().BaseFontSize = 8;
-        Session().Today = QDate(2026, 3, 9);
     }
 
     void narrowProvinceColumn(DbBackend backend)

@@ -3,6 +3,7 @@
 // complaint to the supervisory authority, the marketing consent apart, the form's own header
 // and signature block; a dealer who did not choose it keeps the earlier form.
 #include "../printing/PdfReadBack.h"
+#include "TestClock.h"
 #include "TestDatabases.h"
 #include "core/clients/PrivacyConsent.h"
 #include "core/printing/PrintLayer.h"
@@ -18,6 +19,7 @@ class PrivacyNoticeTest final : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_archive;
+    TestClock m_clock{QDateTime(QDate(2026, 3, 9), QTime(12, 0))};
     RecordingViewer m_viewer;
     QVariant m_client;
 
@@ -73,7 +75,6 @@ private slots:
         s.ArchivePath = m_archive->path() + u'/';
         s.BaseFontName = QStringLiteral("Times New Roman");
         s.BaseFontSize = 8;
-        s.Today = QDate(2026, 3, 9);
         Seam<PdfViewer>::install(&m_viewer);
     }
 

@@ -2,6 +2,7 @@
 // every caption and value at its place, the number formats, the company block and the
 // signature block.
 #include "PdfReadBack.h"
+#include "TestClock.h"
 #include "TestDatabases.h"
 #include "core/clients/PrivacyConsent.h"
 #include "core/printing/PrintLayer.h"
@@ -99,6 +100,7 @@ class DocumentsTest final : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_archive;
+    TestClock m_clock{QDateTime(QDate(2026, 3, 9), QTime(12, 0))};
     RecordingViewer m_viewer;
     DbConnection m_db;
     QVariant m_client;
@@ -151,7 +153,6 @@ private slots:
         s.ArchivePath = m_archive->path() + u'/';
         s.BaseFontName = QStringLiteral("Times New Roman");
         s.BaseFontSize = 8;
-        s.Today = QDate(2026, 3, 9);
         m_viewer.opened.clear();
         Seam<PdfViewer>::install(&m_viewer);
     }

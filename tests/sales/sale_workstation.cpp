@@ -26,7 +26,7 @@ int main(int argc, char** argv)
         request.price = Amount{10000 * Amount::Scale};
         request.treatment = VatTreatment::Margin;
         request.payment = QStringLiteral("MP05");
-        const SaleOutcome outcome = RecordSale(db, request, request.date, args[4] + u'/');
+        const SaleOutcome outcome = RecordSale(db, request, args[4] + u'/');
         if (outcome.kind != SaleOutcome::Done) {
             std::printf("NOT %d %s %s\n", int(outcome.kind), qPrintable(outcome.problems.join(u';')),
                         outcome.error ? qPrintable(outcome.error->describe()) : "");

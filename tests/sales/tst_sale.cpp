@@ -1,6 +1,7 @@
 #include "InvoiceSchema.h"
 #include "PgFaultProxy.h"
 #include "SaleFixture.h"
+#include "TestClock.h"
 #include "core/sales/Sale.h"
 #include "core/shell/DemoData.h"
 #include "storage/DbAdmin.h"
@@ -69,6 +70,7 @@ class SaleTest final : public QObject {
     QString m_name;
     Dealer m_dealer;
     std::unique_ptr<QTemporaryDir> m_folder;
+    TestClock m_clock{QDateTime(Today, QTime(12, 0))};
 
     QString folder() const { return m_folder->path() + u'/'; }
 
@@ -96,7 +98,8 @@ class SaleTest final : public QObject {
     SaleOutcome sell(const QVariant& vehicle, const QVariant& client, const QDate& date = Today,
                      const QDate& today = Today)
     {
-        return RecordSale(m_db, request(vehicle, client, date), today, folder());
+        m_clock.set(QDateTime(today, QTime(12, 0)));
+        return RecordSale(m_db, request(vehicle, client, date), folder());
     }
 
     // Nothing of a sale is stored: no document, the vehicle in stock, no file.
@@ -128,7 +131,7 @@ private slots:
         QVERIFY2(first.kind == SaleOutcome::Done, qPrintable(first.problems.join(u'\n')));
         SaleRequest withVat = request(m_dealer.newCar, m_dealer.company, Today, VatTreatment::Ordinary22);
         withVat.price = Amount{2190000 * (Amount::Scale / 100)};
-        const SaleOutcome second = RecordSale(m_db, withVat, Today, folder());
+        const SaleOutcome second = RecordSale(m_db, withVat, folder());
         QVERIFY2(second.kind == SaleOutcome::Done, qPrintable(second.problems.join(u'\n')));
 
         QCOMPARE(first.document.number, QStringLiteral("1"));
@@ -234,7 +237,7 @@ private slots:
         QCOMPARE(fileBytes(taken.fileName()), QByteArray("già emessa"));
         QCOMPARE(count(m_db, "FATTURE"), 0);
 
-        outcome = RecordSale(m_db, request(m_dealer.usedCar, m_dealer.privateClient), Today,
+        outcome = RecordSale(m_db, request(m_dealer.usedCar, m_dealer.privateClient),
                              m_folder->filePath(QStringLiteral("manca/")));
         QCOMPARE(outcome.kind, SaleOutcome::Refused);
         QVERIFY(
@@ -253,13 +256,13 @@ private slots:
         QCOMPARE(sale.kind, SaleOutcome::Done);
         const QVariant invoiceXml = stored(m_db, "FATTURE", sale.key, u"XML");
 
-        const SaleOutcome early = RecordCreditNote(m_db, sale.key, Today.addDays(-3), Today, folder());
+        const SaleOutcome early = RecordCreditNote(m_db, sale.key, Today.addDays(-3), folder());
         QCOMPARE(early.kind, SaleOutcome::Refused);
         QCOMPARE(early.problems,
                  QStringList{QStringLiteral(
                      "LA NOTA DI CREDITO NON PUO' AVERE UNA DATA PRECEDENTE ALLA FATTURA (11/12/2026)")});
 
-        const SaleOutcome note = RecordCreditNote(m_db, sale.key, Today, Today, folder());
+        const SaleOutcome note = RecordCreditNote(m_db, sale.key, Today, folder());
         QVERIFY2(note.kind == SaleOutcome::Done, qPrintable(note.problems.join(u'\n')));
         QCOMPARE(note.document.kind, QStringLiteral("TD04"));
         QCOMPARE(note.document.number, QStringLiteral("1/NC"));
@@ -278,7 +281,7 @@ private slots:
         const std::optional<StoredDocument> invoice = ReadStoredDocument(m_db, sale.key);
         QVERIFY(invoice);
         QCOMPARE(invoice->reversedBy.toLongLong(), note.key.toLongLong());
-        const SaleOutcome twice = RecordCreditNote(m_db, sale.key, Today, Today, folder());
+        const SaleOutcome twice = RecordCreditNote(m_db, sale.key, Today, folder());
         QCOMPARE(twice.kind, SaleOutcome::Refused);
         QCOMPARE(twice.problems, QStringList{QStringLiteral("LA FATTURA N. 1 E' GIA' STATA STORNATA")});
         QCOMPARE(count(m_db, "FATTURE"), 2);
@@ -377,7 +380,7 @@ private slots:
         const DbConnection workstation = connectTo(proxied, m_name);
         proxy.arm(cut);
         const SaleOutcome outcome =
-            RecordSale(workstation, request(m_dealer.usedCar, m_dealer.privateClient), Today, folder());
+            RecordSale(workstation, request(m_dealer.usedCar, m_dealer.privateClient), folder());
         QVERIFY(proxy.hasCut());
         QCOMPARE(outcome.kind, expected);
         if (expected == SaleOutcome::Done) {
@@ -387,8 +390,7 @@ private slots:
             return;
         }
         verifyNothingStored(m_dealer.usedCar);
-        const SaleOutcome again =
-            RecordSale(workstation, request(m_dealer.usedCar, m_dealer.privateClient), Today, folder());
+        const SaleOutcome again = RecordSale(workstation, request(m_dealer.usedCar, m_dealer.privateClient), folder());
         QCOMPARE(again.kind, SaleOutcome::Done);
         QCOMPARE(again.document.number, QStringLiteral("1"));
         QCOMPARE(again.document.progressive, QStringLiteral("00001"));

@@ -5,6 +5,7 @@
 #include "../shell/SessionFixture.h"
 #include "InvoiceSchema.h"
 #include "SaleFixture.h"
+#include "TestClock.h"
 #include "core/company/CompanyHeader.h"
 #include "core/printing/PrintLayer.h"
 #include "core/sales/Sale.h"
@@ -77,6 +78,7 @@ class SaleWindowTest final : public QObject {
     Q_OBJECT
 
     DbConnection m_db;
+    TestClock m_clock{QDateTime(Today, QTime(12, 0))};
     Dealer m_dealer;
     std::unique_ptr<QTemporaryDir> m_folder;
     PdfReadBack::RecordingViewer m_viewer; // the documents printed, in place of the PDF viewer
@@ -92,7 +94,6 @@ class SaleWindowTest final : public QObject {
         m_folder = std::make_unique<QTemporaryDir>();
         SessionState& s = Session();
         s.Connection = m_db;
-        s.Today = Today;
         s.ArchivePath = m_folder->path() + u'/';
         s.BaseFontName = QStringLiteral("Times New Roman");
         s.BaseFontSize = 8;
@@ -192,6 +193,31 @@ private slots:
         QCOMPARE(stored(m_db, "VEICOLI", m_dealer.usedCar, u"DVENDITA").toDate(), Today);
     }
 
+    // A window opened on the last minute of the year and used two days later dates and numbers
+    // its invoice on the day of the sale; a date typed then is not "after today".
+    void clockCrossesTheNewYear()
+    {
+        open(DbBackend::Sqlite);
+        RecordingSeam seam;
+        m_clock.set(QDateTime(QDate(2026, 12, 31), QTime(23, 59)));
+        SaleWindow first(m_dealer.usedCar);
+        SaleWindow second(m_dealer.newCar);
+        QCOMPARE(first.dateBox->value(), QDate(2026, 12, 31));
+        m_clock.set(QDateTime(QDate(2027, 1, 2), QTime(9, 30)));
+
+        chooseBuyer(first, QStringLiteral("rossi"));
+        QTest::mouseClick(first.saleButton, Qt::LeftButton);
+        QCOMPARE(stored(m_db, "FATTURE", 1, u"DATA").toDate(), QDate(2027, 1, 2));
+        QCOMPARE(stored(m_db, "FATTURE", 1, u"ANNO").toInt(), 2027);
+        QCOMPARE(first.statusLabel->text(), QStringLiteral("VENDUTO: FATTURA N. 1 DEL 02/01/2027"));
+
+        chooseBuyer(second, QStringLiteral("trasporti"));
+        second.dateBox->setValue(QDate(2027, 1, 2));
+        seam.messages.clear();
+        QTest::mouseClick(second.saleButton, Qt::LeftButton);
+        QCOMPARE(second.statusLabel->text(), QStringLiteral("VENDUTO: FATTURA N. 2 DEL 02/01/2027"));
+    }
+
     // A new car sold with VAT to a company: 22% split out of the price typed.
     void sellNewCarToCompany()
     {
@@ -253,7 +279,7 @@ private slots:
         request.price = Amount{8500 * Amount::Scale};
         request.treatment = VatTreatment::Margin;
         request.payment = QStringLiteral("MP05");
-        QCOMPARE(RecordSale(m_db, request, Today, Session().ArchivePath).kind, SaleOutcome::Done);
+        QCOMPARE(RecordSale(m_db, request, Session().ArchivePath).kind, SaleOutcome::Done);
         RecordingSeam seam;
         SaleWindow sale(m_dealer.usedCar);
         show(sale);

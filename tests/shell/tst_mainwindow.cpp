@@ -1,4 +1,5 @@
 #include "SessionFixture.h"
+#include "TestClock.h"
 #include "core/printing/DocumentFolder.h"
 #include "core/printing/PdfViewer.h"
 #include "core/printing/PrintLayer.h"
@@ -134,6 +135,7 @@ private slots:
             Fixture::addRow(s.server, s.guestDatabase, QStringLiteral("AGENDA"),
                             {{u"DATA", row.date}, {u"NOME", row.name}, {u"MOTIVO", row.reason}});
         RecordingSeam seam;
+        TestClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59)));
         MainWindow menu(s);
         ModalScript script({enterAsGuest});
 
@@ -142,13 +144,14 @@ private slots:
         QCOMPARE(seam.messages, QStringList());
         QCOMPARE(listLines(menu.agendaList), lines);
         QCOMPARE(menu.connectionLight->fillColour(), Green);
-        QCOMPARE(Session().Today, QDate::currentDate());
-        QCOMPARE(
-            menu.dateLabel->text(),
-            QLocale(QLocale::Italian, QLocale::Italy).toString(Session().Today, QStringLiteral("dddd dd MMMM yyyy")));
+        QCOMPARE(menu.dateLabel->text(), QStringLiteral("giovedì 31 dicembre 2026"));
         // All of it shows.
         QVERIFY(QFontMetrics(menu.dateLabel->font()).horizontalAdvance(menu.dateLabel->text()) <=
                 menu.dateLabel->contentsRect().width());
+        // Left on past midnight, it shows the new day.
+        clock.set(QDateTime(QDate(2027, 1, 1), QTime(0, 1)));
+        menu.dayTimer->start(1);
+        QTRY_COMPARE(menu.dateLabel->text(), QStringLiteral("venerdì 01 gennaio 2027"));
         QCOMPARE(Session().BaseFontName, QStringLiteral("Times New Roman"));
         QCOMPARE(Session().BaseFontSize, 8.0f);
         QCOMPARE(Session().ArchivePath, QStringLiteral("/srv/archivio/"));

@@ -19,7 +19,6 @@ inline DbConnection openSession(DbBackend backend)
     Fixture::resetSession();
     DbConnection db = TestDatabases::freshDealer(backend);
     Session().Connection = db;
-    Session().Today = QDate::currentDate();
     return db;
 }
 

@@ -1,4 +1,5 @@
 #include "core/clients/PrivacyConsent.h"
+#include "core/shell/Clock.h"
 
 #include "core/company/CompanyHeader.h"
 #include "core/printing/DocumentStep.h"
@@ -325,7 +326,7 @@ PrivacyOutcome PrintPrivacyConsent(const QVariant& clientKey)
         printConsentForm(field(u"Privacy"));
 
     const double y = kSignatureTop;
-    const QString today = QLocale().toString(s.Today, QStringLiteral("dd/MM/yyyy"));
+    const QString today = QLocale().toString(Today(), QStringLiteral("dd/MM/yyyy"));
     const QString signer = (surname + u' ' + name).trimmed();
     DocumentStep([&] { PrintTextLeft(kLeft, y, QStringLiteral("Data: ") + today, 0, 10, true); });
     // The block moves left as a whole, as far as its widest line needs to end in time.

@@ -4,6 +4,7 @@
 #include "core/printing/DocumentFolder.h"
 #include "core/printing/PdfWriter.h"
 #include "core/sales/SaleChecks.h"
+#include "core/shell/Clock.h"
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/ShownRow.h"
 #include "core/vehicles/VehicleSearch.h"
@@ -258,8 +259,7 @@ SaleOutcome issue(const DbConnection& connection, const QString& folder, const s
 
 } // namespace
 
-SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& request, const QDate& today,
-                       const QString& folder)
+SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& request, const QString& folder)
 {
     return issue(connection, folder, [&] {
         Draft d;
@@ -292,7 +292,7 @@ SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& reques
         document.amounts = SplitPrice(request.price, request.treatment);
         document.payment = request.payment;
         d.problems =
-            InvoiceProblems(document.seller, document.buyer) + SaleProblems(request.price, request.date, today);
+            InvoiceProblems(document.seller, document.buyer) + SaleProblems(request.price, request.date, Today());
         if (CaptionOf(PaymentMethods(), request.payment) == request.payment)
             d.problems << QStringLiteral("SCEGLIERE IL METODO DI PAGAMENTO");
         d.markVehicle = [vehicle, date = request.date](const QVariant& key) {
@@ -305,7 +305,7 @@ SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& reques
 }
 
 SaleOutcome RecordCreditNote(const DbConnection& connection, const QVariant& invoiceKey, const QDate& date,
-                             const QDate& today, const QString& folder)
+                             const QString& folder)
 {
     return issue(connection, folder, [&] {
         Draft d;
@@ -330,7 +330,7 @@ SaleOutcome RecordCreditNote(const DbConnection& connection, const QVariant& inv
         d.vehicle = invoice->vehicle;
         d.client = invoice->client;
         d.reverses = invoice->key;
-        d.problems = SellerProblems(document.seller) + SaleProblems(document.amounts.total, date, today);
+        d.problems = SellerProblems(document.seller) + SaleProblems(document.amounts.total, date, Today());
         if (date.isValid() && date < original.date)
             d.problems << QStringLiteral("LA NOTA DI CREDITO NON PUO' AVERE UNA DATA PRECEDENTE ALLA FATTURA (%1)")
                               .arg(shortDate(original.date));
@@ -416,8 +416,8 @@ std::span<const ShownField<SaleVehicle>> SaleVehicle::Fields()
 {
     using V = SaleVehicle;
     static constexpr ShownField<SaleVehicle> fields[] = {
-        {"TARGA", &V::plate},   {"DESCRIZIONE", &V::description}, {"PREZZO", &V::price},
-        {"NUOVO", &V::isNew},   {"DCARICO", &V::loadDate},        {"ID_FATTURA", &V::invoice},
+        {"TARGA", &V::plate}, {"DESCRIZIONE", &V::description}, {"PREZZO", &V::price},
+        {"NUOVO", &V::isNew}, {"DCARICO", &V::loadDate},        {"ID_FATTURA", &V::invoice},
     };
     return fields;
 }

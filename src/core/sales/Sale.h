@@ -48,13 +48,12 @@ struct SaleOutcome {
 
 // Sells the vehicle to the client: the invoice TD01 with the next number of its year, the XML
 // file in folder (ending with a separator), the vehicle marked sold on that date.
-SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& request, const QDate& today,
-                       const QString& folder);
+SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& request, const QString& folder);
 
 // Reverses the invoice with key by a credit note TD04 dated date, which names it; the vehicle
 // returns to stock. An invoice is reversed once.
 SaleOutcome RecordCreditNote(const DbConnection& connection, const QVariant& invoiceKey, const QDate& date,
-                             const QDate& today, const QString& folder);
+                             const QString& folder);
 
 // The client with key as a buyer; nothing when there is none. Throws DbError.
 std::optional<InvoiceBuyer> ReadBuyer(const DbConnection& connection, const QVariant& key);

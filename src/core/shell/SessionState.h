@@ -2,7 +2,6 @@
 
 #include "storage/DbConnection.h"
 
-#include <QDate>
 #include <QString>
 
 // The session's facts every window reads: the connection, who is logged in, the dealer's
@@ -13,7 +12,6 @@ struct SessionState final {
     QString UploadBaseUrl;
     qint16 LoggedIn = 0; // -1 logged in, 0 not
     QString ArchivePath; // ends with the platform's folder separator once set
-    QDate Today;
     QString BaseFontName;
     float BaseFontSize = 0;
 };

@@ -1,5 +1,6 @@
 #include "gui/agenda/AgendaWindow.h"
 
+#include "core/shell/Clock.h"
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
 #include "core/shell/TableChanges.h"
@@ -218,7 +219,7 @@ AgendaWindow::AgendaWindow(QWidget* parent)
             RefreshAgendaGrid();
     });
 
-    calendar->setSelectedDate(Session().Today);
+    calendar->setSelectedDate(Today());
     FillAgendaGrid();
     Theme::centreOnScreen(this);
 }
@@ -337,7 +338,7 @@ void AgendaWindow::DeleteAppointment()
     const Outcome outcome = m_appointment.remove(TypedValues());
     switch (outcome.kind) {
     case Outcome::Done:
-        calendar->setSelectedDate(Session().Today);
+        calendar->setSelectedDate(Today());
         timeBox->setPlainText(QStringLiteral("00:00:00"));
         nameBox->setPlainText(QString());
         reasonBox->setPlainText(QString());

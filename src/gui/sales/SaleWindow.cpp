@@ -2,6 +2,7 @@
 
 #include "core/printing/PdfWriter.h"
 #include "core/sales/CourtesyCopy.h"
+#include "core/shell/Clock.h"
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/FailureCause.h"
 #include "core/shell/RowMerge.h"
@@ -237,13 +238,14 @@ void SaleWindow::ShowVehicle()
         }
         return;
     }
-    const std::optional<qint64> days = DaysInStock(shown.loadDate, QDate(), Session().Today);
+    const std::optional<qint64> days = DaysInStock(shown.loadDate, QDate(), Today());
     statusLabel->setText(!m_vehicle.isShown() ? QStringLiteral("IL VEICOLO NON E' PIU' IN ARCHIVIO")
                          : days               ? QStringLiteral("IN STOCK DA %1 GIORNI").arg(*days)
                                               : QStringLiteral("IN STOCK"));
     m_buyer.clear();
     buyerLabel->setText(QStringLiteral("ACQUIRENTE: NESSUNO SCELTO"));
-    dateBox->setValue(Session().Today);
+    m_offeredDay = Today();
+    dateBox->setValue(m_offeredDay);
     priceBox->setText(shown.price);
     // A new vehicle is sold with VAT, a used one usually under the margin scheme.
     vatBox->setCurrentIndex(shown.isNew ? 0 : 1);
@@ -336,6 +338,11 @@ void SaleWindow::ShowAmounts()
 
 void SaleWindow::IssueInvoice()
 {
+    // A window left open past midnight: the day it offered as today is today no more.
+    if (dateBox->value() == m_offeredDay && m_offeredDay != Today()) {
+        m_offeredDay = Today();
+        dateBox->setValue(m_offeredDay);
+    }
     SaleRequest request;
     request.vehicle = m_key;
     request.client = m_buyer;
@@ -343,8 +350,7 @@ void SaleWindow::IssueInvoice()
     request.price = AmountOf(priceBox->text());
     request.treatment = VatTreatmentOf(vatBox->currentData().toString()).value_or(VatTreatment::Ordinary22);
     request.payment = paymentBox->currentData().toString();
-    ShowIssued(RecordSale(m_db, request, Session().Today, Session().ArchivePath), QStringLiteral("LA FATTURA"),
-               QString());
+    ShowIssued(RecordSale(m_db, request, Session().ArchivePath), QStringLiteral("LA FATTURA"), QString());
 }
 
 void SaleWindow::PrintCopy()
@@ -365,7 +371,7 @@ void SaleWindow::IssueCreditNote()
                    .arg(documentName(m_invoice->document)),
                QStringLiteral("SI"), QStringLiteral("NO"), QString(), QString()) != 1)
         return;
-    ShowIssued(RecordCreditNote(m_db, m_invoice->key, Session().Today, Session().Today, Session().ArchivePath),
+    ShowIssued(RecordCreditNote(m_db, m_invoice->key, Today(), Session().ArchivePath),
                QStringLiteral("LA NOTA DI CREDITO"), QStringLiteral(": IL VEICOLO E' DI NUOVO DISPONIBILE"));
 }
 

@@ -79,4 +79,5 @@ private:
     DbRecordset m_found;
     BuyerList* m_buyerList = nullptr;
     QVariant m_buyer;
+    QDate m_offeredDay; // the date the date box was given as today
 };

@@ -1,6 +1,7 @@
 #include "gui/sales/StockAgeWindow.h"
 
 #include "core/sales/Sale.h"
+#include "core/shell/Clock.h"
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
@@ -81,9 +82,9 @@ StockAgeWindow::StockAgeWindow(QWidget* parent)
 void StockAgeWindow::FillStock()
 {
     if (const auto error =
-            attempt([&] { OpenVehiclesInStockOver(m_rows, Session().Connection, daysBox->value(), Session().Today); }))
+            attempt([&] { OpenVehiclesInStockOver(m_rows, Session().Connection, daysBox->value(), Today()); }))
         Alert(QStringLiteral("IMPOSSIBILE LEGGERE I VEICOLI: ") + FailureCause(*error) + u'.');
-    m_stock->fill(m_rows, Session().Today);
+    m_stock->fill(m_rows, Today());
 }
 
 void StockList::fill(DbRecordset& vehicles, const QDate& today)

@@ -1,5 +1,6 @@
 #include "gui/shell/MainWindow.h"
 
+#include "core/shell/Clock.h"
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
 #include "core/shell/Startup.h"
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -152,6 +154,16 @@ MainWindow::MainWindow(AppSettings settings, QWidget* parent) : QWidget(parent),
             FillAgendaList();
     });
 
+    // The window stays open across midnight: the date follows the clock.
+    dayTimer = new QTimer(this);
+    dayTimer->setObjectName(QStringLiteral("dayTimer"));
+    dayTimer->setInterval(std::chrono::minutes(1));
+    connect(dayTimer, &QTimer::timeout, this, [this] {
+        if (m_shownDay.isValid() && Today() != m_shownDay)
+            ShowToday();
+    });
+    dayTimer->start();
+
     Theme::centreOnScreen(this);
 }
 
@@ -210,8 +222,7 @@ void MainWindow::FillMainWindow()
     connectionLight->setFillColour(s.Connection.ErrorState() == 0 ? Green : Red);
     s.BaseFontName = QStringLiteral("Times New Roman");
     s.BaseFontSize = 8;
-    s.Today = QDate::currentDate();
-    ShowDate(QLocale().toString(s.Today, QStringLiteral("dddd dd MMMM yyyy")));
+    ShowToday();
     if (CompanyHeaderMissing()) {
         Alert(QStringLiteral("NON E' STATA INSERITA NESSUNA INTESTAZIONE AZIENDA"));
         CompanyHeaderForm companyHeader(this);
@@ -219,6 +230,12 @@ void MainWindow::FillMainWindow()
     }
     s.ArchivePath = ArchiveFolderOfHeader();
     FillAgendaList();
+}
+
+void MainWindow::ShowToday()
+{
+    m_shownDay = Today();
+    ShowDate(QLocale().toString(m_shownDay, QStringLiteral("dddd dd MMMM yyyy")));
 }
 
 void MainWindow::ShowDate(const QString& date)

@@ -2,6 +2,7 @@
 
 #include "core/shell/Settings.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,6 +14,7 @@ class LookupEditor;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTimer;
 class Shape;
 
 // The main window: today's date, the connection light, the agenda list and the buttons that
@@ -44,11 +46,14 @@ public:
     QPushButton* typesButton;      // Command10
     QPushButton* brandsButton;     // Command11
     QPushButton* exitButton;       // Command12
+    QTimer* dayTimer;
 
 private:
     bool ConnectCentralDatabase();
     bool Login();
     void FillMainWindow();
+    // The date of today in the date label, read again when the day changes.
+    void ShowToday();
     void ShowDate(const QString& date);
     void FillAgendaList();
     void ShowCompanyHeader();
@@ -62,4 +67,5 @@ private:
     QPointer<CompanyHeaderForm> m_companyHeader;
     std::array<QPointer<LookupEditor>, 3> m_lookupEditors;
     QPointer<AgendaWindow> m_agenda;
+    QDate m_shownDay;
 };

@@ -1,5 +1,7 @@
 #include "gui/vehicles/VehicleForm.h"
 
+#include "core/shell/Clock.h"
+
 #include "core/sales/Sale.h"
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/FailureCause.h"
@@ -984,7 +986,7 @@ void VehicleForm::ShowStockStatus()
         sold = m_vehicle.Fields(u"DVENDITA").Value().toDate();
         sale = SaleOf(m_db, m_vehicle.Fields(u"ID_FATTURA").Value());
     });
-    if (const std::optional<qint64> days = DaysInStock(loaded, sold, Session().Today))
+    if (const std::optional<qint64> days = DaysInStock(loaded, sold, Today()))
         stockDaysLabel->setText(
             (sold.isValid() ? QStringLiteral("RIMASTO IN STOCK %1 GIORNI") : QStringLiteral("IN STOCK DA %1 GIORNI"))
                 .arg(*days));
