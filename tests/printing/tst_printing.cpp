@@ -360,7 +360,10 @@ void TestPrinting::winAnsi_data()
     QTest::newRow("CP1252 0x80-0x9F") << QStringLiteral("€ „…‘’“”–—™ŠŒŽšœžŸ")
                                       << QByteArray(
                                              "\x80 \x84\x85\x91\x92\x93\x94\x96\x97\x99\x8A\x8C\x8E\x9A\x9C\x9E\x9F");
-    QTest::newRow("outside CP1252") << QStringLiteral("漢Ω") << QByteArray("??");
+    QTest::newRow("another script") << QStringLiteral("漢字") << QByteArray("??");
+    QTest::newRow("letters spelt in Latin") << QStringLiteral("Łódź Čapek Őry Иваново ЖАННА Жанна Ωμέγα")
+                                            << QByteArray("L\xF3"
+                                                          "dz Capek Ory Ivanovo ZHANNA Zhanna Omega");
     QTest::newRow("beyond the BMP is one character") << QStringLiteral("a\U0001F600b") << QByteArray("a?b");
     QTest::newRow("tab and line breaks") << QStringLiteral("a\tb\r\nc") << QByteArray("a b  c");
     QTest::newRow("other control characters") << QStringLiteral("a\u0001b\u007F") << QByteArray("a?b?");

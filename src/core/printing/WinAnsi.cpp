@@ -1,5 +1,7 @@
 #include "core/printing/WinAnsi.h"
 
+#include "core/printing/Transliteration.h"
+
 #include <algorithm>
 #include <array>
 
@@ -11,6 +13,7 @@ constexpr std::array<char16_t, 32> kHighControls = {0x20AC, 0,      0x201A, 0x01
                                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// The byte of c; 0 when Windows ANSI has no glyph for it.
 char WinAnsiByte(char32_t c)
 {
     if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF))
@@ -23,7 +26,7 @@ char WinAnsiByte(char32_t c)
         if (it != kHighControls.end())
             return char(0x80 + (it - kHighControls.begin()));
     }
-    return '?';
+    return 0;
 }
 
 } // namespace
@@ -39,7 +42,16 @@ QByteArray ToWinAnsi(QStringView text)
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
-        bytes.append(WinAnsiByte(c));
+        if (const char byte = WinAnsiByte(c)) {
+            bytes.append(byte);
+            continue;
+        }
+        // A letter of another alphabet is spelt in Latin letters, as the invoice spells it.
+        const char32_t next = i + 1 < text.size() ? text[i + 1].unicode() : 0;
+        for (const QChar latin : c > 0xFF ? LatinSpelling(c, next) : QStringLiteral("?")) {
+            const char byte = WinAnsiByte(latin.unicode());
+            bytes.append(byte ? byte : '?');
+        }
     }
     return bytes;
 }

@@ -1,5 +1,7 @@
 #include "core/sales/Invoice.h"
 
+#include "core/printing/Transliteration.h"
+
 #include <QHash>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -41,47 +43,6 @@ constexpr InvoiceCode Payments[] = {
     {"MP03", "ASSEGNO CIRCOLARE"}, {"MP08", "CARTA DI PAGAMENTO"},
 };
 
-// The nearest text the format's Latin fields take: Basic Latin and Latin-1 only, on one line.
-QString latin(const QString& text)
-{
-    QString out;
-    for (const char32_t c : text.simplified().toUcs4()) {
-        if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF)) {
-            out += QChar(char16_t(c));
-            continue;
-        }
-        switch (c) {
-        case 0x2018:
-        case 0x2019:
-            out += u'\'';
-            continue;
-        case 0x201C:
-        case 0x201D:
-            out += u'"';
-            continue;
-        case 0x2013:
-        case 0x2014:
-            out += u'-';
-            continue;
-        case 0x20AC:
-            out += QStringLiteral("EUR");
-            continue;
-        case 0x2026:
-            out += QStringLiteral("...");
-            continue;
-        default:
-            break;
-        }
-        // A letter with a mark Latin-1 lacks keeps its letter ("Š" is "S").
-        QString base;
-        for (const QChar part : QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD))
-            if (part.unicode() >= 0x20 && part.unicode() < 0x7F)
-                base += part;
-        out += base.isEmpty() ? QStringLiteral("?") : base;
-    }
-    return out;
-}
-
 class Writer {
 public:
     explicit Writer(QByteArray* out) : m_xml(out) { m_xml.setAutoFormatting(true); }
@@ -110,9 +71,9 @@ public:
     void address(const QString& street, const QString& postalCode, const QString& town, const QString& province)
     {
         element(QStringLiteral("Sede"), [&] {
-            text(QStringLiteral("Indirizzo"), latin(street));
+            text(QStringLiteral("Indirizzo"), InvoiceText(street));
             text(QStringLiteral("CAP"), postalCode);
-            text(QStringLiteral("Comune"), latin(town));
+            text(QStringLiteral("Comune"), InvoiceText(town));
             optional(QStringLiteral("Provincia"), province);
             text(QStringLiteral("Nazione"), Italy);
         });
@@ -141,7 +102,7 @@ void writeHeader(Writer& w, const InvoiceDocument& d)
                 w.fiscalId(QStringLiteral("IdFiscaleIVA"), seller.vatNumber);
                 w.optional(QStringLiteral("CodiceFiscale"), seller.fiscalCode);
                 w.element(QStringLiteral("Anagrafica"),
-                          [&] { w.text(QStringLiteral("Denominazione"), latin(seller.name)); });
+                          [&] { w.text(QStringLiteral("Denominazione"), InvoiceText(seller.name)); });
                 w.text(QStringLiteral("RegimeFiscale"), seller.taxRegime);
             });
             w.address(seller.address, seller.postalCode, seller.town, seller.province);
@@ -153,10 +114,10 @@ void writeHeader(Writer& w, const InvoiceDocument& d)
                 w.optional(QStringLiteral("CodiceFiscale"), buyer.fiscalCode);
                 w.element(QStringLiteral("Anagrafica"), [&] {
                     if (buyer.kind != BuyerKind::Private && !buyer.companyName.isEmpty()) {
-                        w.text(QStringLiteral("Denominazione"), latin(buyer.companyName));
+                        w.text(QStringLiteral("Denominazione"), InvoiceText(buyer.companyName));
                     } else {
-                        w.text(QStringLiteral("Nome"), latin(buyer.firstName));
-                        w.text(QStringLiteral("Cognome"), latin(buyer.surname));
+                        w.text(QStringLiteral("Nome"), InvoiceText(buyer.firstName));
+                        w.text(QStringLiteral("Cognome"), InvoiceText(buyer.surname));
                     }
                 });
             });
@@ -191,7 +152,7 @@ void writeBody(Writer& w, const InvoiceDocument& d)
         w.element(QStringLiteral("DatiBeniServizi"), [&] {
             w.element(QStringLiteral("DettaglioLinee"), [&] {
                 w.text(QStringLiteral("NumeroLinea"), QStringLiteral("1"));
-                w.text(QStringLiteral("Descrizione"), latin(d.description));
+                w.text(QStringLiteral("Descrizione"), InvoiceText(d.description));
                 w.text(QStringLiteral("PrezzoUnitario"), CentsText(d.amounts.taxable));
                 w.text(QStringLiteral("PrezzoTotale"), CentsText(d.amounts.taxable));
                 w.text(QStringLiteral("AliquotaIVA"), d.amounts.rate);
@@ -337,6 +298,15 @@ std::optional<InvoiceDocument> ReadInvoiceXml(const QByteArray& xml)
     if (buyerVat)
         b.kind = b.fiscalCode.size() == 16 ? BuyerKind::SoleTrader : BuyerKind::Company;
     return d;
+}
+
+QString InvoiceText(const QString& text)
+{
+    QString out;
+    for (const QChar c : Transliterated(text.simplified()))
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F && (c.unicode() < 0x80 || c.unicode() >= 0xA0))
+            out += c;
+    return out.simplified();
 }
 
 QString InvoiceFileName(const QString& vatNumber, const QString& progressive)

@@ -67,8 +67,12 @@ struct InvoiceDocument {
     QDate relatedDate;
 };
 
-// The document as FatturaPA XML, UTF-8. Texts outside what the format allows (Latin-1 letters)
-// are written in their nearest Latin form.
+// A text as the XML writes it: Latin-1 on one line, letters of other alphabets spelt in Latin
+// letters (core/printing/Transliteration.h), "€" as "EUR", control characters dropped. The
+// checks judge the buyer's and dealer's texts by this.
+QString InvoiceText(const QString& text);
+
+// The document as FatturaPA XML, UTF-8, its texts written by InvoiceText.
 QByteArray InvoiceXml(const InvoiceDocument& document);
 // Reads back a document this program wrote; nothing when xml is not one.
 std::optional<InvoiceDocument> ReadInvoiceXml(const QByteArray& xml);
