@@ -25,7 +25,7 @@ namespace {
 
 constexpr int Vehicles = 30000;
 constexpr int Clients = 20000;
-const QDate Today(2026, 12, 13);
+const QDate SaleDay(2026, 12, 13);
 
 class NoViewer final : public PdfViewer {
 public:
@@ -94,7 +94,7 @@ void fill(const DbConnection& db)
     vehicle.prepare(QStringLiteral("INSERT INTO %1 (TARGA, DESCRIZIONE, TELAIO, PREZZO, DCARICO) VALUES (?,?,?,?,?)")
                         .arg(table(db, "VEICOLI")));
     for (int i = 0; i < Vehicles; ++i) {
-        const QDate loaded = Today.addDays(-(i % 700));
+        const QDate loaded = SaleDay.addDays(-(i % 700));
         for (const QVariant& v :
              QVariantList{QStringLiteral("ZZ%1").arg(i, 6, 10, QChar(u'0')),
                           QStringLiteral("VETTURA %1, UNICO PROPRIETARIO, TAGLIANDI REGOLARI").arg(i),
@@ -117,7 +117,7 @@ Fixture& session(DbBackend backend)
         fill(f.db);
     }
     // The documents are dated on the day the clock shows.
-    static TestClock clock(QDateTime(Today, QTime(12, 0)));
+    static TestClock clock(QDateTime(SaleDay, QTime(12, 0)));
     SessionState& s = Session();
     s = SessionState();
     s.Connection = f.db;
@@ -142,7 +142,7 @@ void recordSale(benchmark::State& state, DbBackend backend)
         SaleRequest request;
         request.vehicle = ++f.sold;
         request.client = f.sold % Clients + 1;
-        request.date = Today;
+        request.date = SaleDay;
         request.price = Amount{8500 * Amount::Scale};
         request.treatment = VatTreatment::Margin;
         request.payment = QStringLiteral("MP05");
@@ -222,7 +222,7 @@ void recordSaleRaw(benchmark::State& state, DbBackend backend)
     SaleRequest request;
     request.vehicle = ++f.sold;
     request.client = 1;
-    request.date = Today;
+    request.date = SaleDay;
     request.price = Amount{8500 * Amount::Scale};
     request.treatment = VatTreatment::Margin;
     request.payment = QStringLiteral("MP05");
@@ -268,22 +268,22 @@ void recordSaleRaw(benchmark::State& state, DbBackend backend)
         QSqlQuery highest = run(db, QStringLiteral("SELECT MAX(PROGRESSIVO) FROM %1").arg(table(db, "FATTURE")));
         highest.next();
         const qint64 progressive = highest.value(0).toLongLong() + 1;
-        QSqlQuery insert =
-            run(db,
-                QStringLiteral("INSERT INTO %1 (TIPO, ANNO, NUMERO, DATA, PROGRESSIVO, NOMEFILE, ID_CNT, ID_CLIENTE, "
-                               "CLIENTE, REGIMEIVA, PAGAMENTO, TOTALE, IMPONIBILE, IMPOSTA, XML) VALUES "
-                               "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                    .arg(table(db, "FATTURE")),
-                {QStringLiteral("TD01"), 2026, number, sqlite ? QVariant(Today.toString(Qt::ISODate)) : QVariant(Today),
-                 progressive, InvoiceFileName(QStringLiteral("02456780713"), ProgressiveCode(progressive)), vehicle,
-                 client, QStringLiteral("ROSSI MARIO"), QStringLiteral("MARGINE"), QStringLiteral("MP05"), amount(8500),
-                 amount(8500), amount(0), xmlText});
+        QSqlQuery insert = run(
+            db,
+            QStringLiteral("INSERT INTO %1 (TIPO, ANNO, NUMERO, DATA, PROGRESSIVO, NOMEFILE, ID_CNT, ID_CLIENTE, "
+                           "CLIENTE, REGIMEIVA, PAGAMENTO, TOTALE, IMPONIBILE, IMPOSTA, XML) VALUES "
+                           "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                .arg(table(db, "FATTURE")),
+            {QStringLiteral("TD01"), 2026, number, sqlite ? QVariant(SaleDay.toString(Qt::ISODate)) : QVariant(SaleDay),
+             progressive, InvoiceFileName(QStringLiteral("02456780713"), ProgressiveCode(progressive)), vehicle, client,
+             QStringLiteral("ROSSI MARIO"), QStringLiteral("MARGINE"), QStringLiteral("MP05"), amount(8500),
+             amount(8500), amount(0), xmlText});
         const QVariant key = sqlite ? insert.lastInsertId() : QVariant(number);
         run(db,
             QStringLiteral("UPDATE %1 SET DVENDITA = ?, ID_FATTURA = ?, VER_RIGA = VER_RIGA + 1 WHERE ID_CNT = ? AND "
                            "VER_RIGA = ?")
                 .arg(table(db, "VEICOLI")),
-            {sqlite ? QVariant(Today.toString(Qt::ISODate)) : QVariant(Today), key, vehicle, version});
+            {sqlite ? QVariant(SaleDay.toString(Qt::ISODate)) : QVariant(SaleDay), key, vehicle, version});
         db.exec(QStringLiteral("COMMIT"));
         // A legal document is written whole and on the disk before it takes its name, as any
         // program must write it: to a file beside it, flushed, then renamed.

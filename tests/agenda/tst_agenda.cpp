@@ -15,7 +15,7 @@
 
 namespace {
 
-const QDate Today{2026, 3, 10};
+const QDate AgendaDay{2026, 3, 10};
 
 // A row as the grid shows it and as the table stores it: NR is left out, it is the server's.
 struct Appointment {
@@ -76,7 +76,7 @@ class AgendaTest final : public QObject {
 
 private:
     DbServer m_server;
-    TestClock m_clock{QDateTime(Today, QTime(12, 0))};
+    TestClock m_clock{QDateTime(AgendaDay, QTime(12, 0))};
     QString m_name;
     DbConnection m_db;
 
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(describe(gridRows(form)), describe(expected));
         QCOMPARE(form.appointmentGrid->model()->index(0, 0).data().toString(), QStringLiteral("2"));
         QCOMPARE(form.appointmentGrid->model()->index(0, 1).data().toString(), QStringLiteral("11/03/2026"));
-        QCOMPARE(shown(form), (Appointment{Today, {}, {}, {}}));
+        QCOMPARE(shown(form), (Appointment{AgendaDay, {}, {}, {}}));
     }
 
     // The navigation buttons and the double click show a row; after a refill "<" and ">"
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(seam.messages.size(), 2);
         QCOMPARE(describe(stored()), describe({m_three[1], m_three[2]}));
         QCOMPARE(describe(gridRows(form)), describe({m_three[1], m_three[2]}));
-        QCOMPARE(shown(form), (Appointment{Today, QStringLiteral("00:00:00"), QString(), QString()}));
+        QCOMPARE(shown(form), (Appointment{AgendaDay, QStringLiteral("00:00:00"), QString(), QString()}));
     }
 
     // With no row current, or a row another workstation deleted or changed meanwhile, "SALVA"

@@ -23,7 +23,7 @@ Q_DECLARE_METATYPE(SaleOutcome::Kind)
 
 namespace {
 
-const QDate Today(2026, 12, 13);
+const QDate SaleDay(2026, 12, 13);
 
 QStringList documentFiles(const QString& folder)
 {
@@ -70,7 +70,7 @@ class SaleTest final : public QObject {
     QString m_name;
     Dealer m_dealer;
     std::unique_ptr<QTemporaryDir> m_folder;
-    TestClock m_clock{QDateTime(Today, QTime(12, 0))};
+    TestClock m_clock{QDateTime(SaleDay, QTime(12, 0))};
 
     QString folder() const { return m_folder->path() + u'/'; }
 
@@ -78,11 +78,11 @@ class SaleTest final : public QObject {
     {
         m_name = TestDatabases::createFresh(backend);
         m_db = connectTo(TestDatabases::server(backend), m_name);
-        m_dealer = seed(m_db, Today);
+        m_dealer = seed(m_db, SaleDay);
         m_folder = std::make_unique<QTemporaryDir>();
     }
 
-    SaleRequest request(const QVariant& vehicle, const QVariant& client, const QDate& date = Today,
+    SaleRequest request(const QVariant& vehicle, const QVariant& client, const QDate& date = SaleDay,
                         VatTreatment treatment = VatTreatment::Margin) const
     {
         SaleRequest r;
@@ -95,8 +95,8 @@ class SaleTest final : public QObject {
         return r;
     }
 
-    SaleOutcome sell(const QVariant& vehicle, const QVariant& client, const QDate& date = Today,
-                     const QDate& today = Today)
+    SaleOutcome sell(const QVariant& vehicle, const QVariant& client, const QDate& date = SaleDay,
+                     const QDate& today = SaleDay)
     {
         m_clock.set(QDateTime(today, QTime(12, 0)));
         return RecordSale(m_db, request(vehicle, client, date), folder());
@@ -129,7 +129,7 @@ private slots:
         open(backend);
         const SaleOutcome first = sell(m_dealer.usedCar, m_dealer.privateClient);
         QVERIFY2(first.kind == SaleOutcome::Done, qPrintable(first.problems.join(u'\n')));
-        SaleRequest withVat = request(m_dealer.newCar, m_dealer.company, Today, VatTreatment::Ordinary22);
+        SaleRequest withVat = request(m_dealer.newCar, m_dealer.company, SaleDay, VatTreatment::Ordinary22);
         withVat.price = Amount{2190000 * (Amount::Scale / 100)};
         const SaleOutcome second = RecordSale(m_db, withVat, folder());
         QVERIFY2(second.kind == SaleOutcome::Done, qPrintable(second.problems.join(u'\n')));
@@ -151,7 +151,7 @@ private slots:
                  Amount{394918 * (Amount::Scale / 100)});
         QCOMPARE(stored(m_db, "FATTURE", first.key, u"CLIENTE").toString(), QStringLiteral("ROSSI MARIO"));
         QCOMPARE(stored(m_db, "FATTURE", second.key, u"REGIMEIVA").toString(), QStringLiteral("IVA22"));
-        QCOMPARE(stored(m_db, "VEICOLI", m_dealer.usedCar, u"DVENDITA").toDate(), Today);
+        QCOMPARE(stored(m_db, "VEICOLI", m_dealer.usedCar, u"DVENDITA").toDate(), SaleDay);
         QCOMPARE(stored(m_db, "VEICOLI", m_dealer.usedCar, u"ID_FATTURA").toLongLong(), first.key.toLongLong());
         QVERIFY(fileBytes(first.file).contains("<Natura>N5</Natura>"));
         QVERIFY(fileBytes(second.file).contains("<CodiceDestinatario>M5UXCR1</CodiceDestinatario>"));
@@ -252,17 +252,17 @@ private slots:
     {
         QFETCH(DbBackend, backend);
         open(backend);
-        const SaleOutcome sale = sell(m_dealer.usedCar, m_dealer.soleTrader, Today.addDays(-2));
+        const SaleOutcome sale = sell(m_dealer.usedCar, m_dealer.soleTrader, SaleDay.addDays(-2));
         QCOMPARE(sale.kind, SaleOutcome::Done);
         const QVariant invoiceXml = stored(m_db, "FATTURE", sale.key, u"XML");
 
-        const SaleOutcome early = RecordCreditNote(m_db, sale.key, Today.addDays(-3), folder());
+        const SaleOutcome early = RecordCreditNote(m_db, sale.key, SaleDay.addDays(-3), folder());
         QCOMPARE(early.kind, SaleOutcome::Refused);
         QCOMPARE(early.problems,
                  QStringList{QStringLiteral(
                      "LA NOTA DI CREDITO NON PUO' AVERE UNA DATA PRECEDENTE ALLA FATTURA (11/12/2026)")});
 
-        const SaleOutcome note = RecordCreditNote(m_db, sale.key, Today, folder());
+        const SaleOutcome note = RecordCreditNote(m_db, sale.key, SaleDay, folder());
         QVERIFY2(note.kind == SaleOutcome::Done, qPrintable(note.problems.join(u'\n')));
         QCOMPARE(note.document.kind, QStringLiteral("TD04"));
         QCOMPARE(note.document.number, QStringLiteral("1/NC"));
@@ -281,7 +281,7 @@ private slots:
         const std::optional<StoredDocument> invoice = ReadStoredDocument(m_db, sale.key);
         QVERIFY(invoice);
         QCOMPARE(invoice->reversedBy.toLongLong(), note.key.toLongLong());
-        const SaleOutcome twice = RecordCreditNote(m_db, sale.key, Today, folder());
+        const SaleOutcome twice = RecordCreditNote(m_db, sale.key, SaleDay, folder());
         QCOMPARE(twice.kind, SaleOutcome::Refused);
         QCOMPARE(twice.problems, QStringList{QStringLiteral("LA FATTURA N. 1 E' GIA' STATA STORNATA")});
         QCOMPARE(count(m_db, "FATTURE"), 2);
@@ -404,15 +404,15 @@ private slots:
     {
         QFETCH(DbBackend, backend);
         open(backend);
-        QCOMPARE(DaysInStock(Today.addDays(-100), QDate(), Today), 100);
-        QCOMPARE(DaysInStock(Today.addDays(-100), Today.addDays(-40), Today), 60);
-        QVERIFY(!DaysInStock(QDate(), QDate(), Today));
+        QCOMPARE(DaysInStock(SaleDay.addDays(-100), QDate(), SaleDay), 100);
+        QCOMPARE(DaysInStock(SaleDay.addDays(-100), SaleDay.addDays(-40), SaleDay), 60);
+        QVERIFY(!DaysInStock(QDate(), QDate(), SaleDay));
         const QVariant old =
-            addRow(m_db, "VEICOLI", {{u"TARGA", QStringLiteral("OLD01")}, {u"DCARICO", Today.addDays(-300)}});
-        addRow(m_db, "VEICOLI", {{u"TARGA", QStringLiteral("EXACT90")}, {u"DCARICO", Today.addDays(-90)}});
+            addRow(m_db, "VEICOLI", {{u"TARGA", QStringLiteral("OLD01")}, {u"DCARICO", SaleDay.addDays(-300)}});
+        addRow(m_db, "VEICOLI", {{u"TARGA", QStringLiteral("EXACT90")}, {u"DCARICO", SaleDay.addDays(-90)}});
         QCOMPARE(sell(old, m_dealer.company).kind, SaleOutcome::Done);
         DbRecordset rows;
-        OpenVehiclesInStockOver(rows, m_db, 90, Today);
+        OpenVehiclesInStockOver(rows, m_db, 90, SaleDay);
         QStringList plates;
         for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext())
             plates << rows.Fields(u"TARGA").Value().toString();
@@ -464,7 +464,7 @@ private slots:
             // The previous version's demo data are today's in the columns that version had.
             const DbConnection current = connectTo(server, name);
             DbTransaction transaction(current);
-            const DemoCounts counts = SeedDemoData(current, Today);
+            const DemoCounts counts = SeedDemoData(current, SaleDay);
             transaction.Commit();
             QVERIFY(counts.vehicles > 0 && counts.clients > 0);
         }

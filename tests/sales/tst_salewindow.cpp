@@ -20,6 +20,7 @@
 #include "gui/vehicles/VehicleForm.h"
 #include "gui/vehicles/VehicleList.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -33,7 +34,7 @@ using namespace SaleFixture;
 
 namespace {
 
-const QDate Today(2026, 12, 13);
+const QDate SaleDay(2026, 12, 13);
 
 void show(QWidget& window)
 {
@@ -78,7 +79,7 @@ class SaleWindowTest final : public QObject {
     Q_OBJECT
 
     DbConnection m_db;
-    TestClock m_clock{QDateTime(Today, QTime(12, 0))};
+    TestClock m_clock{QDateTime(SaleDay, QTime(12, 0))};
     Dealer m_dealer;
     std::unique_ptr<QTemporaryDir> m_folder;
     PdfReadBack::RecordingViewer m_viewer; // the documents printed, in place of the PDF viewer
@@ -88,9 +89,10 @@ class SaleWindowTest final : public QObject {
         m_viewer.opened.clear();
         Seam<PdfViewer>::install(&m_viewer);
         Fixture::resetSession();
+        m_clock.set(QDateTime(SaleDay, QTime(12, 0)));
         Printing() = PrintState{};
         m_db = connectTo(TestDatabases::server(backend), TestDatabases::createFresh(backend));
-        m_dealer = seed(m_db, Today);
+        m_dealer = seed(m_db, SaleDay);
         m_folder = std::make_unique<QTemporaryDir>();
         SessionState& s = Session();
         s.Connection = m_db;
@@ -131,7 +133,7 @@ private slots:
         QCOMPARE(sale.plateBox->text(), QStringLiteral("FG652NY"));
         QCOMPARE(sale.descriptionBox->text(), QStringLiteral("FIAT PANDA 1.2 EASY"));
         QCOMPARE(sale.statusLabel->text(), QStringLiteral("IN STOCK DA 100 GIORNI"));
-        QCOMPARE(sale.dateBox->value(), Today);
+        QCOMPARE(sale.dateBox->value(), SaleDay);
         QCOMPARE(sale.priceBox->text(), QStringLiteral("8500"));
         QCOMPARE(sale.vatBox->currentData().toString(), QStringLiteral("MARGINE"));
         QCOMPARE(sale.amountsLabel->text(), QStringLiteral("TOTALE € 8.500,00 - IVA NON ESPOSTA (REGIME DEL MARGINE)"));
@@ -168,10 +170,10 @@ private slots:
         QVERIFY(sale.creditNoteButton->isEnabled());
         sale.done(QDialog::Accepted);
 
-        QCOMPARE(form.soldLabel->text(), QStringLiteral("VENDUTO IL 13/12/2026 A ROSSI MARIO - FATTURA N. 1/2026"));
+        QCOMPARE(form.soldLabel->text(), QStringLiteral("FATTURA N. 1/2026 DEL 13/12/2026 - A ROSSI MARIO"));
         QCOMPARE(form.stockDaysLabel->text(), QStringLiteral("RIMASTO IN STOCK 100 GIORNI"));
         const int row = rowOfPlate(form, QStringLiteral("FG652NY"));
-        QCOMPARE(form.vehicleList()->soldAt(row), Today);
+        QCOMPARE(form.vehicleList()->soldAt(row), SaleDay);
         QCOMPARE(form.vehicleGrid->model()->index(row, 1).data(Qt::ToolTipRole).toString(),
                  QStringLiteral("VENDUTO IL 13/12/2026"));
         QCOMPARE(form.vehicleGrid->model()->columnCount(), 3);
@@ -190,7 +192,7 @@ private slots:
         QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages, QStringList());
         QCOMPARE(stored(m_db, "VEICOLI", m_dealer.usedCar, u"NOTEE").toString(), QStringLiteral("CONSEGNATA"));
-        QCOMPARE(stored(m_db, "VEICOLI", m_dealer.usedCar, u"DVENDITA").toDate(), Today);
+        QCOMPARE(stored(m_db, "VEICOLI", m_dealer.usedCar, u"DVENDITA").toDate(), SaleDay);
     }
 
     // A window opened on the last minute of the year and used two days later dates and numbers
@@ -216,6 +218,99 @@ private slots:
         seam.messages.clear();
         QTest::mouseClick(second.saleButton, Qt::LeftButton);
         QCOMPARE(second.statusLabel->text(), QStringLiteral("VENDUTO: FATTURA N. 2 DEL 02/01/2027"));
+    }
+
+    // A price typed the Italian way is the amount it says: "." between the thousands. What will
+    // be invoiced shows before anything is stored; a text that is no amount is refused.
+    void priceTypedTheItalianWay_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qint64>("euros"); // 0: refused
+        QTest::newRow("thousands") << QStringLiteral("16.800") << QStringLiteral("16.800,00") << qint64(16800);
+        QTest::newRow("thousands and cents")
+            << QStringLiteral("16.800,5") << QStringLiteral("16.800,50") << qint64(16800);
+        QTest::newRow("plain") << QStringLiteral("9500") << QStringLiteral("9.500,00") << qint64(9500);
+        QTest::newRow("a point that groups nothing") << QStringLiteral("16.8") << QStringLiteral("16.8") << qint64(0);
+    }
+    void priceTypedTheItalianWay()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(qint64, euros);
+        open(DbBackend::Sqlite);
+        RecordingSeam seam;
+        SaleWindow sale(m_dealer.usedCar);
+        show(sale);
+        chooseBuyer(sale, QStringLiteral("rossi"));
+        sale.priceBox->setFocus();
+        sale.priceBox->selectAll();
+        QTest::keyClicks(sale.priceBox, typed);
+        QTest::keyClick(sale.priceBox, Qt::Key_Tab);
+        QCOMPARE(sale.priceBox->text(), shown);
+        QTest::mouseClick(sale.saleButton, Qt::LeftButton);
+        if (euros == 0) {
+            QCOMPARE(seam.messages, QStringList{QStringLiteral(
+                                        "LA FATTURA NON E' STATA EMESSA:\rIL PREZZO \"16.8\" NON E' UN IMPORTO: "
+                                        "scrivere il punto tra le migliaia e la virgola prima dei decimali (es. "
+                                        "16.800,00).")});
+            QCOMPARE(count(m_db, "FATTURE"), 0);
+            return;
+        }
+        QCOMPARE(stored(m_db, "FATTURE", 1, u"TOTALE").value<Amount>().units / Amount::Scale, euros);
+    }
+
+    // The vehicle form's price takes the thousands the same way.
+    void vehiclePriceTypedTheItalianWay()
+    {
+        open(DbBackend::Sqlite);
+        RecordingSeam seam;
+        VehicleForm form;
+        show(form);
+        search(form, QStringLiteral("FG652NY"));
+        form.priceBox->setFocus();
+        form.priceBox->selectAll();
+        QTest::keyClicks(form.priceBox, QStringLiteral("16.800"));
+        QTest::keyClick(form.priceBox, Qt::Key_Tab);
+        QCOMPARE(form.priceBox->text(), QStringLiteral("16.800,00"));
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        QCOMPARE(seam.messages, QStringList());
+        QCOMPARE(stored(m_db, "VEICOLI", m_dealer.usedCar, u"PREZZO").value<Amount>(), Amount{16800 * Amount::Scale});
+    }
+
+    // On a sold vehicle the keyboard rests on "FINE": a stray Enter prints nothing. The vehicle
+    // form's sold label keeps the invoice number whole, also beside a long buyer name.
+    void soldVehicleWindowAndLabel()
+    {
+        open(DbBackend::Sqlite);
+        m_db.exec(QStringLiteral("UPDATE CLIENTI SET RagioneSociale = 'AUTOTRASPORTI E LOGISTICA MERIDIONALE DAUNIA "
+                                 "SRL' WHERE PIVA = '09876543217'"));
+        RecordingSeam seam;
+        SaleRequest request;
+        request.vehicle = m_dealer.usedCar;
+        request.client = m_dealer.company;
+        request.date = SaleDay;
+        request.price = Amount{8500 * Amount::Scale};
+        request.treatment = VatTreatment::Margin;
+        request.payment = QStringLiteral("MP05");
+        QCOMPARE(RecordSale(m_db, request, Session().ArchivePath).kind, SaleOutcome::Done);
+        {
+            SaleWindow sale(m_dealer.usedCar);
+            show(sale);
+            QCOMPARE(QApplication::focusWidget(), sale.closeButton);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(m_viewer.opened, QStringList());
+        }
+        VehicleForm form;
+        show(form);
+        search(form, QStringLiteral("FG652NY"));
+        const QString label = form.soldLabel->text();
+        QVERIFY2(label.startsWith(QStringLiteral("FATTURA N. 1/2026 DEL 13/12/2026 - A AUTOTRASPORTI")),
+                 qPrintable(label));
+        QVERIFY(QFontMetrics(form.soldLabel->font()).horizontalAdvance(label) <=
+                form.soldLabel->contentsRect().width());
+        QCOMPARE(form.soldLabel->toolTip(), QStringLiteral("VENDUTO CON FATTURA N. 1/2026 DEL 13/12/2026 A "
+                                                           "AUTOTRASPORTI E LOGISTICA MERIDIONALE DAUNIA SRL"));
     }
 
     // A new car sold with VAT to a company: 22% split out of the price typed.
@@ -275,7 +370,7 @@ private slots:
         SaleRequest request;
         request.vehicle = m_dealer.usedCar;
         request.client = m_dealer.company;
-        request.date = Today;
+        request.date = SaleDay;
         request.price = Amount{8500 * Amount::Scale};
         request.treatment = VatTreatment::Margin;
         request.payment = QStringLiteral("MP05");

@@ -73,13 +73,6 @@ QStringList buyerLines(const InvoiceBuyer& b)
 
 } // namespace
 
-QString EuroText(Amount amount)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::DefaultNumberOptions); // with the thousands separators
-    return locale.toString(amount.toDouble(), 'f', 2);
-}
-
 bool PrintCourtesyCopy(const InvoiceDocument& document, const QString& xmlFileName)
 {
     const bool creditNote = document.kind == QLatin1String(CreditNoteKind);

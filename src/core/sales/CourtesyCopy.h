@@ -7,6 +7,3 @@
 // names the XML file that is the document in law. A step that fails is left out; false when no
 // file came of it.
 bool PrintCourtesyCopy(const InvoiceDocument& document, const QString& xmlFileName);
-
-// An amount as the documents show it: "8.500,00".
-QString EuroText(Amount amount);

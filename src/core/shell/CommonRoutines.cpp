@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -134,6 +135,23 @@ Amount AmountOf(const QVariant& value)
     return amountOfValue(value).value_or(Amount{});
 }
 
+std::optional<Amount> AmountOfText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    // The locale takes "16.8" as 168: a group of the thousands has three digits.
+    static const QRegularExpression italian(QStringLiteral("^[-+]?(\\d{1,3}(\\.\\d{3})+|\\d+)(,\\d+)?$"));
+    if (!italian.match(trimmed).hasMatch())
+        return std::nullopt;
+    return amountOfText(trimmed);
+}
+
+QString EuroText(Amount amount)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::DefaultNumberOptions); // with the thousands separators
+    return locale.toString(amount.toDouble(), 'f', 2);
+}
+
 QString AmountText(const QVariant& value)
 {
     if (AmountOf(value) == Amount{})
@@ -153,6 +171,13 @@ qint16 UpperCaseKey(qint16& keyCode)
 {
     if (keyCode >= u'a' && keyCode <= u'z')
         keyCode = qint16(keyCode - 32);
+    return keyCode;
+}
+
+qint16 FilterAmountKey(qint16& keyCode)
+{
+    if (keyCode > u'9')
+        keyCode = 0;
     return keyCode;
 }
 

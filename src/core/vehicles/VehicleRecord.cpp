@@ -208,6 +208,8 @@ VehicleSaveResult SaveVehicle(const DbConnection& connection, DbRecordset& vehic
     if (!adding && changed.isEmpty())
         return {VehicleSaveResult::Stored, std::nullopt, {}};
     const auto writes = [&](const char* name) { return adding || changed.contains(QLatin1String(name)); };
+    if (writes("PREZZO") && !TextOf(shown.price).isEmpty() && !AmountOfText(shown.price))
+        return {VehicleSaveResult::BadPrice, std::nullopt, {}};
 
     std::optional<DbError> failure = attempt([&] {
         DbTransaction transaction(connection);

@@ -18,6 +18,7 @@ struct VehicleSaveResult {
         Stored,
         EmptyPlate,     // nothing was written
         UnknownLookup,  // nothing was written: see unknownLookups
+        BadPrice,       // nothing was written: the price is not an amount ("16.8")
         DuplicatePlate, // the plate is in the table already
         NotStored,      // see error; DbCode::RowChanged when another workstation changed the row
     };

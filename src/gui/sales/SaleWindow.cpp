@@ -162,7 +162,7 @@ void SaleWindow::buildControls()
     caption("DATA:", Place::Date);
     priceBox = Controls::newTextBox(this, QStringLiteral("priceBox"), Place::Price, 15);
     priceBox->setAlignment(Qt::AlignRight);
-    installNumericFilter(priceBox);
+    installAmountBox(priceBox);
     caption("PREZZO (IVA INCL.):", Place::Price);
     vatBox = new QComboBox(this);
     vatBox->setObjectName(QStringLiteral("vatBox"));
@@ -225,6 +225,8 @@ void SaleWindow::ShowVehicle()
         vatBox->setCurrentIndex(vatBox->findData(VatTreatmentCode(document.treatment)));
         paymentBox->setCurrentIndex(paymentBox->findData(document.payment));
         m_buyer = m_invoice->client;
+        // A stray Enter closes the window rather than printing a copy.
+        closeButton->setFocus();
         // The XML is a legal document: when its file went missing it is written again.
         const QString path = QDir(Session().ArchivePath).filePath(m_invoice->fileName);
         if (!QFileInfo::exists(path)) {
@@ -322,7 +324,7 @@ void SaleWindow::AddClient()
 
 void SaleWindow::ShowAmounts()
 {
-    const Amount price = AmountOf(priceBox->text());
+    const Amount price = AmountOfText(priceBox->text()).value_or(Amount{});
     const auto treatment = VatTreatmentOf(vatBox->currentData().toString());
     if (price.units <= 0 || !IsCents(price) || !treatment) {
         amountsLabel->setText(QString());
@@ -343,11 +345,19 @@ void SaleWindow::IssueInvoice()
         m_offeredDay = Today();
         dateBox->setValue(m_offeredDay);
     }
+    const std::optional<Amount> price = AmountOfText(priceBox->text());
+    if (!price) {
+        Alert(QStringLiteral("LA FATTURA NON E' STATA EMESSA:\rIL PREZZO \"%1\" NON E' UN IMPORTO: scrivere il punto "
+                             "tra le migliaia e la virgola prima dei decimali (es. 16.800,00).")
+                  .arg(priceBox->text()));
+        priceBox->setFocus();
+        return;
+    }
     SaleRequest request;
     request.vehicle = m_key;
     request.client = m_buyer;
     request.date = dateBox->value();
-    request.price = AmountOf(priceBox->text());
+    request.price = *price;
     request.treatment = VatTreatmentOf(vatBox->currentData().toString()).value_or(VatTreatment::Ordinary22);
     request.payment = paymentBox->currentData().toString();
     ShowIssued(RecordSale(m_db, request, Session().ArchivePath), QStringLiteral("LA FATTURA"), QString());

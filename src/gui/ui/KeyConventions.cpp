@@ -138,6 +138,17 @@ void installNumericFilter(QWidget* box)
     new CharacterFilter(box, &FilterNumericKey);
 }
 
+void installAmountBox(QLineEdit* box)
+{
+    new CharacterFilter(box, &FilterAmountKey);
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box] {
+        if (!box->isModified())
+            return;
+        if (const std::optional<Amount> amount = AmountOfText(box->text()))
+            box->setText(EuroText(*amount));
+    });
+}
+
 void installSelectAllOnArrival(QWidget* box)
 {
     new SelectAllOnArrival(box);

@@ -21,6 +21,9 @@ void installEnterAsTab(QWidget* box);
 void installUpperCase(QWidget* box);
 // Typed characters pass FilterNumericKey: digits and the signs below "0" go in, "." as ",".
 void installNumericFilter(QWidget* box);
+// An amount box: typed characters pass FilterAmountKey, and an amount typed ("16.800") shows
+// formatted ("16.800,00") as the box is left, so that what will be stored is what is seen.
+void installAmountBox(QLineEdit* box);
 
 // The box (one line or several) selects its whole text whenever it gets the focus, also by a
 // click.

@@ -1,8 +1,7 @@
 #include "gui/vehicles/VehicleForm.h"
 
-#include "core/shell/Clock.h"
-
 #include "core/sales/Sale.h"
+#include "core/shell/Clock.h"
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
@@ -27,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,8 +218,9 @@ void VehicleForm::buildControls()
     horsePowerBox = static_cast<QLineEdit*>(boxes.value(QStringLiteral("Text3")));
     kilowattsBox = static_cast<QLineEdit*>(boxes.value(QStringLiteral("Text5")));
     priceBox = static_cast<QLineEdit*>(boxes.value(QStringLiteral("Text9")));
-    for (QLineEdit* box : {horsePowerBox, kilowattsBox, priceBox})
+    for (QLineEdit* box : {horsePowerBox, kilowattsBox})
         installNumericFilter(box);
+    installAmountBox(priceBox);
     installUpperCase(txtFields[1]);
     m_captions.insert(FieldName(&ShownVehicle::priceQuality), QStringLiteral("RAPP.PREZZO/QUALITA'"));
     m_captions.insert(FieldName(&ShownVehicle::rating), QStringLiteral("VALUTAZIONE"));
@@ -744,6 +745,11 @@ bool VehicleForm::SaveVehicle()
         Alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: MANCA LA TARGA.\rScrivere la targa e premere di nuovo "
                              "SALVA: i dati inseriti sono ancora nella scheda."));
         break;
+    case VehicleSaveResult::BadPrice:
+        Alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: IL PREZZO \"%1\" NON E' UN IMPORTO.\rScrivere il "
+                             "prezzo con il punto tra le migliaia e la virgola prima dei decimali (es. 16.800,00).")
+                  .arg(priceBox->text()));
+        break;
     case VehicleSaveResult::UnknownLookup: {
         QStringList named;
         for (int lookup : result.unknownLookups) {
@@ -976,6 +982,7 @@ void VehicleForm::ShowStockStatus()
 {
     stockDaysLabel->clear();
     soldLabel->clear();
+    soldLabel->setToolTip(QString());
     if (!m_vehicle.isOpen())
         return;
     QDate loaded;
@@ -990,7 +997,14 @@ void VehicleForm::ShowStockStatus()
         stockDaysLabel->setText(
             (sold.isValid() ? QStringLiteral("RIMASTO IN STOCK %1 GIORNI") : QStringLiteral("IN STOCK DA %1 GIORNI"))
                 .arg(*days));
-    if (sale)
-        soldLabel->setText(
-            QStringLiteral("VENDUTO IL %1 A %2 - FATTURA N. %3").arg(TextOf(sale->date), sale->buyer, sale->number));
+    if (!sale)
+        return;
+    // The number and the date always show; a buyer's name too long for the label is shortened,
+    // and the tooltip holds it whole.
+    const QString fixed = QStringLiteral("FATTURA N. %1 DEL %2 - A ").arg(sale->number, TextOf(sale->date));
+    const QFontMetrics metrics(soldLabel->font());
+    const int room = soldLabel->contentsRect().width() - metrics.horizontalAdvance(fixed);
+    soldLabel->setText(fixed + metrics.elidedText(sale->buyer, Qt::ElideRight, room));
+    soldLabel->setToolTip(
+        QStringLiteral("VENDUTO CON FATTURA N. %1 DEL %2 A %3").arg(sale->number, TextOf(sale->date), sale->buyer));
 }
