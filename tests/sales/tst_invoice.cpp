@@ -210,6 +210,21 @@ private slots:
         QCOMPARE(read->description, QStringLiteral("CITROËN C3 SECONDA RIGA"));
     }
 
+    // Texts that grow when written but stay within the format's limits, other alphabets spelt in
+    // Latin letters, and VAT on cash: accepted, and the XML is valid.
+    void textsAsWritten()
+    {
+        InvoiceDocument d = invoice(BuyerKind::Company, VatTreatment::Ordinary22, cents(100));
+        d.seller.taxRegime = QStringLiteral("RF17");
+        d.buyer.companyName = QString(26, u'€');
+        d.buyer.address = QStringLiteral("ул. Тверская 7");
+        QCOMPARE(InvoiceProblems(d.seller, d.buyer), QStringList());
+        const QByteArray xml = InvoiceXml(d);
+        VERIFY_INVOICE_XML(xml);
+        QVERIFY(xml.contains("<Indirizzo>ul. Tverskaya 7</Indirizzo>"));
+        QVERIFY(xml.contains("<EsigibilitaIVA>D</EsigibilitaIVA>"));
+    }
+
     // Each datum the exchange system needs, missing or wrong, is named; a complete document
     // has nothing to say.
     void problems_data()
@@ -230,7 +245,9 @@ private slots:
         row("dealer without address", company, "MANCA L'INDIRIZZO DELL'AZIENDA");
         row("dealer postal code of 4 digits", company, "IL CAP DELL'AZIENDA DEVE ESSERE DI 5 CIFRE");
         row("dealer province of 3 letters", company, "LA PROVINCIA DELL'AZIENDA DEVE ESSERE DI 2 LETTERE (ES. RM)");
-        row("dealer tax regime unknown", company, "IL REGIME FISCALE DELL'AZIENDA NON E' VALIDO");
+        row("dealer tax regime not written", company,
+            "IL REGIME FISCALE RF19 DELL'AZIENDA NON E' TRA QUELLI PER CUI IL PROGRAMMA EMETTE FATTURE (RF01, RF14, "
+            "RF17): sceglierlo nell'intestazione dell'azienda");
         row("private person without fiscal code", person,
             "MANCA IL CODICE FISCALE DELL'ACQUIRENTE (O LA PARTITA IVA, SE E' UN'AZIENDA)");
         row("fiscal code wrong", person, "IL CODICE FISCALE DELL'ACQUIRENTE NON E' VALIDO");
@@ -243,7 +260,21 @@ private slots:
         row("buyer province as a name", person, "LA PROVINCIA DELL'ACQUIRENTE DEVE ESSERE DI 2 LETTERE (ES. RM)");
         row("recipient code of 6 characters", company,
             "IL CODICE DESTINATARIO DELL'ACQUIRENTE DEVE ESSERE DI 7 CARATTERI (0000000 SE NON NE HA UNO)");
-        row("certified e-mail without domain", person, "LA PEC DELL'ACQUIRENTE NON E' UN INDIRIZZO VALIDO");
+        const char* pec =
+            "LA PEC DELL'ACQUIRENTE NON E' UN INDIRIZZO VALIDO (DA 7 A 256 CARATTERI, COME nome@dominio.it)";
+        row("certified e-mail without domain", person, pec);
+        row("certified e-mail of 6 characters", person, pec);
+        row("company name that grows when written", company,
+            "RAGIONE SOCIALE (DITTA) DELL'ACQUIRENTE: 90 CARATTERI COME VIENE SCRITTO NELLA FATTURA ELETTRONICA, "
+            "PIU' DEI 80 AMMESSI (\"EUREUREUREUREUREUREUREUREUREUREUREUREUREUREUREUREUREUREUREUREUREUREUREUREUREUREUR"
+            "EUREUREUR\")");
+        row("surname of another script", person,
+            "COGNOME DELL'ACQUIRENTE: CONTIENE SEGNI CHE LA FATTURA ELETTRONICA NON PUO' CONTENERE (\"??\")");
+        row("name of no-break spaces", person,
+            "NOME DELL'ACQUIRENTE: SOLO SPAZI O SEGNI CHE LA FATTURA ELETTRONICA NON PUO' CONTENERE");
+        row("company name of no-break spaces", company,
+            "RAGIONE SOCIALE (DITTA) DELL'ACQUIRENTE: SOLO SPAZI O SEGNI CHE LA FATTURA ELETTRONICA NON PUO' "
+            "CONTENERE");
     }
     void problems()
     {
@@ -259,7 +290,12 @@ private slots:
             {QStringLiteral("dealer without address"), [&] { s.address.clear(); }},
             {QStringLiteral("dealer postal code of 4 digits"), [&] { s.postalCode = QStringLiteral("7112"); }},
             {QStringLiteral("dealer province of 3 letters"), [&] { s.province = QStringLiteral("FGG"); }},
-            {QStringLiteral("dealer tax regime unknown"), [&] { s.taxRegime = QStringLiteral("RF03"); }},
+            {QStringLiteral("dealer tax regime not written"), [&] { s.taxRegime = QStringLiteral("RF19"); }},
+            {QStringLiteral("company name that grows when written"), [&] { b.companyName = QString(30, u'€'); }},
+            {QStringLiteral("name of no-break spaces"), [&] { b.firstName = QString(3, QChar(0xA0)); }},
+            {QStringLiteral("company name of no-break spaces"), [&] { b.companyName = QString(3, QChar(0xA0)); }},
+            {QStringLiteral("surname of another script"), [&] { b.surname = QStringLiteral("漢字"); }},
+            {QStringLiteral("certified e-mail of 6 characters"), [&] { b.pec = QStringLiteral("a@b.it"); }},
             {QStringLiteral("private person without fiscal code"), [&] { b.fiscalCode.clear(); }},
             {QStringLiteral("fiscal code wrong"), [&] { b.fiscalCode = QStringLiteral("RSSMRA70A01H501T"); }},
             {QStringLiteral("private person without first name"), [&] { b.firstName.clear(); }},

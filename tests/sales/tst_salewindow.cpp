@@ -532,14 +532,26 @@ private slots:
             CompanyHeaderForm stored;
             QCOMPARE(stored.taxRegimeCombo->currentData().toString(), QStringLiteral("RF01"));
             QVERIFY(!stored.privacyNoticeCheck->isChecked());
-            stored.taxRegimeCombo->setCurrentIndex(stored.taxRegimeCombo->findData(QStringLiteral("RF19")));
+            stored.taxRegimeCombo->setCurrentIndex(stored.taxRegimeCombo->findData(QStringLiteral("RF17")));
             QTest::mouseClick(stored.saveButton, Qt::LeftButton);
         }
         QSqlQuery header =
             m_db.exec(QStringLiteral("SELECT RegimeFiscale, PrivacyGDPR FROM ") + reference(m_db, "intesta"));
         QVERIFY(header.next());
-        QCOMPARE(header.value(0).toString(), QStringLiteral("RF19"));
+        QCOMPARE(header.value(0).toString(), QStringLiteral("RF17"));
         QVERIFY(header.isNull(1));
+        // Only the regimes the invoices are written right for are offered; a flat-rate regime
+        // stored by an earlier version shows as it is.
+        m_db.exec(QStringLiteral("UPDATE %1 SET RegimeFiscale = 'RF19'").arg(reference(m_db, "intesta")));
+        {
+            CompanyHeaderForm earlier;
+            QStringList offered;
+            for (int i = 0; i < earlier.taxRegimeCombo->count(); ++i)
+                offered << earlier.taxRegimeCombo->itemData(i).toString();
+            QCOMPARE(offered, (QStringList{QStringLiteral("RF01"), QStringLiteral("RF14"), QStringLiteral("RF17"),
+                                           QStringLiteral("RF19")}));
+            QCOMPARE(earlier.taxRegimeCombo->currentText(), QStringLiteral("RF19 - NON GESTITO PER LE FATTURE"));
+        }
 
         m_db.exec(QStringLiteral("DELETE FROM ") + reference(m_db, "intesta"));
         {

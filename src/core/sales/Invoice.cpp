@@ -17,26 +17,16 @@ const QString MarginNature = QStringLiteral("N5");
 const QString FullPayment = QStringLiteral("TP02");
 const QString Italy = QStringLiteral("IT");
 
+// The regimes whose invoices the program writes as the exchange system expects: a flat-rate
+// dealer (RF02, RF19) issues no invoice with VAT or under the margin scheme, and the others are
+// not a dealer's.
 constexpr InvoiceCode Regimes[] = {
     {"RF01", "ORDINARIO"},
-    {"RF02", "CONTRIBUENTI MINIMI"},
-    {"RF04", "AGRICOLTURA E PESCA"},
-    {"RF05", "VENDITA SALI E TABACCHI"},
-    {"RF06", "COMMERCIO FIAMMIFERI"},
-    {"RF07", "EDITORIA"},
-    {"RF08", "SERVIZI TELEFONIA PUBBLICA"},
-    {"RF09", "DOCUMENTI DI TRASPORTO E SOSTA"},
-    {"RF10", "INTRATTENIMENTI E GIOCHI"},
-    {"RF11", "AGENZIE VIAGGI E TURISMO"},
-    {"RF12", "AGRITURISMO"},
-    {"RF13", "VENDITE A DOMICILIO"},
-    {"RF14", "RIVENDITA BENI USATI"},
-    {"RF15", "VENDITE ALL'ASTA"},
-    {"RF16", "IVA PER CASSA P.A."},
-    {"RF17", "IVA PER CASSA"},
-    {"RF18", "ALTRO"},
-    {"RF19", "FORFETTARIO"},
+    {"RF14", "BENI USATI (ART. 36 D.L. 41/1995)"},
+    {"RF17", "IVA PER CASSA (ART. 32-BIS D.L. 83/2012)"},
 };
+// VAT on cash: the tax is due when the price is paid.
+const QString CashVatRegime = QStringLiteral("RF17");
 
 constexpr InvoiceCode Payments[] = {
     {"MP05", "BONIFICO"},          {"MP01", "CONTANTI"},           {"MP02", "ASSEGNO"},
@@ -113,7 +103,7 @@ void writeHeader(Writer& w, const InvoiceDocument& d)
                     w.fiscalId(QStringLiteral("IdFiscaleIVA"), buyer.vatNumber);
                 w.optional(QStringLiteral("CodiceFiscale"), buyer.fiscalCode);
                 w.element(QStringLiteral("Anagrafica"), [&] {
-                    if (buyer.kind != BuyerKind::Private && !buyer.companyName.isEmpty()) {
+                    if (buyer.kind != BuyerKind::Private && !InvoiceText(buyer.companyName).isEmpty()) {
                         w.text(QStringLiteral("Denominazione"), InvoiceText(buyer.companyName));
                     } else {
                         w.text(QStringLiteral("Nome"), InvoiceText(buyer.firstName));
@@ -168,7 +158,8 @@ void writeBody(Writer& w, const InvoiceDocument& d)
                 if (margin)
                     w.text(QStringLiteral("RiferimentoNormativo"), MarginSchemeReference());
                 else
-                    w.text(QStringLiteral("EsigibilitaIVA"), QStringLiteral("I"));
+                    w.text(QStringLiteral("EsigibilitaIVA"),
+                           d.seller.taxRegime == CashVatRegime ? QStringLiteral("D") : QStringLiteral("I"));
             });
         });
         if (!d.payment.isEmpty())

@@ -90,7 +90,7 @@ struct InvoiceCode {
     const char* code;
     const char* caption;
 };
-// The tax regimes of a seller; RF01 (ordinary) first.
+// The tax regimes of a seller the program writes invoices for; RF01 (ordinary) first.
 std::span<const InvoiceCode> TaxRegimes();
 // The payment methods a dealer is paid by.
 std::span<const InvoiceCode> PaymentMethods();

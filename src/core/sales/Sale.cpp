@@ -330,7 +330,10 @@ SaleOutcome RecordCreditNote(const DbConnection& connection, const QVariant& inv
         d.vehicle = invoice->vehicle;
         d.client = invoice->client;
         d.reverses = invoice->key;
-        d.problems = SellerProblems(document.seller) + SaleProblems(document.amounts.total, date, Today());
+        // The buyer as the invoice wrote it: an invoice stored before the checks judged the texts as
+        // written is not copied into an invalid credit note.
+        d.problems =
+            InvoiceProblems(document.seller, document.buyer) + SaleProblems(document.amounts.total, date, Today());
         if (date.isValid() && date < original.date)
             d.problems << QStringLiteral("LA NOTA DI CREDITO NON PUO' AVERE UNA DATA PRECEDENTE ALLA FATTURA (%1)")
                               .arg(shortDate(original.date));

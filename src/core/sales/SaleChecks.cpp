@@ -8,6 +8,13 @@ namespace {
 
 // The largest amount the format writes: eleven digits before the decimal point.
 constexpr qint64 LargestCents = 99'999'999'999'99;
+// The format's limits on the texts, as written: names of a company, of a person, the rest.
+constexpr int NameLimit = 80;
+constexpr int PersonLimit = 60;
+constexpr int TextLimit = 60;
+// A certified e-mail address: from 7 to 256 characters.
+constexpr int PecShortest = 7;
+constexpr int PecLongest = 256;
 
 bool matches(const QString& text, const char* pattern)
 {
@@ -24,14 +31,39 @@ bool isFiscalCode(const QString& text)
     return matches(text, "[A-Z0-9]{11}|[A-Z0-9]{16}") && FiscalCodeWarning(text).isEmpty();
 }
 
+// A text as the XML writes it (InvoiceText): missing when nothing of it is left, too long past
+// the format's limit. article and box name the box it is typed in ("LA ", "RAGIONE SOCIALE"),
+// whose whose it is ("DELL'ACQUIRENTE").
+void checkWritten(QStringList& problems, const QString& text, int limit, const char* article, const char* box,
+                  const QString& whose)
+{
+    const QString written = InvoiceText(text);
+    const QString named = QLatin1String(box) + u' ' + whose;
+    if (written.isEmpty()) {
+        problems << (text.isEmpty() ? QStringLiteral("MANCA ") + QLatin1String(article) + named
+                                    : named + QStringLiteral(": SOLO SPAZI O SEGNI CHE LA FATTURA ELETTRONICA NON "
+                                                             "PUO' CONTENERE"));
+        return;
+    }
+    // A letter of a script the table does not spell is written "?".
+    if (written.count(u'?') > text.count(u'?'))
+        problems << QStringLiteral("%1: CONTIENE SEGNI CHE LA FATTURA ELETTRONICA NON PUO' CONTENERE (\"%2\")")
+                        .arg(named, written);
+    if (written.size() > limit)
+        problems << QStringLiteral("%1: %2 CARATTERI COME VIENE SCRITTO NELLA FATTURA ELETTRONICA, PIU' DEI %3 "
+                                   "AMMESSI (\"%4\")")
+                        .arg(named)
+                        .arg(written.size())
+                        .arg(limit)
+                        .arg(written);
+}
+
 // The checks an address takes; whose is "DELL'AZIENDA" or "DELL'ACQUIRENTE".
 void checkAddress(QStringList& problems, const QString& whose, const QString& address, const QString& postalCode,
                   const QString& town, const QString& province)
 {
-    if (address.isEmpty())
-        problems << QStringLiteral("MANCA L'INDIRIZZO %1").arg(whose);
-    if (town.isEmpty())
-        problems << QStringLiteral("MANCA IL COMUNE %1").arg(whose);
+    checkWritten(problems, address, TextLimit, "L'", "INDIRIZZO", whose);
+    checkWritten(problems, town, TextLimit, "IL ", "COMUNE", whose);
     if (!matches(postalCode, "[0-9]{5}"))
         problems << QStringLiteral("IL CAP %1 DEVE ESSERE DI 5 CIFRE").arg(whose);
     if (!matches(province, "[A-Z]{2}"))
@@ -44,8 +76,7 @@ QStringList SellerProblems(const InvoiceSeller& seller)
 {
     const QString whose = QStringLiteral("DELL'AZIENDA");
     QStringList problems;
-    if (seller.name.isEmpty())
-        problems << QStringLiteral("MANCA LA RAGIONE SOCIALE DELL'AZIENDA");
+    checkWritten(problems, seller.name, NameLimit, "LA ", "RAGIONE SOCIALE", whose);
     if (seller.vatNumber.isEmpty())
         problems << QStringLiteral("MANCA LA PARTITA IVA DELL'AZIENDA");
     else if (!isVatNumber(seller.vatNumber))
@@ -54,7 +85,9 @@ QStringList SellerProblems(const InvoiceSeller& seller)
         problems << QStringLiteral("IL CODICE FISCALE DELL'AZIENDA NON E' VALIDO");
     checkAddress(problems, whose, seller.address, seller.postalCode, seller.town, seller.province);
     if (CaptionOf(TaxRegimes(), seller.taxRegime) == seller.taxRegime)
-        problems << QStringLiteral("IL REGIME FISCALE DELL'AZIENDA NON E' VALIDO");
+        problems << QStringLiteral("IL REGIME FISCALE %1 DELL'AZIENDA NON E' TRA QUELLI PER CUI IL PROGRAMMA EMETTE "
+                                   "FATTURE (RF01, RF14, RF17): sceglierlo nell'intestazione dell'azienda")
+                        .arg(seller.taxRegime);
     return problems;
 }
 
@@ -72,21 +105,26 @@ QStringList InvoiceProblems(const InvoiceSeller& seller, const InvoiceBuyer& buy
     }
     if (!buyer.fiscalCode.isEmpty() && !isFiscalCode(buyer.fiscalCode))
         problems << QStringLiteral("IL CODICE FISCALE DELL'ACQUIRENTE NON E' VALIDO");
-    if (buyer.kind == BuyerKind::Company && buyer.companyName.isEmpty())
-        problems << QStringLiteral("MANCA LA RAGIONE SOCIALE (DITTA) DELL'ACQUIRENTE");
-    // A person is named by name and surname, a sole trader too when it has no company name.
-    if (buyer.kind == BuyerKind::Private || (buyer.kind == BuyerKind::SoleTrader && buyer.companyName.isEmpty())) {
-        if (buyer.surname.isEmpty())
-            problems << QStringLiteral("MANCA IL COGNOME DELL'ACQUIRENTE");
-        if (buyer.firstName.isEmpty())
-            problems << QStringLiteral("MANCA IL NOME DELL'ACQUIRENTE");
+    // A company is named by its company name; a person by name and surname, a sole trader too
+    // when it has no company name. The XML takes the company name whenever there is one.
+    const bool byCompanyName = buyer.kind != BuyerKind::Private && !InvoiceText(buyer.companyName).isEmpty();
+    if (buyer.kind == BuyerKind::Company || byCompanyName) {
+        checkWritten(problems, buyer.companyName, NameLimit, "LA ", "RAGIONE SOCIALE (DITTA)", whose);
+    } else {
+        checkWritten(problems, buyer.surname, PersonLimit, "IL ", "COGNOME", whose);
+        checkWritten(problems, buyer.firstName, PersonLimit, "IL ", "NOME", whose);
     }
     checkAddress(problems, whose, buyer.address, buyer.postalCode, buyer.town, buyer.province);
     if (!matches(buyer.recipientCode, "[A-Z0-9]{7}"))
         problems << QStringLiteral(
             "IL CODICE DESTINATARIO DELL'ACQUIRENTE DEVE ESSERE DI 7 CARATTERI (0000000 SE NON NE HA UNO)");
-    if (!buyer.pec.isEmpty() && !matches(buyer.pec, "[^@\\s]+@[^@\\s]+\\.[^@\\s]+"))
-        problems << QStringLiteral("LA PEC DELL'ACQUIRENTE NON E' UN INDIRIZZO VALIDO");
+    if (!buyer.pec.isEmpty() &&
+        (!matches(buyer.pec, "[^@\\s]+@[^@\\s]+\\.[^@\\s]+") || buyer.pec.size() < PecShortest ||
+         buyer.pec.size() > PecLongest || InvoiceText(buyer.pec) != buyer.pec))
+        problems << QStringLiteral("LA PEC DELL'ACQUIRENTE NON E' UN INDIRIZZO VALIDO (DA %1 A %2 CARATTERI, COME "
+                                   "nome@dominio.it)")
+                        .arg(PecShortest)
+                        .arg(PecLongest);
     return problems;
 }
 

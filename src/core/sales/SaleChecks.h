@@ -7,7 +7,9 @@
 
 // What the exchange system would refuse in an invoice, checked before anything is stored: one
 // message in Italian for each datum that is missing or wrong, naming where to complete it.
-// Empty when the document may be sent.
+// Texts are judged as the XML writes them (InvoiceText): a name that grows past the format's
+// limit ("€" is "EUR") or vanishes (no-break spaces) is refused. Empty when the document may be
+// sent.
 
 // The dealer and the buyer of a document.
 QStringList InvoiceProblems(const InvoiceSeller& seller, const InvoiceBuyer& buyer);

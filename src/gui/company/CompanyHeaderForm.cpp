@@ -223,6 +223,11 @@ void CompanyHeaderForm::ShowValues(const ShownHeader& shown)
     for (const auto& [box, value] : m_boxes)
         Controls::setTextOf(box, shown.*value);
     // A header not stored yet starts with the ordinary regime and the current privacy notice.
+    // A regime stored by an earlier version that the program no longer invoices under shows as
+    // it is, so that no save changes it unseen; the sale names it.
+    if (!shown.taxRegime.isEmpty() && taxRegimeCombo->findData(shown.taxRegime) < 0)
+        taxRegimeCombo->addItem(QStringLiteral("%1 - NON GESTITO PER LE FATTURE").arg(shown.taxRegime),
+                                shown.taxRegime);
     taxRegimeCombo->setCurrentIndex(std::max(taxRegimeCombo->findData(shown.taxRegime), 0));
     privacyNoticeCheck->setChecked(shown.privacyNotice);
 }
