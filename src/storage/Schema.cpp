@@ -82,7 +82,8 @@ constexpr IndexDef agendaIndexes[] = {{"agenda_data", "DATA"}};
 
 // RegimeFiscale: the dealer's tax regime on its invoices (RF01 when empty). PrivacyGDPR: the
 // privacy form it prints, 1 the notice under Regulation (EU) 2016/679, Null or 0 the form of
-// earlier versions.
+// earlier versions. AnnoIvaChiuso: the last year whose VAT returns are closed; no document is
+// dated in it or before.
 constexpr ColumnDef headerColumns[] = {
     {"Intesta", K::Text, 50},
     {"Titol", K::Text, 30},
@@ -109,15 +110,21 @@ constexpr ColumnDef headerColumns[] = {
     {"ArcPath", K::Text},
     {"RegimeFiscale", K::Text, 4, 3},
     {"PrivacyGDPR", K::Flag, 0, 3},
+    {"AnnoIvaChiuso", K::Integer, 0, 4},
 };
 
-// The invoices (TD01) and credit notes (TD04) the dealer issued. A row is written once and
-// never changed: a credit note reverses an invoice by naming it in ID_RIF, once.
+// The invoices (TD01) and credit notes (TD04) the dealer issued. A document keeps its number
+// and date for ever: a credit note reverses an invoice by naming it in ID_RIF, once. Its file
+// (PROGRESSIVO, NOMEFILE, XML) changes only when the exchange system rejected it and it is sent
+// again, the rejected file kept in SCARTI. STATO: what the exchange system's last receipt said
+// of it (Null: no receipt yet). RILETTA: 1 for a document read back from the document folder,
+// which the database did not know (a backup restored).
 constexpr ColumnDef invoiceColumns[] = {
     {"TIPO", K::Text, 4},        {"ANNO", K::Integer},       {"NUMERO", K::Integer},    {"DATA", K::Date},
     {"PROGRESSIVO", K::Integer}, {"NOMEFILE", K::Text, 50},  {"ID_CNT", K::Integer},    {"ID_CLIENTE", K::Integer},
     {"CLIENTE", K::Text, 200},   {"REGIMEIVA", K::Text, 10}, {"PAGAMENTO", K::Text, 4}, {"TOTALE", K::Amount},
     {"IMPONIBILE", K::Amount},   {"IMPOSTA", K::Amount},     {"ID_RIF", K::Integer},    {"XML", K::Text},
+    {"STATO", K::Text, 20, 4},   {"RILETTA", K::Flag, 0, 4},
 };
 // Numbers run from 1 each year for each kind of document, none twice; the file progressive
 // is never used twice.
@@ -126,7 +133,39 @@ constexpr IndexDef invoiceIndexes[] = {
     {"fatture_progressivo", "PROGRESSIVO", true},
     {"fatture_id_rif", "ID_RIF", true},
     {"fatture_id_cnt", "ID_CNT"},
+    {"fatture_anno_data", "ANNO, DATA", false, 4},
 };
+
+// The exchange system's receipts of the documents' files: delivered (RC), rejected (NS, with
+// its error codes and texts in ERRORI), not delivered to the recipient (MC). NOMEFILE is the
+// receipt's own file name, imported once; FILEFATTURA the document file it speaks of.
+constexpr ColumnDef receiptColumns[] = {
+    {"ID_FATTURA", K::Integer}, {"TIPO", K::Text, 2}, {"NOMEFILE", K::Text, 100}, {"FILEFATTURA", K::Text, 50},
+    {"DATA", K::Date},          {"ERRORI", K::Text},  {"XML", K::Text},
+};
+constexpr IndexDef receiptIndexes[] = {
+    {"ricevute_nomefile", "NOMEFILE", true, 4},
+    {"ricevute_id_fattura", "ID_FATTURA", false, 4},
+};
+
+// The files of documents the exchange system rejected and that were sent again: kept as they
+// were, their progressive never used again.
+constexpr ColumnDef rejectedColumns[] = {
+    {"ID_FATTURA", K::Integer},
+    {"PROGRESSIVO", K::Integer},
+    {"NOMEFILE", K::Text, 50},
+    {"XML", K::Text},
+};
+constexpr IndexDef rejectedIndexes[] = {{"scarti_progressivo", "PROGRESSIVO", true, 4}};
+
+// A dealer coming from other software in the middle of a year: the first invoice number and
+// file progressive of that year, set before its first document.
+constexpr ColumnDef yearStartColumns[] = {
+    {"ANNO", K::Integer},
+    {"NUMERO", K::Integer},
+    {"PROGRESSIVO", K::Integer},
+};
+constexpr IndexDef yearStartIndexes[] = {{"inizioanno_anno", "ANNO", true, 4}};
 
 const TableDef accountTableDef{"user", Schema::HiddenKeyColumn, userColumns, userIndexes};
 
@@ -145,6 +184,9 @@ const std::array dealerTableDefs{
     TableDef{"AGENDA", "ID", agendaColumns, agendaIndexes},
     TableDef{"intesta", Schema::HiddenKeyColumn, headerColumns},
     TableDef{"FATTURE", "ID", invoiceColumns, invoiceIndexes, 3},
+    TableDef{"RICEVUTE", "ID", receiptColumns, receiptIndexes, 4},
+    TableDef{"SCARTI", "ID", rejectedColumns, rejectedIndexes, 4},
+    TableDef{"INIZIOANNO", "ID", yearStartColumns, yearStartIndexes, 4},
 };
 
 } // namespace
@@ -198,6 +240,12 @@ const TableDef* findTable(QStringView name)
 QString tableReference(DbBackend backend, const QString& table)
 {
     return SqlDialect::tableReference(backend, table);
+}
+
+QString byteLength(DbBackend backend, const QString& column)
+{
+    return backend == DbBackend::Sqlite ? QStringLiteral("length(CAST(%1 AS BLOB))").arg(column)
+                                        : QStringLiteral("octet_length(%1)").arg(column);
 }
 
 bool hasAt(const ColumnDef& column, int version)

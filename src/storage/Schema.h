@@ -47,7 +47,9 @@ namespace Schema {
 // Version 2: plates unique without regard to letter case, user names unique.
 // Version 3: the invoices, the sold mark of a vehicle, the client's invoice address, the
 // dealer's tax regime and privacy form.
-inline constexpr int Version = 3;
+// Version 4: the documents' state and receipts, the rejected files sent again, the first
+// numbers of a year, the closed VAT year, the documents read back from the folder.
+inline constexpr int Version = 4;
 // Column every table carries so that an update can tell whether its row changed meanwhile.
 inline constexpr char RowVersionColumn[] = "VER_RIGA";
 // Key of the tables whose rows the program never numbers itself.
@@ -77,4 +79,6 @@ bool hasAt(const ColumnDef& column, int version);
 bool hasAt(const IndexDef& index, int version);
 // The table name as the statements of the given backend must spell it.
 QString tableReference(DbBackend backend, const QString& table);
+// The length in bytes of a text column's value, as a statement of the backend asks for it.
+QString byteLength(DbBackend backend, const QString& column);
 } // namespace Schema

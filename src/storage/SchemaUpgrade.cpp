@@ -113,6 +113,9 @@ StoredSchema readStoredSchema(const DbConnection& connection)
     while (objects.next())
         (objects.value(0).toString() == QLatin1String("view") ? stored.views : stored.triggers)
             << objects.value(1).toString().toLower();
+    QSqlQuery indexes = connection.exec(catalog.indexes);
+    while (indexes.next())
+        stored.indexes.insert(indexes.value(0).toString().toLower(), indexes.value(1).toInt() != 0);
     if (stored.tables.contains(QString::fromLatin1(Schema::VersionTable).toLower()))
         stored.version = storedVersion(connection, false);
     return stored;
@@ -154,6 +157,19 @@ QStringList schemaDifferences(const StoredSchema& stored, DatabaseKind kind)
     for (auto table = stored.tables.cbegin(); table != stored.tables.cend(); ++table)
         if (!expected.contains(table.key()))
             differences << QStringLiteral("table %1 is not one of the program's").arg(table.key());
+    for (const TableDef& table : Schema::tables(kind)) {
+        if (table.since > stored.version)
+            continue;
+        for (const IndexDef& index : table.indexes) {
+            if (!Schema::hasAt(index, stored.version))
+                continue;
+            const QString name = QString::fromLatin1(index.name).toLower();
+            if (!stored.indexes.contains(name))
+                differences << QStringLiteral("index %1 is missing").arg(name);
+            else if (index.unique && !stored.indexes.value(name))
+                differences << QStringLiteral("index %1 is not unique").arg(name);
+        }
+    }
     for (const QString& trigger : stored.triggers)
         differences << QStringLiteral("it holds a trigger, %1").arg(trigger);
     for (const QString& view : stored.views)

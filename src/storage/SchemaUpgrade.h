@@ -20,10 +20,12 @@ struct StoredSchema {
     QMap<QString, QStringList> tables;
     QStringList triggers;
     QStringList views;
+    QMap<QString, bool> indexes; // name, unique
 };
 StoredSchema readStoredSchema(const DbConnection& connection);
 
 // How a database differs from what the program makes for that kind of database at the stored
-// version: tables and columns missing or not the program's, triggers, views, a version newer
-// than the program's. Empty when it is one the program can open (and upgrade).
+// version: tables and columns missing or not the program's, indexes missing or no longer
+// unique (a backup whose unique indexes were dropped would let a number be issued twice),
+// triggers, views, a version newer than the program's. Empty when it is one the program can open (and upgrade).
 QStringList schemaDifferences(const StoredSchema& stored, DatabaseKind kind);

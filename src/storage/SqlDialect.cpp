@@ -118,7 +118,9 @@ Catalog catalog(DbBackend backend)
         // SQLite's own tables (the key sequences, statistics) are not the database's.
         return {QStringLiteral("SELECT m.name, c.name FROM sqlite_master m, pragma_table_info(m.name) c WHERE "
                                "m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
-                QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view')")};
+                QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view')"),
+                QStringLiteral("SELECT i.name, i.\"unique\" FROM sqlite_master m, pragma_index_list(m.name) i WHERE "
+                               "m.type = 'table' AND i.origin = 'c'")};
     }
     // Every schema but the server's own: a table of another schema may stand in front of the
     // program's, which live in "public", on the search path.
@@ -126,15 +128,21 @@ Catalog catalog(DbBackend backend)
                                         "LIKE 'pg\\_toast%' AND n.nspname NOT LIKE 'pg\\_temp%'");
     const QString name =
         QStringLiteral("CASE WHEN n.nspname = 'public' THEN c.relname ELSE n.nspname || '.' || c.relname END");
-    return {QStringLiteral("SELECT %1, a.attname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                           "JOIN pg_attribute a ON a.attrelid = c.oid WHERE c.relkind IN ('r', 'p', 'f') AND "
-                           "a.attnum > 0 AND NOT a.attisdropped AND %2")
-                .arg(name, ours),
-            QStringLiteral("SELECT 'trigger', t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN "
-                           "pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal AND %1 UNION ALL "
-                           "SELECT 'view', %2 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
-                           "c.relkind IN ('v', 'm') AND %1")
-                .arg(ours, name)};
+    return {
+        QStringLiteral("SELECT %1, a.attname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "JOIN pg_attribute a ON a.attrelid = c.oid WHERE c.relkind IN ('r', 'p', 'f') AND "
+                       "a.attnum > 0 AND NOT a.attisdropped AND %2")
+            .arg(name, ours),
+        QStringLiteral("SELECT 'trigger', t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN "
+                       "pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal AND %1 UNION ALL "
+                       "SELECT 'view', %2 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                       "c.relkind IN ('v', 'm') AND %1")
+            .arg(ours, name),
+        // The indexes the program made, not those of the keys.
+        QStringLiteral("SELECT c.relname, CASE WHEN x.indisunique THEN 1 ELSE 0 END FROM pg_index x JOIN pg_class c "
+                       "ON c.oid = x.indexrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE NOT "
+                       "x.indisprimary AND %1")
+            .arg(ours)};
 }
 
 } // namespace SqlDialect

@@ -40,6 +40,8 @@ QString lockForUpdate(DbBackend backend);
 struct Catalog {
     QString columns;
     QString triggersAndViews;
+    // Each index a table of the program's has: its name and 1 when it is unique.
+    QString indexes;
 };
 Catalog catalog(DbBackend backend);
 

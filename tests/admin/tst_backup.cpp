@@ -303,6 +303,14 @@ private slots:
             newRow(b, "a column added")
                 << QStringList{QStringLiteral("ALTER TABLE %1 ADD COLUMN extra integer").arg(table("VEICOLI"))}
                 << QStringLiteral("column veicoli.extra is not one of the program's");
+            // A number, a progressive or a plate the database would then take twice.
+            newRow(b, "the unique index of the invoice numbers dropped")
+                << QStringList{QStringLiteral("DROP INDEX fatture_numero")}
+                << QStringLiteral("index fatture_numero is missing");
+            newRow(b, "the unique index of the plates made plain")
+                << QStringList{QStringLiteral("DROP INDEX veicoli_targa"),
+                               QStringLiteral("CREATE INDEX veicoli_targa ON %1 (upper(TARGA))").arg(table("VEICOLI"))}
+                << QStringLiteral("index veicoli_targa is not unique");
             newRow(b, "a trigger")
                 << (b == DbBackend::Sqlite
                         ? QStringList{QStringLiteral("CREATE TRIGGER svuota AFTER INSERT ON \"VEICOLI\" BEGIN "

@@ -2,6 +2,8 @@
 #include "PgFaultProxy.h"
 #include "SaleFixture.h"
 #include "TestClock.h"
+#include "core/sales/DocumentFiles.h"
+#include "core/sales/DocumentYear.h"
 #include "core/sales/Sale.h"
 #include "core/shell/DemoData.h"
 #include "storage/DbAdmin.h"
@@ -15,6 +17,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace SaleFixture;
 using Cut = PgFaultProxy::Cut;
@@ -79,6 +83,7 @@ class SaleTest final : public QObject {
         m_name = TestDatabases::createFresh(backend);
         m_db = connectTo(TestDatabases::server(backend), m_name);
         m_dealer = seed(m_db, SaleDay);
+        m_clock.set(QDateTime(SaleDay, QTime(12, 0)));
         m_folder = std::make_unique<QTemporaryDir>();
     }
 
@@ -99,7 +104,9 @@ class SaleTest final : public QObject {
                      const QDate& today = SaleDay)
     {
         m_clock.set(QDateTime(today, QTime(12, 0)));
-        return RecordSale(m_db, request(vehicle, client, date), folder());
+        SaleRequest r = request(vehicle, client, date);
+        r.otherYear = date.year() != today.year();
+        return RecordSale(m_db, r, folder());
     }
 
     // Nothing of a sale is stored: no document, the vehicle in stock, no file.
@@ -222,8 +229,9 @@ private slots:
         verifyNothingStored(m_dealer.usedCar);
     }
 
-    // A file of the document's name is never written over, and a folder that cannot be
-    // written stops the sale before anything is stored.
+    // A file of the dealer's in the folder that is no document keeps its progressive from being
+    // used, and is never written over; a folder that cannot be written stops the sale before
+    // anything is stored.
     void documentFolder()
     {
         open(DbBackend::Sqlite);
@@ -232,17 +240,48 @@ private slots:
         taken.write("già emessa");
         taken.close();
         SaleOutcome outcome = sell(m_dealer.usedCar, m_dealer.privateClient);
-        QCOMPARE(outcome.kind, SaleOutcome::Refused);
-        QVERIFY(outcome.problems.first().startsWith(QStringLiteral("NELLA CARTELLA DEI DOCUMENTI C'E' GIA' IL FILE")));
+        QCOMPARE(outcome.kind, SaleOutcome::Done);
+        QCOMPARE(outcome.document.progressive, QStringLiteral("00002"));
+        QCOMPARE(outcome.problems, QStringList{QStringLiteral("IT02456780713_00001.xml: NON E' UN DOCUMENTO LEGGIBILE; "
+                                                              "IL SUO PROGRESSIVO NON SARA' USATO")});
         QCOMPARE(fileBytes(taken.fileName()), QByteArray("già emessa"));
-        QCOMPARE(count(m_db, "FATTURE"), 0);
 
-        outcome = RecordSale(m_db, request(m_dealer.usedCar, m_dealer.privateClient),
+        outcome = RecordSale(m_db, request(m_dealer.newCar, m_dealer.privateClient),
                              m_folder->filePath(QStringLiteral("manca/")));
         QCOMPARE(outcome.kind, SaleOutcome::Refused);
         QVERIFY(
             outcome.problems.first().startsWith(QStringLiteral("IMPOSSIBILE SCRIVERE IL DOCUMENTO NELLA CARTELLA")));
-        QCOMPARE(count(m_db, "FATTURE"), 0);
+        QCOMPARE(count(m_db, "FATTURE"), 1);
+    }
+
+    // The XML reaches the disk whole before the sale is stored: a disk that takes no more (the
+    // file size limit stands in for a full disk) stores nothing and leaves no file. The server
+    // is PostgreSQL, whose files the limit does not touch.
+    void fullDiskStoresNothing()
+    {
+        if (!TestDatabases::backends().contains(DbBackend::Postgres))
+            QSKIP("needs the PostgreSQL server named by VELTRIS_TEST_PG");
+        open(DbBackend::Postgres);
+        const SaleOutcome outcome = [&] {
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit before{};
+            getrlimit(RLIMIT_FSIZE, &before);
+            rlimit small = before;
+            small.rlim_cur = 1000;
+            setrlimit(RLIMIT_FSIZE, &small);
+            const SaleOutcome sale = sell(m_dealer.usedCar, m_dealer.privateClient);
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, previous);
+            return sale;
+        }();
+        QCOMPARE(outcome.kind, SaleOutcome::Refused);
+        QVERIFY2(outcome.problems.first().startsWith(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE \"") +
+                                                     m_folder->filePath(QStringLiteral("IT02456780713_00001.xml"))),
+                 qPrintable(outcome.problems.join(u'\n')));
+        QVERIFY(outcome.problems.first().endsWith(
+            QStringLiteral("NULLA E' STATO REGISTRATO, IL DOCUMENTO NON E' STATO EMESSO")));
+        verifyNothingStored(m_dealer.usedCar);
+        QCOMPARE(documentFiles(m_folder->path()), QStringList());
     }
 
     // A credit note reverses the invoice once, refers to it, and the vehicle returns to stock;
@@ -290,17 +329,148 @@ private slots:
         QCOMPARE(sell(m_dealer.usedCar, m_dealer.company).document.number, QStringLiteral("2"));
     }
 
-    // A document file lost from the folder is written again from the stored XML.
-    void lostFileIsWrittenAgain()
+    // The check at start: an invoice and its credit note whose files were lost (a crash before
+    // their names, a folder cleaned) and a file cut short are written again from the database;
+    // a different file under a document's name is reported and left as it is.
+    void documentFilesCheckedAtStart_data() { perBackend(); }
+    void documentFilesCheckedAtStart()
+    {
+        QFETCH(DbBackend, backend);
+        open(backend);
+        const SaleOutcome sale = sell(m_dealer.usedCar, m_dealer.privateClient);
+        const SaleOutcome note = RecordCreditNote(m_db, sale.key, SaleDay, folder());
+        const SaleOutcome other = sell(m_dealer.newCar, m_dealer.company);
+        const QByteArray saleXml = fileBytes(sale.file);
+        const QByteArray noteXml = fileBytes(note.file);
+        QCOMPARE(CheckDocumentFiles(m_db, folder()), QStringList());
+
+        QVERIFY(QFile::remove(sale.file));
+        QVERIFY(QFile::remove(note.file));
+        QFile::resize(other.file, 0);
+        QStringList said = CheckDocumentFiles(m_db, folder());
+        QCOMPARE(said.size(), 4);
+        QVERIFY(said[0].startsWith(QStringLiteral("I FILE XML DI QUESTI DOCUMENTI MANCAVANO O ERANO INCOMPLETI")));
+        QCOMPARE(said[1], QStringLiteral("FATTURA N. 1 DEL 13/12/2026 (IT02456780713_00001.xml)"));
+        QCOMPARE(said[2], QStringLiteral("NOTA DI CREDITO N. 1/NC DEL 13/12/2026 (IT02456780713_00002.xml)"));
+        QCOMPARE(fileBytes(sale.file), saleXml);
+        QCOMPARE(fileBytes(note.file), noteXml);
+        QCOMPARE(fileBytes(other.file), ReadStoredDocument(m_db, other.key)->xml);
+
+        QFile foreign(other.file);
+        QVERIFY(foreign.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        foreign.write("<altro/>");
+        foreign.close();
+        said = CheckDocumentFiles(m_db, folder());
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].startsWith(
+                     QStringLiteral("IL FILE \"%1\" NON E' IL DOCUMENTO REGISTRATO FATTURA N. 2").arg(other.file)),
+                 qPrintable(said[0]));
+        QCOMPARE(fileBytes(other.file), QByteArray("<altro/>"));
+    }
+
+    // An older backup restored over the database: the documents issued since are still in the
+    // folder. They are read back and listed before the next sale, their vehicle is sold again,
+    // and no number, progressive or file is used twice.
+    void restoredBackupThenSale_data() { perBackend(); }
+    void restoredBackupThenSale()
+    {
+        QFETCH(DbBackend, backend);
+        open(backend);
+        const QVariant third = addRow(m_db, "VEICOLI", {{u"TARGA", QStringLiteral("GB123CD")}});
+        const SaleOutcome first = sell(m_dealer.usedCar, m_dealer.privateClient);
+        const SaleOutcome second = sell(m_dealer.newCar, m_dealer.company);
+        const QByteArray secondXml = fileBytes(second.file);
+        // What the backup taken after the first sale holds.
+        m_db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(reference(m_db, "FATTURE")), {second.key});
+        m_db.exec(QStringLiteral("UPDATE %1 SET ID_FATTURA = NULL, DVENDITA = NULL WHERE ID_CNT = ?")
+                      .arg(reference(m_db, "VEICOLI")),
+                  {m_dealer.newCar});
+
+        const SaleOutcome next = sell(third, m_dealer.soleTrader);
+        QCOMPARE(next.kind, SaleOutcome::Done);
+        QCOMPARE(next.document.number, QStringLiteral("3"));
+        QCOMPARE(next.document.progressive, QStringLiteral("00003"));
+        QCOMPARE(next.problems, (QStringList{QStringLiteral("NELLA CARTELLA DEI DOCUMENTI C'ERANO DOCUMENTI CHE IL "
+                                                            "DATABASE NON CONOSCEVA (UN BACKUP RIPRISTINATO?): SONO "
+                                                            "STATI LETTI E REGISTRATI, I LORO NUMERI E PROGRESSIVI NON "
+                                                            "SARANNO USATI DI NUOVO:"),
+                                             QStringLiteral("FATTURA N. 2 DEL 13/12/2026 (IT02456780713_00002.xml)")}));
+        QCOMPARE(fileBytes(second.file), secondXml);
+        QCOMPARE(fileBytes(first.file), ReadStoredDocument(m_db, first.key)->xml);
+        QCOMPARE(count(m_db, "FATTURE"), 3);
+        QSqlQuery readBack = m_db.exec(QStringLiteral("SELECT NUMERO, RILETTA, ID_CNT FROM %1 WHERE PROGRESSIVO = 2")
+                                           .arg(reference(m_db, "FATTURE")));
+        QVERIFY(readBack.next());
+        QCOMPARE(readBack.value(0).toInt(), 2);
+        QCOMPARE(readBack.value(1).toInt(), 1);
+        QCOMPARE(readBack.value(2).toLongLong(), m_dealer.newCar.toLongLong());
+        // The vehicle it sold cannot be sold a second time.
+        QVERIFY(!stored(m_db, "VEICOLI", m_dealer.newCar, u"ID_FATTURA").isNull());
+        QCOMPARE(sell(m_dealer.newCar, m_dealer.company).problems,
+                 QStringList{QStringLiteral("IL VEICOLO E' GIA' STATO VENDUTO")});
+    }
+
+    // A date outside the current year is confirmed first; a year whose VAT is closed takes no
+    // document; the first numbers of a year are set once, before its first document.
+    void documentYears()
     {
         open(DbBackend::Sqlite);
-        const SaleOutcome sale = sell(m_dealer.usedCar, m_dealer.privateClient);
-        const QByteArray xml = fileBytes(sale.file);
-        QVERIFY(QFile::remove(sale.file));
-        const std::optional<StoredDocument> document = ReadStoredDocument(m_db, sale.key);
-        QVERIFY(document);
-        QCOMPARE(EnsureDocumentFile(*document, folder()), sale.file);
-        QCOMPARE(fileBytes(sale.file), xml);
+        m_clock.set(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+        SaleRequest earlier = request(m_dealer.usedCar, m_dealer.privateClient, QDate(2025, 3, 15));
+        QCOMPARE(RecordSale(m_db, earlier, folder()).problems,
+                 QStringList{QStringLiteral("LA DATA 15/03/2025 NON E' DELL'ANNO IN CORSO: CONFERMARE CHE IL "
+                                            "DOCUMENTO VA NUMERATO NELL'ANNO 2025")});
+        SetClosedVatYear(m_db, 2025);
+        earlier.otherYear = true;
+        QCOMPARE(RecordSale(m_db, earlier, folder()).problems,
+                 QStringList{QStringLiteral("L'ANNO 2025 E' CHIUSO PER L'IVA (ANNO IVA CHIUSO: 2025): NESSUN "
+                                            "DOCUMENTO PUO' ESSERE DATATO IN QUELL'ANNO")});
+        QCOMPARE(count(m_db, "FATTURE"), 0);
+
+        QCOMPARE(SetYearStart(m_db, {2026, 120, 1371}), QStringList());
+        QCOMPARE(SetYearStart(m_db, {2026, 1, 2000}),
+                 QStringList{QStringLiteral("I PRIMI NUMERI DEL 2026 SONO GIA' STATI IMPOSTATI: SI IMPOSTANO UNA "
+                                            "VOLTA SOLA")});
+        const SaleOutcome sale =
+            sell(m_dealer.usedCar, m_dealer.privateClient, QDate(2026, 12, 14), QDate(2026, 12, 14));
+        QCOMPARE(sale.document.number, QStringLiteral("120"));
+        QCOMPARE(sale.document.progressive, QStringLiteral("00123"));
+        QCOMPARE(QFileInfo(sale.file).fileName(), QStringLiteral("IT02456780713_00123.xml"));
+        VERIFY_INVOICE_XML(fileBytes(sale.file));
+        QCOMPARE(SetYearStart(m_db, {2027, 1, 5}),
+                 QStringList{QStringLiteral("IL PROGRESSIVO 00005 E' GIA' STATO USATO: L'ULTIMO USATO E' 00123")});
+        m_clock.set(QDateTime(QDate(2027, 1, 4), QTime(10, 0)));
+        QCOMPARE(sell(m_dealer.newCar, m_dealer.company, QDate(2027, 1, 4), QDate(2027, 1, 4)).document.number,
+                 QStringLiteral("1"));
+        QCOMPARE(SetYearStart(m_db, {2027, 7, 2000}),
+                 QStringList{QStringLiteral("ESISTE GIA' UN DOCUMENTO DEL 2027: I PRIMI NUMERI SI IMPOSTANO PRIMA "
+                                            "DEL PRIMO DOCUMENTO DELL'ANNO")});
+    }
+
+    // The sale uses what the window showed: a vehicle or buyer changed by another workstation
+    // since stops it, and nothing is stored.
+    void changedSinceShown()
+    {
+        open(DbBackend::Sqlite);
+        SaleRequest r = request(m_dealer.usedCar, m_dealer.privateClient);
+        QVariant buyerVersion;
+        QVERIFY(ReadBuyer(m_db, m_dealer.privateClient, &buyerVersion));
+        r.buyerVersion = buyerVersion;
+        r.vehicleVersion = stored(m_db, "VEICOLI", m_dealer.usedCar, u"VER_RIGA");
+        DbRecordset client;
+        OpenTable(client, m_db, QStringLiteral("CLIENTI"));
+        client.MoveFirst();
+        while (client.Fields(u"ID_RIGA").Value().toLongLong() != m_dealer.privateClient.toLongLong())
+            client.MoveNext();
+        client.Fields(u"Cognome").setValue(QStringLiteral("ROSSINI"));
+        client.Update();
+        const SaleOutcome outcome = RecordSale(m_db, r, folder());
+        QCOMPARE(outcome.kind, SaleOutcome::Changed);
+        verifyNothingStored(m_dealer.usedCar);
+        QVERIFY(ReadBuyer(m_db, m_dealer.privateClient, &buyerVersion));
+        r.buyerVersion = buyerVersion;
+        const SaleOutcome again = RecordSale(m_db, r, folder());
+        QVERIFY2(again.kind == SaleOutcome::Done, qPrintable(again.problems.join(u'\n')));
     }
 
     // Two workstations selling at the same moment: both read the same highest number before
@@ -382,7 +552,7 @@ private slots:
         const SaleOutcome outcome =
             RecordSale(workstation, request(m_dealer.usedCar, m_dealer.privateClient), folder());
         QVERIFY(proxy.hasCut());
-        QCOMPARE(outcome.kind, expected);
+        QVERIFY2(outcome.kind == expected, qPrintable(outcome.problems.join(u'\n')));
         if (expected == SaleOutcome::Done) {
             QCOMPARE(outcome.document.number, QStringLiteral("1"));
             QCOMPARE(count(m_db, "FATTURE"), 1);

@@ -3,6 +3,10 @@
 #include "core/clients/ClientRegister.h"
 #include "core/printing/DocumentFolder.h"
 #include "core/printing/PdfWriter.h"
+#include "core/printing/WholeFile.h"
+#include "core/sales/DocumentFiles.h"
+#include "core/sales/DocumentYear.h"
+#include "core/sales/Receipts.h"
 #include "core/sales/SaleChecks.h"
 #include "core/shell/Clock.h"
 #include "core/shell/CommonRoutines.h"
@@ -12,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <functional>
 
 namespace {
@@ -55,12 +58,14 @@ InvoiceSeller readSeller(const DbConnection& connection)
 
 } // namespace
 
-std::optional<InvoiceBuyer> ReadBuyer(const DbConnection& connection, const QVariant& key)
+std::optional<InvoiceBuyer> ReadBuyer(const DbConnection& connection, const QVariant& key, QVariant* version)
 {
     DbRecordset client;
     OpenRowByKey(client, connection, Clients, HiddenKey, key);
     if (client.Eof())
         return std::nullopt;
+    if (version)
+        *version = client.Fields(QString::fromLatin1(Schema::RowVersionColumn)).Value();
     InvoiceBuyer buyer;
     buyer.vatNumber = field(client, "PIVA");
     buyer.fiscalCode = field(client, "CodiceFiscale").toUpper();
@@ -107,6 +112,12 @@ struct Draft {
     QVariant vehicle;
     QVariant client;
     QVariant reverses;
+    // A rejected document sent again: its key; its number stays, its file is new.
+    QVariant resends;
+    // Refused because the vehicle or the buyer changed since the window read them.
+    bool changedMeanwhile = false;
+    // The user confirmed a date outside the current year.
+    bool otherYear = false;
     // Run once the row is added, with its key.
     std::function<void(const QVariant& key)> markVehicle;
 };
@@ -164,9 +175,65 @@ QVariant addRow(const DbConnection& connection, const Draft& draft, qint64 numbe
     return key;
 }
 
+qint64 highest(const DbConnection& connection, const QString& statement, const QVariantList& binds = {})
+{
+    DbRecordset row;
+    OpenTable(row, connection, QString(), statement, binds);
+    return row.Eof() ? 0 : row.Fields(u"ULTIMO").Value().toLongLong();
+}
+
+// The number the document takes: the next after the highest of its kind and year, or the
+// first number set for the year when none is stored yet.
+qint64 nextNumber(const DbConnection& connection, const InvoiceDocument& document)
+{
+    const qint64 last = highest(connection,
+                                QStringLiteral("SELECT MAX(NUMERO) AS ULTIMO FROM %1 WHERE TIPO = ? AND ANNO = ?")
+                                    .arg(reference(connection, Invoices)),
+                                {document.kind, document.date.year()});
+    if (last > 0 || document.kind != QLatin1String(InvoiceKind))
+        return last + 1;
+    const std::optional<YearStart> start = ReadYearStart(connection, document.date.year());
+    return start ? start->number : 1;
+}
+
+// The progressive the next file takes: after every one stored, rejected, set for the year or
+// found in the folder.
+qint64 nextProgressive(const DbConnection& connection, int year, qint64 inFolder)
+{
+    qint64 last = std::max(
+        highest(connection,
+                QStringLiteral("SELECT MAX(PROGRESSIVO) AS ULTIMO FROM %1").arg(reference(connection, Invoices))),
+        highest(connection, QStringLiteral("SELECT MAX(PROGRESSIVO) AS ULTIMO FROM %1")
+                                .arg(reference(connection, QStringLiteral("SCARTI")))));
+    if (const std::optional<YearStart> start = ReadYearStart(connection, year))
+        last = std::max(last, start->progressive - 1);
+    return std::max(last, inFolder) + 1;
+}
+
+// Gives a stored document the new file of a sending again: the rejected one is kept in SCARTI.
+void resendRow(const DbConnection& connection, const QVariant& key, const InvoiceDocument& document, qint64 progressive,
+               const QString& fileName, const QByteArray& xml)
+{
+    DbRecordset row;
+    OpenRowByKey(row, connection, Invoices, QStringLiteral("ID"), key);
+    if (row.Eof())
+        throw DbError(DbCode::NoCurrentRow, QStringLiteral("the document is no longer stored"));
+    AppendRows(
+        connection, QStringLiteral("SCARTI"),
+        {QStringLiteral("ID_FATTURA"), QStringLiteral("PROGRESSIVO"), QStringLiteral("NOMEFILE"),
+         QStringLiteral("XML")},
+        {{key, row.Fields(u"PROGRESSIVO").Value(), row.Fields(u"NOMEFILE").Value(), row.Fields(u"XML").Value()}});
+    row.Fields(u"PROGRESSIVO").setValue(progressive);
+    row.Fields(u"NOMEFILE").setValue(fileName);
+    row.Fields(u"CLIENTE").setValue(document.buyer.displayName());
+    row.Fields(u"STATO").setValue(QVariant());
+    row.Fields(u"XML").setValue(QString::fromUtf8(xml));
+    row.Update();
+}
+
 // Stores the document draft() makes: in one transaction its number, its row and what it does
-// to the vehicle, while its XML waits beside its final name; the file takes that name once the
-// transaction stands.
+// to the vehicle, and its XML file, written whole and synced beside its final name before the
+// transaction commits; the file takes that name once the transaction stands.
 SaleOutcome issue(const DbConnection& connection, const QString& folder, const std::function<Draft()>& draft)
 {
     try {
@@ -174,60 +241,89 @@ SaleOutcome issue(const DbConnection& connection, const QString& folder, const s
     } catch (const PrintError& error) {
         return refused({QString::fromUtf8(error.what())});
     }
+    // Each workstation would write into a folder of its own user, and the same document could
+    // be sent from two of them.
+    if (connection.backend() == DbBackend::Postgres &&
+        QDir::cleanPath(folder) == QDir::cleanPath(DefaultDocumentFolder()))
+        return refused({SharedFolderNeeded()});
+    FolderReadBack found;
+    try {
+        found = ReadBackUnknownDocuments(connection, folder);
+    } catch (const DbError& error) {
+        return failed(SaleOutcome::NotStored, error);
+    }
     std::optional<DbError> lastTaken;
     for (int round = 0; round < Rounds; ++round) {
         SaleOutcome done;
-        QSaveFile file;
+        done.problems = found.messages;
+        std::optional<WholeFile> file;
         std::shared_ptr<DbTransactionOutcome> stored;
         try {
             DbTransaction transaction(connection);
             Draft d = draft();
-            if (!d.problems.isEmpty())
-                return refused(d.problems);
+            if (!d.problems.isEmpty()) {
+                SaleOutcome outcome = refused(d.problems);
+                if (d.changedMeanwhile)
+                    outcome.kind = SaleOutcome::Changed;
+                return outcome;
+            }
             InvoiceDocument& document = d.document;
             const bool creditNote = document.kind == QLatin1String(CreditNoteKind);
+            const int closedYear = ClosedVatYear(connection);
+            if (document.date.year() <= closedYear)
+                return refused({QStringLiteral("L'ANNO %1 E' CHIUSO PER L'IVA (ANNO IVA CHIUSO: %2): NESSUN DOCUMENTO "
+                                               "PUO' ESSERE DATATO IN QUELL'ANNO")
+                                    .arg(document.date.year())
+                                    .arg(closedYear)});
+            if (d.resends.isNull() && document.date.year() != Today().year() && !d.otherYear)
+                return refused({QStringLiteral("LA DATA %1 NON E' DELL'ANNO IN CORSO: CONFERMARE CHE IL DOCUMENTO "
+                                               "VA NUMERATO NELL'ANNO %2")
+                                    .arg(shortDate(document.date))
+                                    .arg(document.date.year())});
 
-            DbRecordset last;
-            OpenTable(last, connection, Invoices,
-                      QStringLiteral("SELECT * FROM %1 WHERE TIPO = ? AND ANNO = ? ORDER BY NUMERO DESC LIMIT 1")
-                          .arg(reference(connection, Invoices)),
-                      {document.kind, document.date.year()});
-            qint64 number = 1;
-            if (!last.Eof()) {
-                number = last.Fields(u"NUMERO").Value().toLongLong() + 1;
+            qint64 number = 0;
+            if (d.resends.isNull()) {
+                number = nextNumber(connection, document);
                 // Numbers follow the dates.
-                const QDate lastDate = last.Fields(u"DATA").Value().toDate();
-                if (document.date < lastDate)
-                    return refused(
-                        {QStringLiteral("LA DATA NON PUO' ESSERE PRECEDENTE A QUELLA DEL DOCUMENTO N. %1 "
-                                        "DEL %2, L'ULTIMO DELL'ANNO")
-                             .arg(QString::number(number - 1) + (creditNote ? QStringLiteral("/NC") : QString()),
-                                  shortDate(lastDate))});
+                DbRecordset last;
+                OpenTable(last, connection, Invoices,
+                          QStringLiteral("SELECT * FROM %1 WHERE TIPO = ? AND ANNO = ? ORDER BY NUMERO DESC LIMIT 1")
+                              .arg(reference(connection, Invoices)),
+                          {document.kind, document.date.year()});
+                if (!last.Eof() && document.date < last.Fields(u"DATA").Value().toDate())
+                    return refused({QStringLiteral("LA DATA NON PUO' ESSERE PRECEDENTE A QUELLA DEL DOCUMENTO N. %1 "
+                                                   "DEL %2, L'ULTIMO DELL'ANNO")
+                                        .arg(QString::number(last.Fields(u"NUMERO").Value().toLongLong()) +
+                                                 (creditNote ? QStringLiteral("/NC") : QString()),
+                                             shortDate(last.Fields(u"DATA").Value().toDate()))});
+                document.number = QString::number(number) + (creditNote ? QStringLiteral("/NC") : QString());
             }
-            DbRecordset highest;
-            OpenTable(highest, connection, QString(),
-                      QStringLiteral("SELECT MAX(PROGRESSIVO) AS ULTIMO FROM %1").arg(reference(connection, Invoices)),
-                      {});
-            const qint64 progressive = highest.Fields(u"ULTIMO").Value().toLongLong() + 1;
-
-            document.number = QString::number(number) + (creditNote ? QStringLiteral("/NC") : QString());
+            const qint64 progressive = nextProgressive(connection, document.date.year(), found.highestProgressive);
             document.progressive = ProgressiveCode(progressive);
             const QByteArray xml = InvoiceXml(document);
             const QString fileName = InvoiceFileName(document.seller.vatNumber, document.progressive);
             const QString path = QDir(folder).filePath(fileName);
-            // A file of that name is a document already issued (a database restored from an
-            // older backup numbers again): it is never written over.
+            // A legal file is never written over: a folder that changed since it was read back
+            // is read again by the next attempt.
             if (QFileInfo::exists(path))
-                return refused({QStringLiteral("NELLA CARTELLA DEI DOCUMENTI C'E' GIA' IL FILE \"%1\": NON VIENE "
-                                               "SOVRASCRITTO. Spostarlo altrove e ripetere.")
+                return refused({QStringLiteral("NELLA CARTELLA DEI DOCUMENTI E' COMPARSO IL FILE \"%1\" MENTRE SI "
+                                               "EMETTEVA IL DOCUMENTO: NON VIENE SOVRASCRITTO. Ripetere.")
                                     .arg(QDir::toNativeSeparators(path))});
 
-            done.key = addRow(connection, d, number, progressive, fileName, xml);
-            d.markVehicle(done.key);
-            file.setFileName(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
-                return refused({QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE \"%1\": %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString())});
+            if (d.resends.isNull()) {
+                done.key = addRow(connection, d, number, progressive, fileName, xml);
+                d.markVehicle(done.key);
+            } else {
+                done.key = d.resends;
+                resendRow(connection, d.resends, document, progressive, fileName, xml);
+            }
+            try {
+                file.emplace(path);
+                file->write(xml);
+            } catch (const PrintError& error) {
+                return refused({QString::fromUtf8(error.what()) +
+                                QStringLiteral(": NULLA E' STATO REGISTRATO, IL DOCUMENTO NON E' STATO EMESSO")});
+            }
             done.document = document;
             done.file = path;
             stored = connection.transactionOutcome();
@@ -248,10 +344,13 @@ SaleOutcome issue(const DbConnection& connection, const QString& folder, const s
             }
             // It was carried out: the document is the one this round made.
         }
-        if (!file.commit())
-            done.problems << QStringLiteral("IL FILE XML NON E' STATO SCRITTO (%1): VERRA' SCRITTO DI NUOVO "
-                                            "QUANDO SI APRE LA VENDITA DEL VEICOLO.")
-                                 .arg(file.errorString());
+        try {
+            file->name();
+        } catch (const PrintError& error) {
+            done.problems << QString::fromUtf8(error.what()) +
+                                 QStringLiteral(".\rIl documento e' registrato: il file sara' scritto di nuovo dal "
+                                                "registro DOCUMENTI o al prossimo avvio.");
+        }
         return done;
     }
     return failed(SaleOutcome::NotStored, *lastTaken);
@@ -276,12 +375,26 @@ SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& reques
             d.problems << QStringLiteral("IL VEICOLO E' GIA' STATO VENDUTO");
             return d;
         }
-        const std::optional<InvoiceBuyer> buyer = ReadBuyer(connection, request.client);
+        QVariant buyerVersion;
+        const std::optional<InvoiceBuyer> buyer = ReadBuyer(connection, request.client, &buyerVersion);
         if (!buyer) {
             d.problems << (request.client.isNull() ? QStringLiteral("SCEGLIERE L'ACQUIRENTE")
                                                    : QStringLiteral("L'ACQUIRENTE NON E' PIU' IN ARCHIVIO"));
             return d;
         }
+        // The invoice carries what the window showed: data changed elsewhere since are shown first.
+        const auto changed = [](const QVariant& now, const QVariant& shown) {
+            return !shown.isNull() && now.toLongLong() != shown.toLongLong();
+        };
+        if (changed(vehicle->Fields(QString::fromLatin1(Schema::RowVersionColumn)).Value(), request.vehicleVersion) ||
+            changed(buyerVersion, request.buyerVersion)) {
+            d.changedMeanwhile = true;
+            d.problems << QStringLiteral("I DATI DEL VEICOLO O DELL'ACQUIRENTE SONO STATI CAMBIATI DA UN'ALTRA "
+                                         "POSTAZIONE DOPO CHE LA FINESTRA LI HA MOSTRATI: ora sono quelli nuovi. "
+                                         "Controllarli e premere di nuovo REGISTRA VENDITA E FATTURA.");
+            return d;
+        }
+        d.otherYear = request.otherYear;
         InvoiceDocument& document = d.document;
         document.kind = QLatin1String(InvoiceKind);
         document.date = request.date;
@@ -350,6 +463,32 @@ SaleOutcome RecordCreditNote(const DbConnection& connection, const QVariant& inv
     });
 }
 
+SaleOutcome ResendDocument(const DbConnection& connection, const QVariant& key, const QString& folder)
+{
+    return issue(connection, folder, [&] {
+        Draft d;
+        const std::optional<StoredDocument> stored = ReadStoredDocument(connection, key);
+        if (!stored) {
+            d.problems << QStringLiteral("IL DOCUMENTO NON E' IN ARCHIVIO");
+            return d;
+        }
+        if (stored->state != QLatin1String(RejectedState)) {
+            d.problems << QStringLiteral("SI INVIA DI NUOVO SOLO UN DOCUMENTO SCARTATO DAL SISTEMA DI INTERSCAMBIO: "
+                                         "QUESTO NON LO E'");
+            return d;
+        }
+        // Not issued in law: the same number and date, the dealer's and buyer's data as they are now.
+        d.document = stored->document;
+        d.document.seller = readSeller(connection);
+        if (!stored->client.isNull())
+            if (const std::optional<InvoiceBuyer> buyer = ReadBuyer(connection, stored->client))
+                d.document.buyer = *buyer;
+        d.resends = key;
+        d.problems = InvoiceProblems(d.document.seller, d.document.buyer);
+        return d;
+    });
+}
+
 std::optional<StoredDocument> ReadStoredDocument(const DbConnection& connection, const QVariant& key)
 {
     DbRecordset row;
@@ -364,6 +503,7 @@ std::optional<StoredDocument> ReadStoredDocument(const DbConnection& connection,
         return std::nullopt;
     stored.document = *document;
     stored.fileName = field(row, "NOMEFILE");
+    stored.state = field(row, "STATO");
     stored.vehicle = row.Fields(u"ID_CNT").Value();
     stored.client = row.Fields(u"ID_CLIENTE").Value();
     DbRecordset reversal;
@@ -372,19 +512,6 @@ std::optional<StoredDocument> ReadStoredDocument(const DbConnection& connection,
     if (!reversal.Eof())
         stored.reversedBy = reversal.Fields(u"ID").Value();
     return stored;
-}
-
-QString EnsureDocumentFile(const StoredDocument& stored, const QString& folder)
-{
-    const QString path = QDir(folder).filePath(stored.fileName);
-    if (QFileInfo::exists(path))
-        return path;
-    PrepareDocumentFolder(folder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(stored.xml) != stored.xml.size() || !file.commit())
-        throw PrintError(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE \"%1\": %2")
-                             .arg(QDir::toNativeSeparators(path), file.errorString()));
-    return path;
 }
 
 std::optional<qint64> DaysInStock(const QDate& loaded, const QDate& sold, const QDate& today)
@@ -436,6 +563,7 @@ ShownRow<SaleVehicle>::Binding SaleVehicleBinding()
         shown.loadDate = vehicle.Fields(u"DCARICO").Value().toDate();
         const QVariant invoice = vehicle.Fields(u"ID_FATTURA").Value();
         shown.invoice = invoice.isNull() ? QString() : invoice.toString();
+        shown.version = vehicle.Fields(QString::fromLatin1(Schema::RowVersionColumn)).Value().toLongLong();
         return shown;
     };
     return {QStringLiteral("VEICOLI"), QStringLiteral("ID_CNT"), read, {}};

@@ -11,9 +11,12 @@
 #include <optional>
 #include <span>
 
-// Recording a sale and reversing it. Each is one transaction: the document's number, the row
-// of FATTURE with its XML and the vehicle's sold mark stand or fall together, and the XML file
-// is in the document folder under its final name only once they stand.
+// Recording a sale, reversing it, sending a rejected document again. Each is one transaction:
+// the document's number, the row of FATTURE with its XML and the vehicle's sold mark stand or
+// fall together. The XML file is written whole and synced before the transaction commits (a
+// file that cannot be written stores nothing) and takes its final name once it stands.
+// Documents in the folder that the database does not know (a backup restored) are read back
+// first, so that no number or progressive is issued twice.
 //
 // Numbers run from 1 in each calendar year, for invoices and for credit notes apart, each the
 // next after the highest stored; the unique index refuses a number another workstation stored
@@ -27,6 +30,11 @@ struct SaleRequest {
     Amount price; // VAT included
     VatTreatment treatment = VatTreatment::Ordinary22;
     QString payment; // MP05 ...
+    // The row versions of the vehicle and the buyer as the window showed them; Null: not compared.
+    QVariant vehicleVersion;
+    QVariant buyerVersion;
+    // The user confirmed a date outside the current year, whose series the document opens or joins.
+    bool otherYear = false;
 };
 
 struct SaleOutcome {
@@ -35,10 +43,11 @@ struct SaleOutcome {
         Refused,   // nothing was stored: see problems
         NotStored, // nothing was stored: see error
         Unknown,   // the line to the server went down while the document was being stored: see error
+        Changed,   // nothing was stored: the vehicle or the buyer changed since the window read them
     };
     Kind kind = Done;
-    // Refused: each thing to complete or correct, in Italian. Done: why the XML file is not
-    // there after all (it is written again when the sale is next opened).
+    // Refused: each thing to complete or correct, in Italian. Done: what else the user must know
+    // (documents read back from the folder; why the XML file did not take its name, when not).
     QStringList problems;
     std::optional<DbError> error; // NotStored, Unknown
     QVariant key;                 // Done: the FATTURE row
@@ -55,8 +64,14 @@ SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& reques
 SaleOutcome RecordCreditNote(const DbConnection& connection, const QVariant& invoiceKey, const QDate& date,
                              const QString& folder);
 
-// The client with key as a buyer; nothing when there is none. Throws DbError.
-std::optional<InvoiceBuyer> ReadBuyer(const DbConnection& connection, const QVariant& key);
+// Sends again a document the exchange system rejected (never issued in law): the same number
+// and date, a new progressive and file, the dealer's and the buyer's data as stored now; the
+// rejected file is kept, the vehicle stays sold.
+SaleOutcome ResendDocument(const DbConnection& connection, const QVariant& key, const QString& folder);
+
+// The client with key as a buyer, and the row version it was read at; nothing when there is
+// none. Throws DbError.
+std::optional<InvoiceBuyer> ReadBuyer(const DbConnection& connection, const QVariant& key, QVariant* version = nullptr);
 
 // A stored document, as the windows show it.
 struct StoredDocument {
@@ -64,15 +79,13 @@ struct StoredDocument {
     InvoiceDocument document;
     QByteArray xml;
     QString fileName;
+    QString state; // STATO: empty until a receipt speaks of the file
     QVariant vehicle;
     QVariant client;
     QVariant reversedBy; // the credit note that reverses an invoice; Null while it stands
 };
 // The document with key; nothing when there is none. Throws DbError.
 std::optional<StoredDocument> ReadStoredDocument(const DbConnection& connection, const QVariant& key);
-// Writes the document's XML into folder when its file is not there (a folder changed since, a
-// file lost); the full path of the file. Throws PrintError when it cannot be written.
-QString EnsureDocumentFile(const StoredDocument& stored, const QString& folder);
 
 // The days a vehicle stayed in stock: from the day it was loaded to the day it was sold, or to
 // today while it is in stock; nothing without a load date.
@@ -93,7 +106,8 @@ struct SaleVehicle {
     QString price; // as the price box shows it
     bool isNew = false;
     QDate loadDate;
-    QString invoice; // the key of the invoice that sold it; empty while in stock
+    QString invoice;    // the key of the invoice that sold it; empty while in stock
+    qint64 version = 0; // the row version read; no box shows it
 
     static std::span<const ShownField<SaleVehicle>> Fields();
 };

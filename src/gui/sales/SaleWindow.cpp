@@ -227,17 +227,6 @@ void SaleWindow::ShowVehicle()
         m_buyer = m_invoice->client;
         // A stray Enter closes the window rather than printing a copy.
         closeButton->setFocus();
-        // The XML is a legal document: when its file went missing it is written again.
-        const QString path = QDir(Session().ArchivePath).filePath(m_invoice->fileName);
-        if (!QFileInfo::exists(path)) {
-            try {
-                Alert(QStringLiteral("IL FILE XML DELLA FATTURA MANCAVA NELLA CARTELLA DEI DOCUMENTI ED E' STATO "
-                                     "SCRITTO DI NUOVO:\r%1")
-                          .arg(QDir::toNativeSeparators(EnsureDocumentFile(*m_invoice, Session().ArchivePath))));
-            } catch (const PrintError& error) {
-                Alert(QString::fromUtf8(error.what()));
-            }
-        }
         return;
     }
     const std::optional<qint64> days = DaysInStock(shown.loadDate, QDate(), Today());
@@ -295,9 +284,10 @@ void SaleWindow::SearchBuyers()
 void SaleWindow::ChooseBuyer(const QVariant& key)
 {
     m_buyer = QVariant();
+    m_buyerVersion = QVariant();
     std::optional<InvoiceBuyer> buyer;
     if (!key.isNull())
-        attempt([&] { buyer = ReadBuyer(m_db, key); });
+        attempt([&] { buyer = ReadBuyer(m_db, key, &m_buyerVersion); });
     if (!buyer) {
         buyerLabel->setText(QStringLiteral("ACQUIRENTE: NESSUNO SCELTO"));
         return;
@@ -360,6 +350,18 @@ void SaleWindow::IssueInvoice()
     request.price = *price;
     request.treatment = VatTreatmentOf(vatBox->currentData().toString()).value_or(VatTreatment::Ordinary22);
     request.payment = paymentBox->currentData().toString();
+    request.vehicleVersion = m_vehicle.read().version;
+    request.buyerVersion = m_buyerVersion;
+    // A date of another year opens or joins that year's series: asked first.
+    if (request.date.isValid() && request.date.year() != Today().year()) {
+        if (AskBox(QStringLiteral("LA DATA %1 NON E' DELL'ANNO IN CORSO: LA FATTURA SARA' NUMERATA TRA QUELLE DEL %2.\r"
+                                  "Confermi la data?")
+                       .arg(dateText(request.date))
+                       .arg(request.date.year()),
+                   QStringLiteral("SI"), QStringLiteral("NO"), QString(), QString()) != 1)
+            return;
+        request.otherYear = true;
+    }
     ShowIssued(RecordSale(m_db, request, Session().ArchivePath), QStringLiteral("LA FATTURA"), QString());
 }
 
@@ -397,6 +399,12 @@ void SaleWindow::ShowIssued(const SaleOutcome& outcome, const QString& what, con
                              "finestra.")
                   .arg(what, FailureCause(*outcome.error)));
         RefreshVehicle();
+        return;
+    case SaleOutcome::Changed:
+        // The window shows what is stored now, and the user decides again.
+        RefreshVehicle();
+        ChooseBuyer(m_buyer);
+        Alert(QStringLiteral("%1 NON E' STATA EMESSA:\r").arg(what) + outcome.problems.join(u'\r'));
         return;
     case SaleOutcome::Unknown:
         Alert(QStringLiteral("IL COLLEGAMENTO AL DATABASE SI E' INTERROTTO MENTRE %1 VENIVA REGISTRATA: NON E' CERTO "

@@ -79,5 +79,6 @@ private:
     DbRecordset m_found;
     BuyerList* m_buyerList = nullptr;
     QVariant m_buyer;
-    QDate m_offeredDay; // the date the date box was given as today
+    QVariant m_buyerVersion; // the row version of the buyer as shown
+    QDate m_offeredDay;      // the date the date box was given as today
 };

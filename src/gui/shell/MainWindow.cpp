@@ -1,5 +1,6 @@
 #include "gui/shell/MainWindow.h"
 
+#include "core/sales/DocumentFiles.h"
 #include "core/shell/Clock.h"
 #include "core/shell/FailureCause.h"
 #include "core/shell/SessionState.h"
@@ -16,6 +17,7 @@
 #include "gui/ui/Pictures.h"
 #include "gui/ui/Theme.h"
 #include "gui/vehicles/VehicleForm.h"
+#include "storage/Attempt.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -230,6 +232,17 @@ void MainWindow::FillMainWindow()
     }
     s.ArchivePath = ArchiveFolderOfHeader();
     FillAgendaList();
+    CheckDocuments();
+}
+
+void MainWindow::CheckDocuments()
+{
+    // A crash after a sale, a full disk, a backup restored: said once, at start.
+    QStringList messages;
+    if (const auto error = attempt([&] { messages = CheckDocumentFiles(Session().Connection, Session().ArchivePath); }))
+        messages << QStringLiteral("IMPOSSIBILE CONTROLLARE I FILE DEI DOCUMENTI: ") + FailureCause(*error) + u'.';
+    if (!messages.isEmpty())
+        Alert(messages.join(u'\r'));
 }
 
 void MainWindow::ShowToday()

@@ -56,6 +56,9 @@ private:
     void ShowToday();
     void ShowDate(const QString& date);
     void FillAgendaList();
+    // Every stored document's file in the document folder: missing ones written again, unknown
+    // ones read back, told once.
+    void CheckDocuments();
     void ShowCompanyHeader();
     void ShowClients();
     void ShowAgenda();
