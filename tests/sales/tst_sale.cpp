@@ -4,6 +4,7 @@
 #include "TestClock.h"
 #include "core/sales/DocumentFiles.h"
 #include "core/sales/DocumentYear.h"
+#include "core/sales/Receipts.h"
 #include "core/sales/Sale.h"
 #include "core/shell/DemoData.h"
 #include "storage/DbAdmin.h"
@@ -471,6 +472,111 @@ private slots:
         r.buyerVersion = buyerVersion;
         const SaleOutcome again = RecordSale(m_db, r, folder());
         QVERIFY2(again.kind == SaleOutcome::Done, qPrintable(again.problems.join(u'\n')));
+    }
+
+    // The exchange system's receipts, made by hand from the published message formats: a
+    // delivery, a rejection with its codes, a failed delivery; a receipt that names no document,
+    // a file that is none, one imported twice. The rejected invoice is sent again with its
+    // number and date, a new file with the buyer's corrected data, valid; the rejected file
+    // stays, the vehicle stays sold.
+    void receiptsAndSendingAgain_data() { perBackend(); }
+    void receiptsAndSendingAgain()
+    {
+        QFETCH(DbBackend, backend);
+        open(backend);
+        const QVariant third = addRow(m_db, "VEICOLI", {{u"TARGA", QStringLiteral("GB123CD")}});
+        const SaleOutcome delivered = sell(m_dealer.usedCar, m_dealer.privateClient);
+        const SaleOutcome rejected = sell(m_dealer.newCar, m_dealer.company);
+        const SaleOutcome undelivered = sell(third, m_dealer.soleTrader);
+        const QByteArray rejectedXml = fileBytes(rejected.file);
+        QTemporaryDir inbox;
+        const auto receipt = [&](const QString& name, const QByteArray& xml) {
+            QFile file(inbox.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(xml);
+            return file.fileName();
+        };
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        const QByteArray ns = "xmlns:ns3=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/messaggi/v1.0\" "
+                              "versione=\"1.0\"";
+        const QStringList files{
+            receipt(QStringLiteral("IT02456780713_00001_RC_001.xml"),
+                    head + "<ns3:RicevutaConsegna " + ns +
+                        "><IdentificativoSdI>7001</IdentificativoSdI><NomeFile>IT02456780713_00001.xml</NomeFile>"
+                        "<Hash>ab12</Hash><DataOraRicezione>2026-12-13T10:00:00.000+01:00</DataOraRicezione>"
+                        "<DataOraConsegna>2026-12-14T09:30:00.000+01:00</DataOraConsegna><Destinatario><Codice>"
+                        "0000000</Codice><Descrizione>ROSSI MARIO</Descrizione></Destinatario><MessageId>11"
+                        "</MessageId></ns3:RicevutaConsegna>"),
+            receipt(QStringLiteral("IT02456780713_00002_NS_001.xml"),
+                    head + "<ns3:NotificaScarto " + ns +
+                        "><IdentificativoSdI>7002</IdentificativoSdI><NomeFile>IT02456780713_00002.xml</NomeFile>"
+                        "<Hash>cd34</Hash><DataOraRicezione>2026-12-13T10:01:00.000+01:00</DataOraRicezione>"
+                        "<ListaErrori><Errore><Codice>00305</Codice><Descrizione>1.4.1.1.2 IdCodice non valido"
+                        "</Descrizione></Errore><Errore><Codice>00311</Codice><Descrizione>1.1.4 CodiceDestinatario "
+                        "non valido</Descrizione><Suggerimento>Verificare il codice</Suggerimento></Errore>"
+                        "</ListaErrori><MessageId>12</MessageId></ns3:NotificaScarto>"),
+            receipt(QStringLiteral("IT02456780713_00003_MC_001.xml"),
+                    head + "<ns3:NotificaMancataConsegna " + ns +
+                        "><IdentificativoSdI>7003</IdentificativoSdI><NomeFile>IT02456780713_00003.xml</NomeFile>"
+                        "<DataOraRicezione>2026-12-13T10:02:00.000+01:00</DataOraRicezione><Descrizione>Casella "
+                        "piena</Descrizione><MessageId>13</MessageId></ns3:NotificaMancataConsegna>"),
+            receipt(QStringLiteral("IT02456780713_00099_RC_001.xml"),
+                    head + "<ns3:RicevutaConsegna " + ns +
+                        "><IdentificativoSdI>7099</IdentificativoSdI><NomeFile>IT02456780713_00099.xml</NomeFile>"
+                        "<DataOraRicezione>2026-12-13T10:00:00.000+01:00</DataOraRicezione></ns3:RicevutaConsegna>"),
+            receipt(QStringLiteral("appunti.xml"), "<appunti/>"),
+        };
+        ReceiptImport import = ImportReceipts(m_db, files);
+        QCOMPARE(import.imported, 3);
+        QCOMPARE(import.lines,
+                 (QStringList{
+                     QStringLiteral("IT02456780713_00001_RC_001.xml: FATTURA N. 1 DEL 13/12/2026 CONSEGNATA"),
+                     QStringLiteral("IT02456780713_00002_NS_001.xml: FATTURA N. 2 DEL 13/12/2026 SCARTATA DAL SISTEMA "
+                                    "DI INTERSCAMBIO: 00305 - 1.4.1.1.2 IdCodice non valido; 00311 - 1.1.4 "
+                                    "CodiceDestinatario non valido (Verificare il codice). Correggere i dati e usare "
+                                    "INVIA DI NUOVO."),
+                     QStringLiteral("IT02456780713_00003_MC_001.xml: FATTURA N. 3 DEL 13/12/2026 NON CONSEGNATA AL "
+                                    "DESTINATARIO: E' EMESSA, IL CLIENTE LA TROVA NELLA SUA AREA RISERVATA "
+                                    "DELL'AGENZIA DELLE ENTRATE"),
+                     QStringLiteral("IT02456780713_00099_RC_001.xml: NON RIGUARDA NESSUN DOCUMENTO REGISTRATO (PARLA "
+                                    "DEL FILE IT02456780713_00099.xml): NON IMPORTATA"),
+                     QStringLiteral("appunti.xml: NON E' UNA RICEVUTA DEL SISTEMA DI INTERSCAMBIO")}));
+        QCOMPARE(stored(m_db, "FATTURE", delivered.key, u"STATO").toString(), QLatin1String(DeliveredState));
+        QCOMPARE(stored(m_db, "FATTURE", rejected.key, u"STATO").toString(), QLatin1String(RejectedState));
+        QCOMPARE(stored(m_db, "FATTURE", undelivered.key, u"STATO").toString(), QLatin1String(UndeliveredState));
+        QCOMPARE(ImportReceipts(m_db, {files[0]}).lines,
+                 QStringList{QStringLiteral("IT02456780713_00001_RC_001.xml: GIA' IMPORTATA")});
+
+        // Only a rejected document is sent again.
+        QCOMPARE(ResendDocument(m_db, delivered.key, folder()).problems,
+                 QStringList{QStringLiteral("SI INVIA DI NUOVO SOLO UN DOCUMENTO SCARTATO DAL SISTEMA DI "
+                                            "INTERSCAMBIO: QUESTO NON LO E'")});
+        m_db.exec(QStringLiteral("UPDATE %1 SET Indirizzo = 'VIA APPIA 1' WHERE PIVA = '09876543217'")
+                      .arg(reference(m_db, "CLIENTI")));
+        const SaleOutcome again = ResendDocument(m_db, rejected.key, folder());
+        QVERIFY2(again.kind == SaleOutcome::Done, qPrintable(again.problems.join(u'\n')));
+        QCOMPARE(again.key.toLongLong(), rejected.key.toLongLong());
+        QCOMPARE(again.document.number, QStringLiteral("2"));
+        QCOMPARE(again.document.date, SaleDay);
+        QCOMPARE(again.document.progressive, QStringLiteral("00004"));
+        const QByteArray xml = fileBytes(again.file);
+        VERIFY_INVOICE_XML(xml);
+        QVERIFY(xml.contains("<Indirizzo>VIA APPIA 1</Indirizzo>"));
+        QVERIFY(xml.contains("<Numero>2</Numero>"));
+        QCOMPARE(fileBytes(rejected.file), rejectedXml);
+        QCOMPARE(count(m_db, "FATTURE"), 3);
+        QCOMPARE(count(m_db, "SCARTI"), 1);
+        QVERIFY(stored(m_db, "FATTURE", rejected.key, u"STATO").isNull());
+        QCOMPARE(stored(m_db, "VEICOLI", m_dealer.newCar, u"ID_FATTURA").toLongLong(), rejected.key.toLongLong());
+        // A receipt of the rejected file that comes late is kept, and changes nothing.
+        const QString late = receipt(QStringLiteral("IT02456780713_00002_NS_002.xml"),
+                                     head + "<ns3:NotificaScarto " + ns +
+                                         "><IdentificativoSdI>7004</IdentificativoSdI><NomeFile>"
+                                         "IT02456780713_00002.xml</NomeFile><DataOraRicezione>2026-12-13"
+                                         "</DataOraRicezione></ns3:NotificaScarto>");
+        import = ImportReceipts(m_db, {late});
+        QCOMPARE(import.imported, 1);
+        QVERIFY(stored(m_db, "FATTURE", rejected.key, u"STATO").isNull());
     }
 
     // Two workstations selling at the same moment: both read the same highest number before
