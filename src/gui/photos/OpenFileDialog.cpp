@@ -10,6 +10,11 @@ public:
     {
         return QFileDialog::getOpenFileName(owner, title, folder, filter);
     }
+    QStringList GetOpenFileNames(QWidget* owner, const QString& title, const QString& folder,
+                                 const QString& filter) override
+    {
+        return QFileDialog::getOpenFileNames(owner, title, folder, filter);
+    }
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "gui/clients/ClientRegisterForm.h"
 #include "gui/company/CompanyHeaderForm.h"
 #include "gui/lookups/LookupEditor.h"
+#include "gui/sales/DocumentRegisterWindow.h"
 #include "gui/shell/AskBox.h"
 #include "gui/shell/LoginWindow.h"
 #include "gui/shell/Shape.h"
@@ -44,6 +45,8 @@ constexpr QRect showroomPicture{9, 13, 799, 339};
 constexpr QRect dateLabel{62, 384, 734, 73};
 constexpr QRect connectionLight{7, 399, 52, 39};
 constexpr QRect agendaList{7, 469, 799, 156};
+// In the free strip between the picture and the date, under the picture's right edge.
+constexpr QRect documentsButton{648, 355, 160, 27};
 constexpr int ButtonLeft = 818;
 constexpr QSize Button{160, 46};
 // Top to bottom; "F I N E" comes first in the tab order, then the others from the top.
@@ -120,6 +123,9 @@ MainWindow::MainWindow(AppSettings settings, QWidget* parent) : QWidget(parent),
         this->*entry.control = Controls::newButton(this, QLatin1String(entry.name), QLatin1String(entry.caption),
                                                    QRect(QPoint(Place::ButtonLeft, entry.top), Place::Button),
                                                    Theme::ButtonRed, Theme::font(9.75));
+    documentsButton = Controls::newButton(this, QStringLiteral("documentsButton"), QStringLiteral("DOCUMENTI"),
+                                          Place::documentsButton, Theme::ButtonRed, Theme::font(9.75));
+    documentsButton->setToolTip(QStringLiteral("Fatture e note di credito: registro, ricevute, esportazione"));
     QWidget* previous = exitButton;
     for (const MenuButton& entry : Place::Buttons) {
         if (entry.control == &MainWindow::exitButton)
@@ -127,12 +133,15 @@ MainWindow::MainWindow(AppSettings settings, QWidget* parent) : QWidget(parent),
         setTabOrder(previous, this->*entry.control);
         previous = this->*entry.control;
     }
-    setTabOrder(previous, agendaList);
+    setTabOrder(previous, documentsButton);
+    setTabOrder(documentsButton, agendaList);
     exitButton->setFocus();
 
     connect(companyButton, &QPushButton::clicked, this, &MainWindow::ShowCompanyHeader);
     connect(clientsButton, &QPushButton::clicked, this, &MainWindow::ShowClients);
     connect(agendaButton, &QPushButton::clicked, this, &MainWindow::ShowAgenda);
+    connect(documentsButton, &QPushButton::clicked, this,
+            [this] { showModeless(m_documents, [this] { return new DocumentRegisterWindow(this); }); });
     connect(vehiclesButton, &QPushButton::clicked, this, [this] {
         VehicleForm vehicles(this);
         vehicles.exec();

@@ -10,6 +10,7 @@
 
 class AgendaWindow;
 class CompanyHeaderForm;
+class DocumentRegisterWindow;
 class LookupEditor;
 class QLabel;
 class QListWidget;
@@ -46,6 +47,7 @@ public:
     QPushButton* typesButton;      // Command10
     QPushButton* brandsButton;     // Command11
     QPushButton* exitButton;       // Command12
+    QPushButton* documentsButton; // the register of invoices and credit notes
     QTimer* dayTimer;
 
 private:
@@ -70,5 +72,6 @@ private:
     QPointer<CompanyHeaderForm> m_companyHeader;
     std::array<QPointer<LookupEditor>, 3> m_lookupEditors;
     QPointer<AgendaWindow> m_agenda;
+    QPointer<DocumentRegisterWindow> m_documents;
     QDate m_shownDay;
 };
