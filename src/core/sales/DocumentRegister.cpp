@@ -2,6 +2,7 @@
 
 #include "core/sales/Invoice.h"
 #include "core/sales/Receipts.h"
+#include "core/shell/CommonRoutines.h"
 #include "storage/OpenTable.h"
 
 #include <map>
@@ -42,8 +43,9 @@ void OpenDocumentRegister(DbRecordset& rows, const DbConnection& connection, con
         statement += QStringLiteral(" AND f.STATO = ?");
         binds << filter.state;
     }
-    statement += QStringLiteral(" ORDER BY f.DATA DESC, f.TIPO DESC, f.NUMERO DESC");
-    OpenTable(rows, connection, QString(), statement, binds);
+    statement += QStringLiteral(" ORDER BY f.DATA DESC, f.ID DESC");
+    // Read as FATTURE's columns, so that amounts and dates arrive as such.
+    OpenTable(rows, connection, QStringLiteral("FATTURE"), statement, binds);
 }
 
 std::vector<RegisterRow> RegisterRows(DbRecordset& rows)
@@ -73,9 +75,9 @@ std::vector<RegisterRow> RegisterRows(DbRecordset& rows)
         row.date = rows.valueAt(r, date).toDate();
         row.buyer = rows.valueAt(r, buyer).toString();
         row.plate = rows.valueAt(r, plate).toString();
-        row.taxable = rows.valueAt(r, taxable).value<Amount>();
-        row.tax = rows.valueAt(r, tax).value<Amount>();
-        row.total = rows.valueAt(r, total).value<Amount>();
+        row.taxable = AmountOf(rows.valueAt(r, taxable));
+        row.tax = AmountOf(rows.valueAt(r, tax));
+        row.total = AmountOf(rows.valueAt(r, total));
         row.treatment = rows.valueAt(r, treatment).toString();
         row.fileName = rows.valueAt(r, fileName).toString();
         const QVariant stored = rows.valueAt(r, state);
@@ -119,21 +121,21 @@ Sheet RegisterSheet(const std::vector<RegisterRow>& rows, const RegisterFilter& 
 {
     Sheet sheet;
     sheet.title = QStringLiteral("REGISTRO DEI DOCUMENTI %1").arg(filter.year) +
-                  (filter.kind.isEmpty() ? QString()
-                                         : isCreditNote(filter.kind) ? QStringLiteral(" - NOTE DI CREDITO")
-                                                                     : QStringLiteral(" - FATTURE")) +
+                  (filter.kind.isEmpty()       ? QString()
+                   : isCreditNote(filter.kind) ? QStringLiteral(" - NOTE DI CREDITO")
+                                               : QStringLiteral(" - FATTURE")) +
                   (filter.state.isEmpty() ? QString() : QStringLiteral(" - ") + filter.state);
-    sheet.headers = {QStringLiteral("DOCUMENTO"), QStringLiteral("NUMERO"),     QStringLiteral("DATA"),
-                     QStringLiteral("CLIENTE"),   QStringLiteral("VEICOLO"),    QStringLiteral("IMPONIBILE"),
-                     QStringLiteral("IMPOSTA"),   QStringLiteral("TOTALE"),     QStringLiteral("TRATTAMENTO IVA"),
+    sheet.headers = {QStringLiteral("DOCUMENTO"), QStringLiteral("NUMERO"),  QStringLiteral("DATA"),
+                     QStringLiteral("CLIENTE"),   QStringLiteral("VEICOLO"), QStringLiteral("IMPONIBILE"),
+                     QStringLiteral("IMPOSTA"),   QStringLiteral("TOTALE"),  QStringLiteral("TRATTAMENTO IVA"),
                      QStringLiteral("FILE"),      QStringLiteral("STATO")};
     sheet.widths = {16, 9, 11, 36, 11, 14, 12, 14, 40, 28, 18};
     sheet.rows.reserve(qsizetype(rows.size()));
     for (const RegisterRow& row : rows)
-        sheet.rows.append(SheetRow{isCreditNote(row.kind) ? QStringLiteral("NOTA DI CREDITO") : QStringLiteral("FATTURA"),
-                                   row.number, row.date, row.buyer, row.plate, signedAmount(row, row.taxable),
-                                   signedAmount(row, row.tax), signedAmount(row, row.total),
-                                   TreatmentCaption(row.treatment), row.fileName, row.state});
+        sheet.rows.append(
+            SheetRow{isCreditNote(row.kind) ? QStringLiteral("NOTA DI CREDITO") : QStringLiteral("FATTURA"), row.number,
+                     row.date, row.buyer, row.plate, signedAmount(row, row.taxable), signedAmount(row, row.tax),
+                     signedAmount(row, row.total), TreatmentCaption(row.treatment), row.fileName, row.state});
     for (const RegisterTotal& total : RegisterTotals(rows))
         sheet.totals.append(SheetRow{total.caption, SheetCell{}, SheetCell{}, SheetCell{}, SheetCell{}, total.taxable,
                                      total.tax, total.total});

@@ -27,7 +27,7 @@ struct RegisterRow {
     Amount total;
     QString treatment; // VatTreatmentCode
     QString fileName;
-    QString state;    // as shown: AwaitingState when no receipt spoke of it
+    QString state; // as shown: AwaitingState when no receipt spoke of it
     bool readBack = false;
 };
 

@@ -124,8 +124,8 @@ QVariant DocumentList::data(const QModelIndex& index, int role) const
 
 QVariant DocumentList::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const Headers[] = {"DOCUMENTO", "NUMERO", "DATA",   "CLIENTE", "VEICOLO", "IMPONIBILE",
-                                          "IMPOSTA",   "TOTALE", "IVA",    "FILE",    "STATO"};
+    static const char* const Headers[] = {"DOCUMENTO", "NUMERO", "DATA", "CLIENTE", "VEICOLO", "IMPONIBILE",
+                                          "IMPOSTA",   "TOTALE", "IVA",  "FILE",    "STATO"};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= Columns)
         return {};
     return QString::fromLatin1(Headers[section]);
@@ -182,7 +182,7 @@ DocumentRegisterWindow::DocumentRegisterWindow(QWidget* parent)
     yellow.setColor(QPalette::WindowText, Theme::LightYellow);
     totalsLabel->setPalette(yellow);
 
-    const std::pair<QPushButton* DocumentRegisterWindow::*, std::pair<const char*, const char*>> commands[] = {
+    const std::pair<QPushButton * DocumentRegisterWindow::*, std::pair<const char*, const char*>> commands[] = {
         {&DocumentRegisterWindow::copyButton, {"copyButton", "COPIA DI\nCORTESIA"}},
         {&DocumentRegisterWindow::writeButton, {"writeButton", "SCRIVI DI\nNUOVO L'XML"}},
         {&DocumentRegisterWindow::folderButton, {"folderButton", "MOSTRA\nCARTELLA"}},
@@ -195,8 +195,8 @@ DocumentRegisterWindow::DocumentRegisterWindow(QWidget* parent)
     int left = 10;
     for (const auto& [member, text] : commands) {
         this->*member = Controls::newButton(this, QLatin1String(text.first), QString::fromUtf8(text.second),
-                                            QRect(left, Place::CommandTop, 115, Place::CommandHeight),
-                                            Theme::ButtonRed, Theme::font(9));
+                                            QRect(left, Place::CommandTop, 115, Place::CommandHeight), Theme::ButtonRed,
+                                            Theme::font(9));
         left += 123;
     }
 
@@ -211,8 +211,7 @@ DocumentRegisterWindow::DocumentRegisterWindow(QWidget* parent)
     connect(exportButton, &QPushButton::clicked, this, [this] {
         const QStringList written = ExportRegister();
         if (!written.isEmpty())
-            Alert(QStringLiteral("IL REGISTRO E' STATO ESPORTATO:\r") +
-                  QDir::toNativeSeparators(written.join(u'\r')));
+            Alert(QStringLiteral("IL REGISTRO E' STATO ESPORTATO:\r") + QDir::toNativeSeparators(written.join(u'\r')));
     });
     connect(yearButton, &QPushButton::clicked, this, &DocumentRegisterWindow::EditYear);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
@@ -283,7 +282,8 @@ void DocumentRegisterWindow::PrintCopy()
     if (!stored)
         return;
     if (!PrintCourtesyCopy(stored->document, stored->fileName))
-        Alert(QStringLiteral("LA COPIA DI CORTESIA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO."));
+        Alert(
+            QStringLiteral("LA COPIA DI CORTESIA NON E' STATA CREATA: IMPOSSIBILE SCRIVERE NELLA CARTELLA ARCHIVIO."));
     TellUnshownDocument();
 }
 
@@ -396,18 +396,18 @@ void DocumentRegisterWindow::EditYear()
     Controls::newLabel(&dialog, QStringLiteral("PRIMO PROGRESSIVO DEL FILE:"), QRect(10, 56, 330, 20));
     QLineEdit* progressiveBox =
         Controls::newTextBox(&dialog, QStringLiteral("firstProgressiveBox"), QRect(350, 52, 120, 26), 5);
-    QPushButton* startButton = Controls::newButton(&dialog, QStringLiteral("startButton"),
-                                                   QStringLiteral("IMPOSTA I PRIMI NUMERI"), QRect(10, 90, 300, 40),
-                                                   Theme::ButtonRed, Theme::font(9));
+    QPushButton* startButton =
+        Controls::newButton(&dialog, QStringLiteral("startButton"), QStringLiteral("IMPOSTA I PRIMI NUMERI"),
+                            QRect(10, 90, 300, 40), Theme::ButtonRed, Theme::font(9));
     Controls::newLabel(&dialog, QStringLiteral("ANNO IVA CHIUSO (0: NESSUNO):"), QRect(10, 150, 330, 20));
     auto* closedBox = new QSpinBox(&dialog);
     closedBox->setObjectName(QStringLiteral("closedYearBox"));
     closedBox->setGeometry(350, 146, 120, 26);
     closedBox->setRange(0, 2999);
     attempt([&] { closedBox->setValue(ClosedVatYear(Session().Connection)); });
-    QPushButton* closedButton = Controls::newButton(&dialog, QStringLiteral("closedYearButton"),
-                                                    QStringLiteral("SALVA ANNO IVA CHIUSO"), QRect(10, 184, 300, 40),
-                                                    Theme::ButtonRed, Theme::font(9));
+    QPushButton* closedButton =
+        Controls::newButton(&dialog, QStringLiteral("closedYearButton"), QStringLiteral("SALVA ANNO IVA CHIUSO"),
+                            QRect(10, 184, 300, 40), Theme::ButtonRed, Theme::font(9));
     QPushButton* done = Controls::newButton(&dialog, QStringLiteral("closeButton"), QStringLiteral("FINE"),
                                             QRect(430, 184, 110, 50), Theme::ButtonRed, Theme::font(9.75));
     connect(startButton, &QPushButton::clicked, &dialog, [&] {
@@ -418,8 +418,9 @@ void DocumentRegisterWindow::EditYear()
             return;
         }
         QStringList problems;
-        if (const auto error = attempt(
-                [&] { problems = SetYearStart(Session().Connection, {year, numberBox->value(), progressive}); }))
+        if (const auto error = attempt([&] {
+                problems = SetYearStart(Session().Connection, {year, numberBox->value(), progressive});
+            }))
             problems << FailureCause(*error);
         Alert(problems.isEmpty() ? QStringLiteral("LA PRIMA FATTURA DEL %1 AVRA' IL N. %2 E IL FILE IL PROGRESSIVO %3.")
                                        .arg(year)
@@ -431,9 +432,9 @@ void DocumentRegisterWindow::EditYear()
         if (const auto error = attempt([&] { SetClosedVatYear(Session().Connection, closedBox->value()); }))
             Alert(QStringLiteral("L'ANNO IVA CHIUSO NON E' STATO SALVATO: ") + FailureCause(*error) + u'.');
         else
-            Alert(closedBox->value() > 0 ? QStringLiteral("NESSUN DOCUMENTO POTRA' ESSERE DATATO NEL %1 O PRIMA.")
-                                               .arg(closedBox->value())
-                                         : QStringLiteral("NESSUN ANNO IVA E' CHIUSO."));
+            Alert(closedBox->value() > 0
+                      ? QStringLiteral("NESSUN DOCUMENTO POTRA' ESSERE DATATO NEL %1 O PRIMA.").arg(closedBox->value())
+                      : QStringLiteral("NESSUN ANNO IVA E' CHIUSO."));
     });
     connect(done, &QPushButton::clicked, &dialog, &QDialog::accept);
     Theme::centreOnScreen(&dialog);

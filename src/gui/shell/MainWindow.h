@@ -47,7 +47,7 @@ public:
     QPushButton* typesButton;      // Command10
     QPushButton* brandsButton;     // Command11
     QPushButton* exitButton;       // Command12
-    QPushButton* documentsButton; // the register of invoices and credit notes
+    QPushButton* documentsButton;  // the register of invoices and credit notes
     QTimer* dayTimer;
 
 private:
