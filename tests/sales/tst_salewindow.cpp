@@ -159,10 +159,17 @@ private slots:
         for (const QString& expected :
              {QStringLiteral("FATTURA N. 1 DEL 13/12/2026"), QStringLiteral("COPIA DI CORTESIA"),
               QStringLiteral("MARIO ROSSI"), QStringLiteral("C.F. RSSMRA70A01H501S"),
-              QStringLiteral("N5 - ART. 36 D.L. 41/95"), QStringLiteral("€ 8.500,00")})
+              QStringLiteral("Regime del margine – beni usati (art. 36 D.L. 41/1995)"), QStringLiteral("€ 8.500,00")})
             QVERIFY2(copy.contains(expected), qPrintable(expected + u'\n' + copy.join(u'\n')));
-        for (const QString& expected : {QStringLiteral("TARGA FG652NY"), QStringLiteral("IT02456780713_00001.xml")})
+        for (const QString& expected : {QStringLiteral("TARGA FG652NY"), QStringLiteral("IT02456780713_00001.xml"),
+                                        QStringLiteral("art. 1, c. 3, D.Lgs. 127/2015")})
             QVERIFY2(copy.join(u' ').contains(expected), qPrintable(copy.join(u'\n')));
+        // Printed before any sending, it does not say it was sent; the margin price is no taxable amount.
+        for (const QString& absent : {QStringLiteral("trasmesso"), QStringLiteral("IMPONIBILE")})
+            QVERIFY2(!copy.join(u' ').contains(absent), qPrintable(absent));
+        QVERIFY(xml.seek(0));
+        QVERIFY(xml.readAll().contains(
+            "<RiferimentoNormativo>Regime del margine - beni usati (art. 36 D.L. 41/1995)</RiferimentoNormativo>"));
 
         QCOMPARE(sale.statusLabel->text(), QStringLiteral("VENDUTO: FATTURA N. 1 DEL 13/12/2026"));
         QVERIFY(!sale.saleButton->isEnabled());
@@ -311,6 +318,37 @@ private slots:
                 form.soldLabel->contentsRect().width());
         QCOMPARE(form.soldLabel->toolTip(), QStringLiteral("VENDUTO CON FATTURA N. 1/2026 DEL 13/12/2026 A "
                                                            "AUTOTRASPORTI E LOGISTICA MERIDIONALE DAUNIA SRL"));
+    }
+
+    // A buyer with a wide address and a name of another alphabet: every text of the courtesy copy
+    // stays inside its box, and the name reads as the XML spells it.
+    void courtesyCopyOfWideTexts()
+    {
+        open(DbBackend::Sqlite);
+        m_db.exec(QStringLiteral("UPDATE %1 SET Indirizzo = 'VIA %2', Nome = 'Жанна', Cognome = 'Łukasiewicz' "
+                                 "WHERE Cognome = 'ROSSI'")
+                      .arg(reference(m_db, "CLIENTI"), QString(46, u'W')));
+        RecordingSeam seam;
+        SaleWindow sale(m_dealer.usedCar);
+        show(sale);
+        chooseBuyer(sale, QStringLiteral("RSSMRA"));
+        QTest::mouseClick(sale.saleButton, Qt::LeftButton);
+        QCOMPARE(m_viewer.opened.size(), 1);
+        QFile xml(m_folder->filePath(QStringLiteral("IT02456780713_00001.xml")));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        const QByteArray bytes = xml.readAll();
+        VERIFY_INVOICE_XML(bytes);
+        QVERIFY(bytes.contains("<Nome>Zhanna</Nome>"));
+        QVERIFY(bytes.contains("<Cognome>Lukasiewicz</Cognome>"));
+        const QList<PdfReadBack::Word> words = PdfReadBack::ReadWords(m_viewer.opened.first());
+        QVERIFY(PdfReadBack::FindWord(words, QStringLiteral("Zhanna")));
+        QVERIFY(PdfReadBack::FindWord(words, QStringLiteral("Lukasiewicz")));
+        // The buyer's box ends 1 cm from the right edge of the sheet; its texts stay 0.2 cm inside.
+        const auto address = PdfReadBack::FindWord(words, QStringLiteral("VIA"));
+        QVERIFY(address);
+        for (const PdfReadBack::Word& word : words)
+            if (word.text.startsWith(QStringLiteral("WWW")))
+                QVERIFY2(word.xMax <= 19.8 + PdfReadBack::kTolerance, qPrintable(QString::number(word.xMax)));
     }
 
     // A new car sold with VAT to a company: 22% split out of the price typed.

@@ -96,7 +96,7 @@ bool PrintCourtesyCopy(const InvoiceDocument& document, const QString& xmlFileNa
     box(Left, y, Middle - 0.2, partiesBottom, QStringLiteral("CEDENTE"));
     box(Middle + 0.2, y, Right, partiesBottom, QStringLiteral("CESSIONARIO"));
     lines(Left + 0.2, y + 0.75, seller, Middle - 0.6 - Left);
-    lines(Middle + 0.4, y + 0.75, buyer, Right - 0.4 - Middle);
+    lines(Middle + 0.4, y + 0.75, buyer, Right - 0.2 - (Middle + 0.4));
     y = partiesBottom + 0.5;
 
     if (creditNote) {
@@ -115,13 +115,18 @@ bool PrintCourtesyCopy(const InvoiceDocument& document, const QString& xmlFileNa
         PrintWrappedText(Left + 0.15, y + 0.8, document.description, 0, 11, true, 90, 0.45, lastLine,
                          15.1 - Left - 0.15);
     });
-    box(15.7, y, Right, y + 2, QStringLiteral("IMPORTO"), EuroText(document.amounts.taxable));
+    box(15.7, y, Right, y + 2, QStringLiteral("IMPORTO"),
+        EuroText(margin ? document.amounts.total : document.amounts.taxable));
     y += 2.5;
 
-    const QString rate = margin ? QStringLiteral("N5 - ART. 36 D.L. 41/95") : QStringLiteral("22%");
-    box(Left, y, 6.3, y + 1.2, QStringLiteral("ALIQUOTA IVA"), rate);
-    box(6.7, y, 11.2, y + 1.2, QStringLiteral("IMPONIBILE"), EuroText(document.amounts.taxable));
-    box(11.6, y, 15.3, y + 1.2, QStringLiteral("IMPOSTA"), EuroText(document.amounts.tax));
+    // Under the margin scheme the price is not split: no taxable amount, no tax shown.
+    if (margin) {
+        box(Left, y, 15.3, y + 1.2, QStringLiteral("IVA"), MarginSchemeReference());
+    } else {
+        box(Left, y, 6.3, y + 1.2, QStringLiteral("ALIQUOTA IVA"), QStringLiteral("22%"));
+        box(6.7, y, 11.2, y + 1.2, QStringLiteral("IMPONIBILE"), EuroText(document.amounts.taxable));
+        box(11.6, y, 15.3, y + 1.2, QStringLiteral("IMPOSTA"), EuroText(document.amounts.tax));
+    }
     box(15.7, y, Right, y + 1.2, QStringLiteral("TOTALE DOCUMENTO"),
         QStringLiteral("€ ") + EuroText(document.amounts.total), 12);
     y += 1.7;
@@ -136,13 +141,13 @@ bool PrintCourtesyCopy(const InvoiceDocument& document, const QString& xmlFileNa
 
     QStringList notes;
     if (margin)
-        notes << QStringLiteral("Operazione soggetta al regime del margine (art. 36 D.L. 41/1995): l'IVA non è "
-                                "esposta in fattura e non è detraibile.");
-    notes << QStringLiteral("Copia di cortesia, priva di valore fiscale (art. 21 D.P.R. 633/1972): il documento è il "
-                            "file XML %1")
+        notes << MarginSchemeReference() + QStringLiteral(": l'IVA non è esposta in fattura e non è detraibile.");
+    // Printed as the document is issued, before it is sent: nothing here says it was sent.
+    notes << QStringLiteral("Copia di cortesia priva di valore fiscale (art. 1, c. 3, D.Lgs. 127/2015). Il documento "
+                            "fiscale è il file XML %1,")
                  .arg(xmlFileName)
-          << QStringLiteral("trasmesso al Sistema di Interscambio, consultabile nell'area riservata del sito "
-                            "dell'Agenzia delle Entrate.");
+          << QStringLiteral("che viaggia tramite il Sistema di Interscambio ed è consultabile, una volta recapitato, "
+                            "nell'area riservata del sito dell'Agenzia delle Entrate.");
     lines(Left, y + 0.3, notes, Right - Left);
 
     const HeaderValues header = ReadCompanyHeader();

@@ -156,7 +156,7 @@ void writeBody(Writer& w, const InvoiceDocument& d)
                 w.text(QStringLiteral("ImponibileImporto"), CentsText(d.amounts.taxable));
                 w.text(QStringLiteral("Imposta"), CentsText(d.amounts.tax));
                 if (margin)
-                    w.text(QStringLiteral("RiferimentoNormativo"), MarginSchemeReference());
+                    w.text(QStringLiteral("RiferimentoNormativo"), InvoiceText(MarginSchemeReference()));
                 else
                     w.text(QStringLiteral("EsigibilitaIVA"),
                            d.seller.taxRegime == CashVatRegime ? QStringLiteral("D") : QStringLiteral("I"));
@@ -312,7 +312,7 @@ QString ProgressiveCode(qint64 n)
 
 QString MarginSchemeReference()
 {
-    return QStringLiteral("Regime del margine - art. 36 D.L. 41/1995");
+    return QStringLiteral("Regime del margine – beni usati (art. 36 D.L. 41/1995)");
 }
 
 std::span<const InvoiceCode> TaxRegimes()
