@@ -9,6 +9,7 @@
 #include "core/company/CompanyHeader.h"
 #include "core/printing/PrintLayer.h"
 #include "core/sales/Sale.h"
+#include "core/shell/TableChanges.h"
 #include "gui/clients/ClientRegisterForm.h"
 #include "gui/company/CompanyHeaderForm.h"
 #include "gui/sales/BuyerList.h"
@@ -318,6 +319,27 @@ private slots:
                 form.soldLabel->contentsRect().width());
         QCOMPARE(form.soldLabel->toolTip(), QStringLiteral("VENDUTO CON FATTURA N. 1/2026 DEL 13/12/2026 A "
                                                            "AUTOTRASPORTI E LOGISTICA MERIDIONALE DAUNIA SRL"));
+    }
+
+    // The file gone right after the sale (its name not given, a folder cleaned): the window says
+    // one thing, that the invoice is stored; it claims no file was missing and rewritten.
+    void oneMessageAfterTheSale()
+    {
+        open(DbBackend::Sqlite);
+        RecordingSeam seam;
+        SaleWindow sale(m_dealer.usedCar);
+        show(sale);
+        chooseBuyer(sale, QStringLiteral("rossi"));
+        const QString file = m_folder->filePath(QStringLiteral("IT02456780713_00001.xml"));
+        const QMetaObject::Connection lost =
+            connect(&Changes(), &TableChanges::changed, this, [&](const QString& table) {
+                if (table == QLatin1String("FATTURE"))
+                    QFile::remove(file);
+            });
+        QTest::mouseClick(sale.saleButton, Qt::LeftButton);
+        disconnect(lost);
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY(seam.messages.first().startsWith(QStringLiteral("FATTURA N. 1 DEL 13/12/2026 REGISTRATA.")));
     }
 
     // A buyer with a wide address and a name of another alphabet: every text of the courtesy copy
