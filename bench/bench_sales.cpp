@@ -265,9 +265,17 @@ void recordSaleRaw(benchmark::State& state, DbBackend backend)
                              {QStringLiteral("TD01"), 2026});
         const qint64 number =
             last.next() ? last.value(last.record().indexOf(QStringLiteral("NUMERO"))).toLongLong() + 1 : 1;
+        // Every progressive used: stored, rejected, set for the year, and the files of the folder.
         QSqlQuery highest = run(db, QStringLiteral("SELECT MAX(PROGRESSIVO) FROM %1").arg(table(db, "FATTURE")));
         highest.next();
-        const qint64 progressive = highest.value(0).toLongLong() + 1;
+        QSqlQuery rejected = run(db, QStringLiteral("SELECT MAX(PROGRESSIVO) FROM %1").arg(table(db, "SCARTI")));
+        rejected.next();
+        QSqlQuery yearStart =
+            run(db, QStringLiteral("SELECT * FROM %1 WHERE ANNO = ?").arg(table(db, "INIZIOANNO")), {2026});
+        yearStart.next();
+        const QStringList files = QDir(f.folder.path()).entryList({QStringLiteral("IT*_?????.xml")}, QDir::Files);
+        benchmark::DoNotOptimize(files.size());
+        const qint64 progressive = std::max(highest.value(0).toLongLong(), rejected.value(0).toLongLong()) + 1;
         QSqlQuery insert = run(
             db,
             QStringLiteral("INSERT INTO %1 (TIPO, ANNO, NUMERO, DATA, PROGRESSIVO, NOMEFILE, ID_CNT, ID_CLIENTE, "
@@ -284,12 +292,13 @@ void recordSaleRaw(benchmark::State& state, DbBackend backend)
                            "VER_RIGA = ?")
                 .arg(table(db, "VEICOLI")),
             {sqlite ? QVariant(SaleDay.toString(Qt::ISODate)) : QVariant(SaleDay), key, vehicle, version});
-        db.exec(QStringLiteral("COMMIT"));
-        // A legal document is written whole and on the disk before it takes its name, as any
-        // program must write it: to a file beside it, flushed, then renamed.
+        // A legal document is written whole and on the disk before the sale is stored, and takes
+        // its name after, as any program must write it: beside its name, flushed, then renamed.
         QSaveFile file(f.folder.filePath(InvoiceFileName(QStringLiteral("02456780713"), ProgressiveCode(progressive))));
         file.open(QIODevice::WriteOnly);
         file.write(xml);
+        file.flush();
+        db.exec(QStringLiteral("COMMIT"));
         file.commit();
         courtesyCopyRaw(f.folder.filePath(QStringLiteral("copy.pdf")), seller, buyer);
         state.PauseTiming();
