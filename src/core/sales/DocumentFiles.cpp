@@ -241,9 +241,11 @@ QString EnsureDocumentFile(const StoredDocument& stored, const QString& folder)
 
 QStringList CheckDocumentFiles(const DbConnection& connection, const QString& folder)
 {
+    // Without a shared folder each workstation has documents of its own to check: the first
+    // document issued asks for the folder (SharedFolderNeeded).
     if (connection.backend() == DbBackend::Postgres &&
         QDir::cleanPath(folder) == QDir::cleanPath(DefaultDocumentFolder()))
-        return {SharedFolderNeeded()};
+        return {};
     if (!QFileInfo(folder).isDir())
         return {};
     QStringList messages = ReadBackUnknownDocuments(connection, folder, true).messages;
