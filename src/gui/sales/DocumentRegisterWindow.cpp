@@ -34,13 +34,13 @@ namespace {
 
 // Places at 96 dpi.
 namespace Place {
-constexpr QSize Window{1000, 600};
+constexpr QSize Window{1120, 600};
 constexpr QRect Year{70, 12, 80, 26};
 constexpr QRect Kind{220, 12, 200, 26};
 constexpr QRect State{490, 12, 220, 26};
-constexpr QRect Grid{10, 48, 980, 390};
-constexpr int GridWidths[] = {120, 60, 80, 220, 80, 90, 80, 90, 60, 170, 130};
-constexpr QRect Totals{10, 442, 980, 54};
+constexpr QRect Grid{10, 48, 1100, 390};
+constexpr int GridWidths[] = {110, 60, 80, 190, 80, 90, 80, 90, 60, 160, 130};
+constexpr QRect Totals{10, 442, 1100, 54};
 constexpr int CommandTop = 504;
 constexpr int CommandHeight = 86;
 } // namespace Place
