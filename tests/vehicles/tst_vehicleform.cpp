@@ -418,7 +418,7 @@ private slots:
         QCOMPARE(node(form, m_clima)->foreground(0).color(), QColor(Qt::black));
         node(form, m_radio)->setCheckState(0, Qt::Unchecked);
 
-        typeInto(form.priceBox, QStringLiteral("9250.5"));
+        typeInto(form.priceBox, QStringLiteral("9250,5"));
         QCOMPARE(form.priceBox->text(), QStringLiteral("9250,5"));
         Controls::setTextOf(form.txtFields[2], QStringLiteral("  FIAT PANDA 1.2 EASY  "));
         QSignalSpy refills(form.vehicleList(), &QAbstractItemModel::modelReset);
@@ -944,9 +944,10 @@ private slots:
         QTest::newRow("Text3 empty passes") << "Text3"
                                             << ""
                                             << "" << int(Moves);
-        QTest::newRow("Text9 numeric, Enter does nothing") << "Text9"
-                                                           << "12.000x"
-                                                           << "12,000" << int(Stays);
+        // An amount: "." separates the thousands.
+        QTest::newRow("Text9 amount, Enter does nothing") << "Text9"
+                                                          << "12.000x"
+                                                          << "12.000" << int(Stays);
         QTest::newRow("Text5 empty") << "Text5"
                                      << ""
                                      << "" << int(Required);
