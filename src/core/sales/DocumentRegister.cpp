@@ -88,6 +88,11 @@ std::vector<RegisterRow> RegisterRows(DbRecordset& rows)
     return out;
 }
 
+bool IsMarginScheme(const RegisterRow& row)
+{
+    return VatTreatmentOf(row.treatment) == VatTreatment::Margin;
+}
+
 QString TreatmentCaption(const QString& code)
 {
     const std::optional<VatTreatment> treatment = VatTreatmentOf(code);
@@ -104,9 +109,12 @@ std::vector<RegisterTotal> RegisterTotals(const std::vector<RegisterRow>& rows)
     for (const RegisterRow& row : rows) {
         RegisterTotal& sum = byTreatment[row.treatment];
         sum.caption = QStringLiteral("TOTALE ") + TreatmentCaption(row.treatment);
+        sum.margin = IsMarginScheme(row);
         for (RegisterTotal* t : {&sum, &all}) {
-            t->taxable.units += signedAmount(row, row.taxable).units;
-            t->tax.units += signedAmount(row, row.tax).units;
+            if (!sum.margin) {
+                t->taxable.units += signedAmount(row, row.taxable).units;
+                t->tax.units += signedAmount(row, row.tax).units;
+            }
             t->total.units += signedAmount(row, row.total).units;
         }
     }

@@ -38,13 +38,16 @@ std::vector<RegisterRow> RegisterRows(DbRecordset& rows);
 
 // The caption of a treatment in the register and its spreadsheet.
 QString TreatmentCaption(const QString& code);
-// The totals by VAT treatment, then of all: the caption and the three amounts. Credit notes
-// count against them.
+// Whether a document is under the margin scheme: its price is no taxable amount, it shows no tax.
+bool IsMarginScheme(const RegisterRow& row);
+// The totals by VAT treatment, then of all: the caption and the three amounts (the taxable
+// amount and the tax of the documents with VAT only). Credit notes count against them.
 struct RegisterTotal {
     QString caption;
     Amount taxable;
     Amount tax;
     Amount total;
+    bool margin = false; // the total of the margin scheme alone: no taxable amount, no tax
 };
 std::vector<RegisterTotal> RegisterTotals(const std::vector<RegisterRow>& rows);
 // The register as a sheet for the accountant.
