@@ -117,9 +117,8 @@ private slots:
         QCOMPARE(column(window, 10), QStringList(4, QLatin1String(AwaitingState)));
         QCOMPARE(window.totalsLabel->text(),
                  QStringLiteral("TOTALE IVA 22%: IMPONIBILE € 27.950,82 - IMPOSTA € 6.149,18 - TOTALE € 34.100,00\n"
-                                "TOTALE REGIME DEL MARGINE (ART. 36 D.L. 41/1995): IMPONIBILE € 0,00 - IMPOSTA € "
-                                "0,00 - TOTALE € 0,00\nTOTALE: IMPONIBILE € 27.950,82 - IMPOSTA € 6.149,18 - TOTALE "
-                                "€ 34.100,00"));
+                                "TOTALE REGIME DEL MARGINE (ART. 36 D.L. 41/1995): TOTALE € 0,00\nTOTALE: "
+                                "IMPONIBILE € 27.950,82 - IMPOSTA € 6.149,18 - TOTALE € 34.100,00"));
         window.kindBox->setCurrentIndex(window.kindBox->findData(QLatin1String(CreditNoteKind)));
         QCOMPARE(column(window, 1), QStringList{QStringLiteral("1/NC")});
 
@@ -176,6 +175,9 @@ private slots:
         QCOMPARE(rows[6].toArray()[7].toDouble(), 34100.0);
         QCOMPARE(rows[7].toArray()[0].toString(), QStringLiteral("TOTALE REGIME DEL MARGINE (ART. 36 D.L. 41/1995)"));
         QCOMPARE(rows[7].toArray()[7].toDouble(), 0.0);
+        // Under the margin scheme the price is no taxable amount.
+        QVERIFY(rows[7].toArray()[5].isNull());
+        QVERIFY(rows[3].toArray()[5].isNull());
         QCOMPARE(rows[8].toArray()[7].toDouble(), 34100.0);
         QVERIFY(sheet.value(QStringLiteral("bold")).toArray()[8].toArray()[7].toBool());
         QVERIFY(fileBytes(written[1]).startsWith("\xEF\xBB\xBFREGISTRO DEI DOCUMENTI 2026\r\n"));

@@ -142,10 +142,13 @@ Sheet RegisterSheet(const std::vector<RegisterRow>& rows, const RegisterFilter& 
     for (const RegisterRow& row : rows)
         sheet.rows.append(
             SheetRow{isCreditNote(row.kind) ? QStringLiteral("NOTA DI CREDITO") : QStringLiteral("FATTURA"), row.number,
-                     row.date, row.buyer, row.plate, signedAmount(row, row.taxable), signedAmount(row, row.tax),
+                     row.date, row.buyer, row.plate,
+                     IsMarginScheme(row) ? SheetCell{} : SheetCell{signedAmount(row, row.taxable)},
+                     IsMarginScheme(row) ? SheetCell{} : SheetCell{signedAmount(row, row.tax)},
                      signedAmount(row, row.total), TreatmentCaption(row.treatment), row.fileName, row.state});
     for (const RegisterTotal& total : RegisterTotals(rows))
-        sheet.totals.append(SheetRow{total.caption, SheetCell{}, SheetCell{}, SheetCell{}, SheetCell{}, total.taxable,
-                                     total.tax, total.total});
+        sheet.totals.append(SheetRow{total.caption, SheetCell{}, SheetCell{}, SheetCell{}, SheetCell{},
+                                     total.margin ? SheetCell{} : SheetCell{total.taxable},
+                                     total.margin ? SheetCell{} : SheetCell{total.tax}, total.total});
     return sheet;
 }

@@ -39,7 +39,7 @@ constexpr QRect Year{70, 12, 80, 26};
 constexpr QRect Kind{220, 12, 200, 26};
 constexpr QRect State{490, 12, 220, 26};
 constexpr QRect Grid{10, 48, 1100, 390};
-constexpr int GridWidths[] = {110, 60, 80, 190, 80, 90, 80, 90, 60, 160, 130};
+constexpr int GridWidths[] = {110, 70, 80, 170, 80, 90, 80, 90, 80, 160, 130};
 constexpr QRect Totals{10, 442, 1100, 54};
 constexpr int CommandTop = 504;
 constexpr int CommandHeight = 86;
@@ -106,9 +106,9 @@ QVariant DocumentList::data(const QModelIndex& index, int role) const
     case Plate:
         return row.plate;
     case Taxable:
-        return EuroText(row.taxable);
+        return IsMarginScheme(row) ? QString() : EuroText(row.taxable);
     case Tax:
-        return EuroText(row.tax);
+        return IsMarginScheme(row) ? QString() : EuroText(row.tax);
     case Total:
         return EuroText(row.total);
     case Treatment:
@@ -245,8 +245,10 @@ void DocumentRegisterWindow::FillRegister()
     QStringList totals;
     if (!rows.empty())
         for (const RegisterTotal& total : RegisterTotals(rows))
-            totals << QStringLiteral("%1: IMPONIBILE € %2 - IMPOSTA € %3 - TOTALE € %4")
-                          .arg(total.caption, EuroText(total.taxable), EuroText(total.tax), EuroText(total.total));
+            totals << (total.margin ? QStringLiteral("%1: TOTALE € %2").arg(total.caption, EuroText(total.total))
+                                    : QStringLiteral("%1: IMPONIBILE € %2 - IMPOSTA € %3 - TOTALE € %4")
+                                          .arg(total.caption, EuroText(total.taxable), EuroText(total.tax),
+                                               EuroText(total.total)));
     totalsLabel->setText(totals.join(u'\n'));
     m_list->fill(std::move(rows));
     for (int row = 0; row < m_list->rowCount(); ++row)
