@@ -86,20 +86,24 @@ private slots:
             QCOMPARE(button->geometry(), QRect(818, buttons[i].second, 160, 46));
         }
 
-        // "F I N E" has the focus first, then the buttons from the top, then the list.
+        // DOCUMENTI in the free strip between the picture and the date.
+        QCOMPARE(menu.documentsButton->text(), QStringLiteral("DOCUMENTI"));
+        QCOMPARE(menu.documentsButton->geometry(), QRect(648, 355, 160, 27));
+
+        // "F I N E" has the focus first, then the buttons from the top, DOCUMENTI, then the list.
         menu.show();
         QVERIFY(QTest::qWaitForWindowActive(&menu));
         QCOMPARE(QApplication::focusWidget(), menu.exitButton);
         QStringList order;
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 13; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(order,
-                 (QStringList{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command3"),
-                              QStringLiteral("Command4"), QStringLiteral("Command5"), QStringLiteral("Command6"),
-                              QStringLiteral("Command7"), QStringLiteral("Command8"), QStringLiteral("Command9"),
-                              QStringLiteral("Command10"), QStringLiteral("Command11"), QStringLiteral("List1")}));
+        QCOMPARE(order, (QStringList{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command3"),
+                                     QStringLiteral("Command4"), QStringLiteral("Command5"), QStringLiteral("Command6"),
+                                     QStringLiteral("Command7"), QStringLiteral("Command8"), QStringLiteral("Command9"),
+                                     QStringLiteral("Command10"), QStringLiteral("Command11"),
+                                     QStringLiteral("documentsButton"), QStringLiteral("List1")}));
     }
 
     void fill_data()
