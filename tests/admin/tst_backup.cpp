@@ -1,5 +1,9 @@
+#include "../sales/SaleFixture.h"
 #include "AdminProcess.h"
+#include "TestClock.h"
 #include "TestDatabases.h"
+#include "core/sales/DocumentFiles.h"
+#include "core/sales/Sale.h"
 #include "storage/OpenTable.h"
 
 #include <QDeadlineTimer>
@@ -119,6 +123,69 @@ private slots:
             QVERIFY(highest.next());
             QVERIFY(rs.Fields(u"ID_CNT").Value().toInt() > highest.value(0).toInt());
         }
+    }
+
+    // A backup taken after the first sale is restored over the database after the second: the
+    // next sale reads the second back from the document folder and takes the numbers after it,
+    // and no file is written over.
+    void restoreThenSale_data()
+    {
+        addBackendColumn();
+        for (DbBackend b : backends())
+            newRow(b, "");
+    }
+    void restoreThenSale()
+    {
+        QFETCH(DbBackend, backend);
+        const QDate day(2026, 12, 14);
+        const TestClock clock(QDateTime(day, QTime(12, 0)));
+        const Admin admin(server(backend));
+        const QString dealer = uniqueName("V");
+        ADMIN_OK(admin, {QStringLiteral("init")});
+        ADMIN_OK(admin, {QStringLiteral("create-dealer"), dealer});
+        QTemporaryDir folder;
+        const QString documents = folder.path() + u'/';
+        SaleFixture::Dealer d;
+        QVariant third;
+        const auto sell = [&](const QVariant& vehicle, const QVariant& client) {
+            const DbConnection db = connectTo(admin.server(), dealer);
+            SaleRequest r;
+            r.vehicle = vehicle;
+            r.client = client;
+            r.date = day;
+            r.price = SaleFixture::euros(8500).value<Amount>();
+            r.treatment = VatTreatment::Margin;
+            r.payment = QStringLiteral("MP05");
+            return RecordSale(db, r, documents);
+        };
+        {
+            const DbConnection db = connectTo(admin.server(), dealer);
+            d = SaleFixture::seed(db, day);
+            third = SaleFixture::addRow(db, "VEICOLI", {{u"TARGA", QStringLiteral("GB123CD")}});
+        }
+        QCOMPARE(sell(d.usedCar, d.privateClient).kind, SaleOutcome::Done);
+        const QString file = folder.filePath(QStringLiteral("copia.bak"));
+        ADMIN_OK(admin, {QStringLiteral("backup"), dealer, file});
+        const SaleOutcome second = sell(d.newCar, d.company);
+        QCOMPARE(second.document.number, QStringLiteral("2"));
+        const QByteArray secondXml = [&] {
+            QFile f(second.file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        ADMIN_OK(admin, {QStringLiteral("restore"), dealer, file, QStringLiteral("--force")});
+
+        const SaleOutcome next = sell(third, d.soleTrader);
+        QVERIFY2(next.kind == SaleOutcome::Done, qPrintable(next.problems.join(u'\n')));
+        QCOMPARE(next.document.number, QStringLiteral("3"));
+        QCOMPARE(next.document.progressive, QStringLiteral("00003"));
+        QCOMPARE(next.problems.value(1), QStringLiteral("FATTURA N. 2 DEL 14/12/2026 (IT02456780713_00002.xml)"));
+        QFile kept(second.file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), secondXml);
+        const DbConnection db = connectTo(admin.server(), dealer);
+        QCOMPARE(count(db, "FATTURE"), 3);
+        QCOMPARE(sell(d.newCar, d.company).problems.value(0).left(32), QStringLiteral("IL VEICOLO E' GIA' STATO VENDUTO"));
     }
 
     // Each write adds two appointments with the same name in one transaction: a consistent

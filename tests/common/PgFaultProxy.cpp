@@ -331,12 +331,20 @@ bool PgFaultProxy::onClientMessage(Relay& relay, const QByteArray& message)
         }
         if (cutting(Cut::DuringCommit))
             relay.then = Relay::Then::CutInsteadOfAnswer;
+        if (m_onCommit)
+            m_onCommit();
     } else if (relay.inTransaction && word == "ROLLBACK" && !text.toUpper().contains(" TO ")) {
         relay.inTransaction = false;
     } else if (relay.inTransaction && ++relay.statementsInTransaction == 1 && cutting(Cut::AfterFirstStatement)) {
         relay.then = Relay::Then::CutAfterAnswer;
     }
     return true;
+}
+
+void PgFaultProxy::onCommit(std::function<void()> then)
+{
+    const std::lock_guard lock(m_mutex);
+    m_onCommit = std::move(then);
 }
 
 void PgFaultProxy::cutHere(Relay& relay)

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,6 +32,9 @@ public:
 
     // The next transaction begun through the proxy is cut at that point; everything else passes.
     void arm(Cut cut);
+    // Called on the proxy's thread when a COMMIT passes on its way to the server, as it passes:
+    // what happens to the client's files between its COMMIT and the answer.
+    void onCommit(std::function<void()> then);
     // Whether the armed cut has happened.
     bool hasCut() const { return m_cut.load(); }
     // Connections accepted so far.
@@ -72,6 +76,7 @@ private:
     bool m_armed = false;
     Cut m_armedCut = Cut::BeforeBegin;
     QStringList m_messages;
+    std::function<void()> m_onCommit;
 
     std::atomic<bool> m_cut{false};
     std::atomic<int> m_connections{0};

@@ -18,6 +18,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -671,6 +672,49 @@ private slots:
         QCOMPARE(again.document.number, QStringLiteral("1"));
         QCOMPARE(again.document.progressive, QStringLiteral("00001"));
         QCOMPARE(count(m_db, "FATTURE"), 1);
+    }
+
+    // The file cannot take its name once the sale is stored (here a folder takes that name
+    // between COMMIT and its answer): the sale stands and says once that the file will be
+    // written again, the check at start writes it, and the next sale leaves no gap.
+    void nameRefusedAfterCommit()
+    {
+        if (!TestDatabases::backends().contains(DbBackend::Postgres))
+            QSKIP("needs the PostgreSQL server named by VELTRIS_TEST_PG");
+        open(DbBackend::Postgres);
+        const DbServer server = TestDatabases::server(DbBackend::Postgres);
+        PgFaultProxy proxy(server.host, quint16(server.port));
+        DbServer proxied = server;
+        proxied.host = QStringLiteral("127.0.0.1");
+        proxied.port = proxy.port();
+        const DbConnection workstation = connectTo(proxied, m_name);
+        const QString name = m_folder->filePath(QStringLiteral("IT02456780713_00001.xml"));
+        std::atomic<bool> taken = false;
+        proxy.onCommit([&] {
+            if (!taken.exchange(true))
+                QDir().mkpath(name + QStringLiteral("/occupato"));
+        });
+        const SaleOutcome outcome =
+            RecordSale(workstation, request(m_dealer.usedCar, m_dealer.privateClient), folder());
+        proxy.onCommit({});
+        QVERIFY(taken);
+        QVERIFY2(outcome.kind == SaleOutcome::Done, qPrintable(outcome.problems.join(u'\n')));
+        QCOMPARE(outcome.problems.size(), 1);
+        QVERIFY2(outcome.problems[0].startsWith(QStringLiteral("IMPOSSIBILE SCRIVERE IL FILE")) &&
+                     outcome.problems[0].endsWith(QStringLiteral("il file sara' scritto di nuovo dal registro "
+                                                                 "DOCUMENTI o al prossimo avvio.")),
+                 qPrintable(outcome.problems[0]));
+        QCOMPARE(count(m_db, "FATTURE"), 1);
+
+        QVERIFY(QDir(name).removeRecursively());
+        const QStringList said = CheckDocumentFiles(m_db, folder());
+        QCOMPARE(said.size(), 2);
+        QCOMPARE(said[1], QStringLiteral("FATTURA N. 1 DEL 13/12/2026 (IT02456780713_00001.xml)"));
+        QCOMPARE(fileBytes(name), ReadStoredDocument(m_db, outcome.key)->xml);
+        const SaleOutcome next = RecordSale(workstation, request(m_dealer.newCar, m_dealer.company), folder());
+        QCOMPARE(next.document.progressive, QStringLiteral("00002"));
+        QCOMPARE(documentFiles(m_folder->path()),
+                 (QStringList{QStringLiteral("IT02456780713_00001.xml"), QStringLiteral("IT02456780713_00002.xml")}));
     }
 
     // Days in stock run from the load date to the sale, or to today; the vehicles in stock

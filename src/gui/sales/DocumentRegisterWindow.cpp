@@ -35,11 +35,12 @@ namespace {
 // Places at 96 dpi.
 namespace Place {
 constexpr QSize Window{1120, 600};
-constexpr QRect Year{70, 12, 80, 26};
+constexpr QRect Year{70, 12, 90, 26};
 constexpr QRect Kind{220, 12, 200, 26};
 constexpr QRect State{490, 12, 220, 26};
 constexpr QRect Grid{10, 48, 1100, 390};
-constexpr int GridWidths[] = {110, 70, 80, 170, 80, 90, 80, 90, 80, 160, 130};
+// STATO takes what the others leave.
+constexpr int GridWidths[] = {110, 60, 80, 160, 75, 85, 75, 85, 70, 165};
 constexpr QRect Totals{10, 442, 1100, 54};
 constexpr int CommandTop = 504;
 constexpr int CommandHeight = 86;
@@ -167,8 +168,9 @@ DocumentRegisterWindow::DocumentRegisterWindow(QWidget* parent)
     documentGrid->setModel(m_list);
     documentGrid->verticalHeader()->hide();
     documentGrid->verticalHeader()->setDefaultSectionSize(18);
-    for (int column = 0; column < Columns; ++column)
+    for (int column = 0; column < State; ++column)
         documentGrid->setColumnWidth(column, Place::GridWidths[column]);
+    documentGrid->horizontalHeader()->setStretchLastSection(true);
     documentGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     documentGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     documentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
