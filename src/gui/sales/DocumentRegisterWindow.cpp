@@ -40,7 +40,7 @@ constexpr QRect Kind{220, 12, 200, 26};
 constexpr QRect State{490, 12, 220, 26};
 constexpr QRect Grid{10, 48, 1100, 390};
 // STATO takes what the others leave.
-constexpr int GridWidths[] = {110, 60, 80, 160, 75, 85, 75, 85, 70, 165};
+constexpr int GridWidths[] = {105, 70, 80, 150, 75, 95, 75, 85, 70, 160};
 constexpr QRect Totals{10, 442, 1100, 54};
 constexpr int CommandTop = 504;
 constexpr int CommandHeight = 86;
