@@ -40,6 +40,12 @@ client register with Italian tax-number checks, the appointment book and
 the company header, and prints the vehicle technical sheet and the privacy
 consent form as PDF files. The user interface is in Italian.
 .
+It sells a vehicle with an electronic invoice in the FatturaPA format, to
+be sent through the Sistema di Interscambio, with its courtesy copy in PDF,
+and reverses a sale with a credit note. The register of documents lists
+the invoices and credit notes of each year with their state, reads the
+exchange system's receipts and exports the register as a spreadsheet.
+.
 The data lives in SQLite files on the computer or, for several
 workstations, on a PostgreSQL server. veltris-admin creates, backs up,
 restores and migrates the databases.")

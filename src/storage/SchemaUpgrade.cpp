@@ -41,14 +41,14 @@ void refuseDuplicates(const DbConnection& connection, DatabaseKind kind)
                       QStringLiteral("SELECT TARGA FROM %1 WHERE upper(TARGA) IN (SELECT upper(TARGA) FROM %1 GROUP BY "
                                      "upper(TARGA) HAVING count(*) > 1) ORDER BY upper(TARGA), TARGA")
                           .arg(vehicles),
-                      DbCode::DuplicatePlates, QStringLiteral("plates that differ only in letter case"),
-                      QStringLiteral("give each vehicle a plate of its own"), 2);
+                      DbCode::DuplicatePlates, QStringLiteral("targhe che differiscono solo per maiuscole e minuscole"),
+                      QStringLiteral("dare a ogni veicolo una targa sua"), 2);
     } else {
         refuseIfFound(connection,
                       QStringLiteral("SELECT username FROM %1 GROUP BY username HAVING count(*) > 1 ORDER BY username")
                           .arg(reference(connection, Schema::accountTable().name)),
-                      DbCode::DuplicateUserNames, QStringLiteral("user names found more than once"),
-                      QStringLiteral("keep one account of each name"), 2);
+                      DbCode::DuplicateUserNames, QStringLiteral("nomi utente presenti piu' di una volta"),
+                      QStringLiteral("tenere un solo account per nome"), 2);
     }
 }
 

@@ -97,64 +97,64 @@ private slots:
         const QString mario = QStringLiteral("mario");
         for (DbBackend b : backends()) {
             newRow(b, "duplicate user") << addUser(mario, dealer, url) << QByteArray("other\n")
-                                        << QStringLiteral("exists already");
+                                        << QStringLiteral("esiste gia'");
             newRow(b, "unknown database") << addUser(QStringLiteral("anna"), QStringLiteral("NESSUNO"), url)
-                                          << QByteArray("pw\n") << QStringLiteral("does not exist");
+                                          << QByteArray("pw\n") << QStringLiteral("non esiste");
             newRow(b, "database name with SQL in it")
                 << addUser(QStringLiteral("anna"), QStringLiteral("X\"; DROP TABLE user; --"), url)
-                << QByteArray("pw\n") << QStringLiteral("letters, digits and _");
+                << QByteArray("pw\n") << QStringLiteral("lettere, cifre e _");
             newRow(b, "central database as dealer") << addUser(QStringLiteral("anna"), QStringLiteral("CENTRAL"), url)
-                                                    << QByteArray("pw\n") << QStringLiteral("central database");
+                                                    << QByteArray("pw\n") << QStringLiteral("database centrale");
             newRow(b, "empty password") << addUser(QStringLiteral("anna"), dealer, url) << QByteArray("\n")
-                                        << QStringLiteral("at least 8 characters");
+                                        << QStringLiteral("almeno 8 caratteri");
             newRow(b, "no password at all") << addUser(QStringLiteral("anna"), dealer, url) << QByteArray()
-                                            << QStringLiteral("at least 8 characters");
+                                            << QStringLiteral("almeno 8 caratteri");
             newRow(b, "password of 7 characters")
                 << addUser(QStringLiteral("anna"), dealer, url) << QByteArray("s3gr\xC3\xA8to\n")
-                << QStringLiteral("at least 8 characters");
+                << QStringLiteral("almeno 8 caratteri");
             newRow(b, "no terminal for the password") << addUser(QStringLiteral("anna"), dealer, url).mid(0, 6)
                                                       << QByteArray("pw\npw\n") << QStringLiteral("--password-stdin");
             newRow(b, "upload URL without trailing slash")
                 << addUser(QStringLiteral("anna"), dealer, QStringLiteral("http://vetrina.example/upload"))
-                << QByteArray("pw\n") << QStringLiteral("ending in \"/\"");
+                << QByteArray("pw\n") << QStringLiteral("termina con \"/\"");
             newRow(b, "upload URL by ftp")
                 << addUser(QStringLiteral("anna"), dealer, QStringLiteral("ftp://h.example/")) << QByteArray("pw\n")
                 << QStringLiteral("https://");
             newRow(b, "user name too long")
-                << addUser(QString(51, u'a'), dealer, url) << QByteArray("pw\n") << QStringLiteral("longer than 50");
+                << addUser(QString(51, u'a'), dealer, url) << QByteArray("pw\n") << QStringLiteral("supera i 50 caratteri");
             newRow(b, "user name with a leading blank")
-                << addUser(QStringLiteral(" anna"), dealer, url) << QByteArray("pw\n") << QStringLiteral("blank");
+                << addUser(QStringLiteral(" anna"), dealer, url) << QByteArray("pw\n") << QStringLiteral("spazio");
             newRow(b, "user name with a trailing blank")
-                << addUser(QStringLiteral("anna "), dealer, url) << QByteArray("pw\n") << QStringLiteral("blank");
+                << addUser(QStringLiteral("anna "), dealer, url) << QByteArray("pw\n") << QStringLiteral("spazio");
             newRow(b, "the guest's name")
-                << addUser(QStringLiteral("Ospi"), dealer, url) << QByteArray("pw\n") << QStringLiteral("guest");
+                << addUser(QStringLiteral("Ospi"), dealer, url) << QByteArray("pw\n") << QStringLiteral("ospite");
             newRow(b, "upload URL missing")
                 << QStringList{QStringLiteral("add-user"), QStringLiteral("anna"), QStringLiteral("--db"), dealer}
-                << QByteArray("pw\n") << QStringLiteral("--upload-url is missing");
+                << QByteArray("pw\n") << QStringLiteral("manca --upload-url");
             newRow(b, "database missing")
                 << QStringList{QStringLiteral("add-user"), QStringLiteral("anna"), QStringLiteral("--upload-url"), url}
-                << QByteArray("pw\n") << QStringLiteral("--db is missing");
+                << QByteArray("pw\n") << QStringLiteral("manca --db");
             newRow(b, "database empty") << addUser(QStringLiteral("anna"), QString(), url) << QByteArray("pw\n")
-                                        << QStringLiteral("--db is empty");
+                                        << QStringLiteral("--db e' vuoto");
             newRow(b, "dealer exists") << QStringList{QStringLiteral("create-dealer"), dealer} << QByteArray()
-                                       << QStringLiteral("exists already");
+                                       << QStringLiteral("esiste gia'");
             newRow(b, "invalid dealer name") << QStringList{QStringLiteral("create-dealer"), QStringLiteral("a/b")}
-                                             << QByteArray() << QStringLiteral("letters, digits and _");
+                                             << QByteArray() << QStringLiteral("lettere, cifre e _");
             newRow(b, "dealer name of 100 characters")
                 << QStringList{QStringLiteral("create-dealer"), QString(100, u'D')} << QByteArray()
-                << QStringLiteral("too long");
+                << QStringLiteral("troppo lungo");
             newRow(b, "central exists") << QStringList{QStringLiteral("init")} << QByteArray()
-                                        << QStringLiteral("exists already");
+                                        << QStringLiteral("esiste gia'");
             newRow(b, "seed unknown database") << QStringList{QStringLiteral("seed-demo"), QStringLiteral("NESSUNO")}
-                                               << QByteArray() << QStringLiteral("does not exist");
+                                               << QByteArray() << QStringLiteral("non esiste");
             newRow(b, "unknown command") << QStringList{QStringLiteral("drop-all")} << QByteArray()
-                                         << QStringLiteral("unknown command");
+                                         << QStringLiteral("il comando \"drop-all\" non esiste");
             newRow(b, "unknown option") << QStringList{QStringLiteral("init"), QStringLiteral("--force")}
                                         << QByteArray() << QStringLiteral("force");
             newRow(b, "missing operand") << QStringList{QStringLiteral("seed-demo")} << QByteArray()
-                                         << QStringLiteral("NAME is missing");
+                                         << QStringLiteral("manca NOME");
             newRow(b, "operand too many") << QStringList{QStringLiteral("seed-demo"), dealer, QStringLiteral("ALTRO")}
-                                          << QByteArray() << QStringLiteral("\"ALTRO\" is one argument too many");
+                                          << QByteArray() << QStringLiteral("\"ALTRO\" e' un argomento di troppo");
         }
     }
     void refusals()
@@ -214,7 +214,7 @@ private slots:
         QVERIFY(o.exitCode > 0);
         QVERIFY2(isOneLine(o.err), qPrintable(o.err));
         QVERIFY2(o.err.contains(QStringLiteral("127.0.0.1:%1").arg(closed.port)), qPrintable(o.err));
-        QVERIFY2(o.err.contains(QLatin1String("check host, port")), qPrintable(o.err));
+        QVERIFY2(o.err.contains(QLatin1String("controllare host, port")), qPrintable(o.err));
         QVERIFY2(!o.err.contains(QLatin1String("nessuna")), "the password stays out of messages");
         QVERIFY2(!o.err.contains(QLatin1String("QPSQL")), "no driver's own prefix");
     }
@@ -229,11 +229,11 @@ private slots:
                                          << QStringLiteral("[database] backend");
         QTest::newRow("port not a number")
             << QByteArray("[database]\nbackend=postgres\nport=abc\n") << QStringLiteral("[database] port");
-        QTest::newRow("garbage") << QByteArray("\x01\x02[[[\n\xff\n") << QStringLiteral("INI format");
-        QTest::newRow("folder") << QByteArray() << QStringLiteral("is a folder");
-        QTest::newRow("missing") << QByteArray("-") << QStringLiteral("does not exist");
+        QTest::newRow("garbage") << QByteArray("\x01\x02[[[\n\xff\n") << QStringLiteral("formato INI");
+        QTest::newRow("folder") << QByteArray() << QStringLiteral("e' una cartella");
+        QTest::newRow("missing") << QByteArray("-") << QStringLiteral("non esiste");
         QTest::newRow("unclosed quote") << QByteArray("[database]\npassword=\"segreta\nport=5432\n")
-                                        << QStringLiteral("opens double quotes");
+                                        << QStringLiteral("apre le virgolette");
     }
     void badSettings()
     {
@@ -285,7 +285,7 @@ private slots:
         const Outcome o = admin.run(arguments);
         QVERIFY(o.exitCode > 0);
         QVERIFY2(isOneLine(o.err), qPrintable(o.err));
-        QVERIFY2(o.err.contains(QLatin1String("damaged")), qPrintable(o.err));
+        QVERIFY2(o.err.contains(QLatin1String("danneggiato")), qPrintable(o.err));
         QVERIFY2(o.err.contains(file.fileName()), qPrintable(o.err));
     }
 
@@ -297,9 +297,9 @@ private slots:
         QTest::addColumn<bool>("central");
         QTest::addColumn<QString>("says");
         for (DbBackend b : backends()) {
-            newRow(b, "accounts with a name twice") << true << QStringLiteral("user names found more than once: mario");
+            newRow(b, "accounts with a name twice") << true << QStringLiteral("nomi utente presenti piu' di una volta: mario");
             newRow(b, "plates differing in case")
-                << false << QStringLiteral("plates that differ only in letter case: FG652NY, fg652ny");
+                << false << QStringLiteral("targhe che differiscono solo per maiuscole e minuscole: FG652NY, fg652ny");
         }
     }
     void upgradeRefused()
@@ -331,7 +331,7 @@ private slots:
                                             : QStringList{QStringLiteral("seed-demo"), dealer});
         QCOMPARE(o.exitCode, 1);
         QVERIFY2(isOneLine(o.err), qPrintable(o.err));
-        QVERIFY2(o.err.contains(QLatin1String("cannot be upgraded")), qPrintable(o.err));
+        QVERIFY2(o.err.contains(QLatin1String("non puo' essere aggiornato")), qPrintable(o.err));
         QVERIFY2(o.err.contains(says), qPrintable(o.err));
         QCOMPARE(count(connectTo(admin.server(), name, false), central ? "user" : "VEICOLI"), qint64(2));
     }

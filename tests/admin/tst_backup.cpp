@@ -401,7 +401,7 @@ private slots:
                            QStringLiteral("INSERT INTO %1 (TARGA) SELECT upper(TARGA) FROM %1 WHERE "
                                           "ID_CNT = 1")
                                .arg(table("VEICOLI"))}
-                << QStringLiteral("cannot be upgraded");
+                << QStringLiteral("non puo' essere aggiornato");
             if (b == DbBackend::Postgres)
                 newRow(b, "a table of another schema, first on the search path")
                     << QStringList{QStringLiteral("CREATE SCHEMA veltris"),

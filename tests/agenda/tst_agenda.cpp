@@ -184,6 +184,10 @@ private slots:
         QTest::mouseClick(form.nextButton, Qt::LeftButton); // stays on the last
         QCOMPARE(describe({shown(form)}), describe({byDate[2]}));
 
+        // A single click shows the row.
+        const QRect cell = form.appointmentGrid->visualRect(form.appointmentGrid->model()->index(0, 1));
+        QTest::mouseClick(form.appointmentGrid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(describe({shown(form)}), describe({byDate[0]}));
         doubleClickRow(form, 1);
         QCOMPARE(describe({shown(form)}), describe({byDate[1]}));
         const QHeaderView* header = form.appointmentGrid->horizontalHeader();
@@ -348,7 +352,8 @@ private slots:
         QTest::keyClicks(form.reasonBox, QStringLiteral("Firma"));
         QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(seam.messages,
-                 QStringList{RowMergedMessage(conflict.isEmpty() ? QStringList() : QStringList{conflict})});
+                 QStringList{RowMergedMessage(conflict.isEmpty() ? QStringList() : QStringList{conflict},
+                                                {QStringLiteral("DI LA'")})});
         QCOMPARE(form.reasonBox->toPlainText(), QStringLiteral("Firma"));
         QCOMPARE(form.nameBox->toPlainText(), otherColumn == QLatin1String("NOME") ? u"DI LA'"_qs : u"BIANCHI"_qs);
 

@@ -11,6 +11,7 @@
 #include "gui/ui/Theme.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -204,6 +205,9 @@ private slots:
         QCOMPARE(qobject_cast<QLineEdit*>(form.txtFields[0])->maxLength(), 2 * 5); // limitCharacters
         QVERIFY(!form.navigationButtons[1]);
         QVERIFY(!form.txtFields[4]);
+        // Only the search box promises a search on Enter: the town and the postal code have none.
+        for (QWidget* box : {form.txtFields[3], form.txtFields[0]})
+            QVERIFY2(!box->toolTip().contains(QLatin1String("INVIO")), qPrintable(box->toolTip()));
 
         // The focus starts in the search box; Tab goes through every control in this order.
         QCOMPARE(QApplication::focusWidget(), form.searchBox);
@@ -359,6 +363,58 @@ private slots:
             (QStringList{QStringLiteral("06 1234567"), QStringLiteral("333 9876543"), QStringLiteral("06 1234567")}));
         QCOMPARE(stored(m_db, QStringLiteral("EMail")).at(1), QStringLiteral("mario@rossi.it"));
         QCOMPARE(shown(form, 19), QStringLiteral("  mario@rossi.it  ")); // the boxes are not refreshed
+    }
+
+    // FINE with changes not saved asks: SI saves and closes, NO closes, ANNULLA stays as typed.
+    void closeWithChanges_data()
+    {
+        QTest::addColumn<bool>("newClient");
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("phone"); // ROSSI's, or the new client's, as stored then
+        const QString before = QStringLiteral("06 1234567");
+        const QString typed = QStringLiteral("333 9876543");
+        QTest::newRow("unchanged") << false << false << 0 << true << before;
+        QTest::newRow("changed, SI") << false << true << 1 << true << typed;
+        QTest::newRow("changed, NO") << false << true << 2 << true << before;
+        QTest::newRow("changed, ANNULLA") << false << true << 3 << false << before;
+        QTest::newRow("NUOVO, empty") << true << false << 0 << true << QString();
+        QTest::newRow("NUOVO, typed, SI") << true << true << 1 << true << typed;
+        QTest::newRow("NUOVO, typed, NO") << true << true << 2 << true << QString();
+    }
+    void closeWithChanges()
+    {
+        QFETCH(bool, newClient);
+        QFETCH(bool, change);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(QString, phone);
+        openSession(TestDatabases::backends().first(), m_three);
+        RecordingSeam seam;
+        seam.replies = {qint16(answer)};
+        ClientRegisterForm form;
+        searchFor(form, QStringLiteral("ROSSI"));
+        if (newClient)
+            QTest::mouseClick(form.newButton, Qt::LeftButton);
+        if (newClient && change)
+            typeInto(form, 16, QStringLiteral("NERI"));
+        if (change)
+            typeInto(form, 13, QStringLiteral("333 9876543"));
+        QSignalSpy finished(&form, &QDialog::finished);
+        QTest::mouseClick(form.closeButton, Qt::LeftButton);
+
+        QCOMPARE(seam.messages,
+                 change ? QStringList{QStringLiteral("CI SONO MODIFICHE NON SALVATE.\rSALVARE LE MODIFICHE?")}
+                        : QStringList());
+        QCOMPARE(finished.count(), closed ? 1 : 0);
+        const QStringList phones = stored(m_db, QStringLiteral("Telefono"));
+        if (newClient)
+            QCOMPARE(phones.size() == 4 ? phones.at(1) : QString(), phone); // NERI between BIANCHI and ROSSI
+        else
+            QCOMPARE(phones.at(1), phone);
+        if (!closed)
+            QCOMPARE(shown(form, 13), QStringLiteral("333 9876543"));
     }
 
     void newClients_data()
@@ -709,7 +765,8 @@ private slots:
         QTest::mouseClick(here.saveButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages,
-                 QStringList{RowMergedMessage(conflict.isEmpty() ? QStringList() : QStringList{conflict})});
+                 QStringList{RowMergedMessage(conflict.isEmpty() ? QStringList() : QStringList{conflict},
+                                                {QStringLiteral("DI LA'")})});
         QCOMPARE(shown(here, 17), QStringLiteral("Via Po 2"));
         QCOMPARE(shown(here, 13), otherBox == 13 ? QStringLiteral("DI LA'") : QStringLiteral("06 1234567"));
         QCOMPARE(stored(m_db, QStringLiteral("Indirizzo")).at(1),

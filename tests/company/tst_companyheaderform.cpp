@@ -428,7 +428,8 @@ private slots:
 
         QVERIFY(here.isVisible());
         QCOMPARE(seam.messages.size(), 1);
-        QCOMPARE(seam.messages.first(), RowMergedMessage(conflict.isEmpty() ? QStringList() : QStringList{conflict}));
+        QCOMPARE(seam.messages.first(), RowMergedMessage(conflict.isEmpty() ? QStringList() : QStringList{conflict},
+                                                                {QStringLiteral("DI LA'")}));
         QCOMPARE(Session().ArchivePath, QStringLiteral("/prima/"));
         QCOMPARE(here.txtFields[1]->text(), QStringLiteral("AUTO BIANCHI"));
         QCOMPARE(here.phone1Box->text(), otherBox == QLatin1String("Text1") ? QStringLiteral("DI LA'") : u"06 111"_qs);

@@ -246,7 +246,7 @@ private slots:
                   {QStringLiteral("ARANCE"), keys[1]});
         editor.textBox->setText(QStringLiteral("ARANCIA ROSSA"));
         click(editor.saveButton);
-        QCOMPARE(seam.messages, QStringList{RowMergedMessage({QStringLiteral("MARCA")})});
+        QCOMPARE(seam.messages, QStringList{RowMergedMessage({QStringLiteral("MARCA")}, {QStringLiteral("ARANCE")})});
         QCOMPARE(editor.textBox->text(), QStringLiteral("ARANCIA ROSSA"));
         QCOMPARE(editor.keyLabel->text(), QString::number(keys[1]));
         QCOMPARE(stored(m_db, "MARCHE", keys[1], u"MARCA").toString(), QStringLiteral("ARANCE"));

@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("VEICOLO: ab123cd FIAT PANDA"));
         QCOMPARE(window.size(), QSize(850, 370));
         QCOMPARE(window.previewPicture->size(), QSize(415, 345));
-        QCOMPARE(window.statusLabel->text(), QStringLiteral("Ready:"));
+        QCOMPARE(window.statusLabel->text(), QStringLiteral("Pronto"));
         QCOMPARE(window.browseButtons[3]->objectName(), QStringLiteral("cmdBrowse(3)"));
         QCOMPARE(window.browseButtons[3]->text(), QStringLiteral("Seleziona"));
         QCOMPARE(window.uploadButtons[8]->text(), QStringLiteral("UPLOAD"));
@@ -334,7 +334,7 @@ private slots:
         window.show();
 
         QTest::mouseClick(window.uploadButtons[3], Qt::LeftButton);
-        QCOMPARE(window.statusLabel->text(), QStringLiteral("Ready:"));
+        QCOMPARE(window.statusLabel->text(), QStringLiteral("Pronto"));
 
         window.pathBoxes[1]->setText(jpeg);
         Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(failing.port());
@@ -347,6 +347,19 @@ private slots:
         QTest::mouseClick(window.uploadButtons[1], Qt::LeftButton);
         QCOMPARE(window.linkBoxes[1]->text(), QStringLiteral("upload/foto/%1-001.jpg").arg(m_vehicle));
         QCOMPARE(window.statusLabel->text(), QStringLiteral("Pronto"));
+
+        // A file that is no picture, whatever its name, is not sent.
+        const QString fake = m_folder.filePath(QStringLiteral("finta.jpg"));
+        QFile text(fake);
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write("non una foto") > 0);
+        text.close();
+        const int connections = taking.connections;
+        window.pathBoxes[2]->setText(fake);
+        QTest::mouseClick(window.uploadButtons[2], Qt::LeftButton);
+        QCOMPARE(window.statusLabel->text(), QStringLiteral("Il file non e' un'immagine: ") + fake);
+        QCOMPARE(window.linkBoxes[2]->text(), QString());
+        QTest::qWait(50);
+        QCOMPARE(taking.connections, connections);
 
         Session().UploadBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(silent.port());
         QTimer::singleShot(300, &window, [&] { QTest::mouseClick(window.closeButton, Qt::LeftButton); });

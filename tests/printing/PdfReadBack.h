@@ -5,7 +5,9 @@
 
 #include "core/printing/PdfViewer.h"
 
+#include <QImage>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -133,6 +135,35 @@ inline std::optional<Line> FindLine(const QList<Line>& lines, const QString& tex
         if (l.text == text)
             return l;
     return std::nullopt;
+}
+
+// A region of the sheet rendered by pdftoppm; colours are looked up in layer coordinates.
+struct Rendering {
+    QImage image;
+    double dpi = 0;
+    double left = 0; // cm
+    double top = 0;  // cm, layer y
+
+    QColor At(double x, double layerY) const
+    {
+        const int px = int((x - left) * dpi / 2.54);
+        const int py = int((layerY - top) * dpi / 2.54);
+        return image.pixelColor(px, py);
+    }
+};
+
+inline Rendering Render(const QString& pdf, double dpi, double left, double top, double width, double height)
+{
+    QTemporaryDir dir;
+    const auto pixels = [dpi](double cm) { return QString::number(qRound(cm * dpi / 2.54)); };
+    const QString out = dir.filePath(QStringLiteral("page"));
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"), pixels(left), QStringLiteral("-y"),
+             pixels(SheetY(top)), QStringLiteral("-W"), pixels(width), QStringLiteral("-H"), pixels(height),
+             QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, out});
+    // Pixel positions are computed from the rounded crop origin.
+    return {QImage(out + QStringLiteral(".png")), dpi, qRound(left * dpi / 2.54) * 2.54 / dpi,
+            top + (qRound(SheetY(top) * dpi / 2.54) * 2.54 / dpi - SheetY(top))};
 }
 
 } // namespace PdfReadBack

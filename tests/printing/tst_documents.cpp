@@ -6,12 +6,17 @@
 #include "TestDatabases.h"
 #include "core/clients/PrivacyConsent.h"
 #include "core/printing/PrintLayer.h"
+#include "core/sales/CourtesyCopy.h"
+#include "core/sales/Invoice.h"
+#include "core/sales/SaleAmounts.h"
 #include "core/shell/SessionState.h"
 #include "core/vehicles/VehicleSheet.h"
 #include "storage/OpenTable.h"
 
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -299,8 +304,19 @@ private slots:
             QVERIFY2(line, qPrintable(text));
             QVERIFY2(Near(line->xMin, x) && Near(BaselineOf(line->yMax, size), y), qPrintable(text));
         };
-        check(QStringLiteral("FIAT PANDA 1.2 EASY CINQUE PORTE"), 3.6, 4.6, 12);
-        check(QStringLiteral("TAGLIANDI REGOLARI PRESSO LA CASA"), 1.4, 6.6, 12);
+        check(QStringLiteral("FIAT PANDA 1.2 EASY CINQUE PORTE"), 3.6, 4.72, 12);
+        check(QStringLiteral("TAGLIANDI REGOLARI PRESSO LA CASA"), 1.4, 6.72, 12);
+        // Their first lines stand clear under the captions of their boxes.
+        for (const auto& [caption, first] : {std::pair{"DESCRIZIONE", "FIAT"}, std::pair{"NOTE", "TAGLIANDI"}}) {
+            const std::optional<Word> above = FindWord(words, QString::fromLatin1(caption));
+            const std::optional<Word> below = FindWord(words, QString::fromLatin1(first));
+            QVERIFY(above && below);
+            QVERIFY2(above->yMax < below->yMin, qPrintable(QStringLiteral("%1 to %2, %3 from %4")
+                                                               .arg(QLatin1String(caption))
+                                                               .arg(above->yMax)
+                                                               .arg(QLatin1String(first))
+                                                               .arg(below->yMin)));
+        }
         check(QStringLiteral("CLIMATIZZATORE"), 1.3, 8.8, 12);
         check(QStringLiteral("AUTORADIO"), 1.3, 9.4, 12);
 
@@ -314,7 +330,7 @@ private slots:
         QCOMPARE(QFileInfo(pdf).absolutePath(), QFileInfo(m_archive->path()).absoluteFilePath());
     }
 
-    // Empty values: no mileage for 0, "€." alone for an empty price, no dates, all flags NO.
+    // Empty values: no mileage for 0, nothing for an empty price, no dates, all flags NO.
     void sheetEmptyValues()
     {
         openSession(kCompany);
@@ -324,10 +340,7 @@ private slots:
         const QString pdf = printSheet(v);
         QVERIFY(!pdf.isEmpty());
         const QList<Line> lines = ReadLines(pdf);
-        const std::optional<Line> price = FindLine(lines, QStringLiteral("€."));
-        QVERIFY(price);
-        QVERIFY(Near(price->xMax, 19.9 - 4.5 / kPointsPerCm)); // "€. " is drawn with its blank
-        QVERIFY(Near(BaselineOf(price->yMax, 18), 21.45));
+        QVERIFY(!FindLine(lines, QStringLiteral("€.")));
         int noes = 0;
         for (const Word& w : ReadWords(pdf)) {
             noes += w.text == QLatin1String("NO");
@@ -587,12 +600,152 @@ private slots:
         QVERIFY(FindWord(ReadWords(pdf), QStringLiteral("AB123CD")));
     }
 
-    void sheetNotWritable()
+    // Every text of every document stays 0.5 cm inside the sheet and inside its box, whatever its
+    // letters: the widest ones at every column's full length, in the company header as in the
+    // client's and the vehicle's data. Letters of other alphabets print in Latin letters.
+    void widestLetters_data()
     {
-        openSession(kCompany);
-        Session().ArchivePath = m_archive->filePath(QStringLiteral("missing/"));
-        QVERIFY(!PrintVehicleSheet(Panda()));
+        QTest::addColumn<QString>("document");
+        for (const char* document : {"sheet", "privacy form", "privacy notice", "courtesy copy"})
+            QTest::newRow(document) << QString::fromLatin1(document);
+    }
+    void widestLetters()
+    {
+        QFETCH(QString, document);
+        const auto wide = [](int length) { return QString(length, u'W'); };
+        Row header{{QStringLiteral("Intesta"), wide(50)}, {QStringLiteral("Titol"), wide(30)},
+                   {QStringLiteral("Indiriz"), wide(50)}, {QStringLiteral("Cap"), wide(5)},
+                   {QStringLiteral("Citta"), wide(30)},   {QStringLiteral("Prov"), wide(5)},
+                   {QStringLiteral("Tel"), wide(20)},     {QStringLiteral("Fax"), wide(20)},
+                   {QStringLiteral("Piva"), wide(11)},    {QStringLiteral("CodFisc"), wide(16)},
+                   {QStringLiteral("DocFisc"), wide(60)}, {QStringLiteral("Privacy"), wide(100)},
+                   {QStringLiteral("Sito"), wide(50)},    {QStringLiteral("Mail"), wide(40)}};
+        if (document == QLatin1String("privacy notice"))
+            header[QStringLiteral("PrivacyGDPR")] = QStringLiteral("1");
+        openSession(header, {{{QStringLiteral("RagioneSociale"), wide(50)},
+                              {QStringLiteral("Cognome"), QStringLiteral("Иваново")},
+                              {QStringLiteral("Nome"), wide(40)}}});
+        writeLogo();
+        QString pdf;
+        // Boxes whose lines must stay inside them: left, right, the left edge of their lines.
+        struct Box {
+            double x1, x2, textLeft, y1, y2; // y1, y2: top and bottom, in sheet coordinates
+        };
+        QList<Box> boxes;
+        if (document == QLatin1String("sheet")) {
+            VehicleSheetValues v = Panda();
+            v.plate = wide(20);
+            v.description = wide(150);
+            v.notes = wide(255);
+            for (QString* text : {&v.brand, &v.model, &v.fuel, &v.colour, &v.category, &v.type})
+                *text = wide(50);
+            v.displacement = wide(5);
+            v.horsePower = wide(6);
+            v.kilowatts = wide(9);
+            v.price = QStringLiteral("999999999");
+            pdf = printSheet(v);
+        } else if (document == QLatin1String("courtesy copy")) {
+            InvoiceDocument invoice;
+            invoice.number = QStringLiteral("12345");
+            invoice.date = QDate(2026, 3, 9);
+            invoice.seller = {wide(11), wide(16), wide(50), wide(50), wide(5), wide(30), wide(5), QStringLiteral("RF01")};
+            invoice.buyer.kind = BuyerKind::Company;
+            invoice.buyer.companyName = wide(50);
+            invoice.buyer.vatNumber = wide(11);
+            invoice.buyer.fiscalCode = wide(16);
+            invoice.buyer.address = wide(50);
+            invoice.buyer.postalCode = QStringLiteral("99999");
+            invoice.buyer.town = wide(50);
+            invoice.buyer.province = wide(4);
+            invoice.buyer.recipientCode = wide(7);
+            invoice.description = wide(200);
+            invoice.amounts = SplitPrice(Amount{99999999 * Amount::Scale}, VatTreatment::Ordinary22);
+            invoice.payment = QStringLiteral("MP05");
+            QVERIFY(PrintCourtesyCopy(invoice, wide(40)));
+            pdf = m_viewer.opened.value(0);
+            // The parties' boxes begin at their captions and end above the description's.
+            const QList<Word> all = ReadWords(pdf);
+            const std::optional<Word> top = FindWord(all, QStringLiteral("CESSIONARIO"));
+            const std::optional<Word> below = FindWord(all, QStringLiteral("DESCRIZIONE"));
+            QVERIFY(top && below);
+            boxes = {{1, 10.3, 1.2, top->yMin, below->yMin}, {10.7, 20, 10.9, top->yMin, below->yMin}};
+        } else {
+            QCOMPARE(PrintPrivacyConsent(m_client), PrivacyOutcome::Printed);
+            pdf = m_viewer.opened.value(0);
+        }
+        QVERIFY(!pdf.isEmpty());
+
+        const QList<Word> words = ReadWords(pdf);
+        QStringList outside;
+        for (const Word& w : words)
+            if (w.xMin < 0.5 || w.xMax > 21.0 - 0.5 || w.yMin < 0.5 || w.yMax > 29.7 - 0.5)
+                outside << QStringLiteral("%1 at x %2-%3, y %4-%5")
+                               .arg(w.text.left(12))
+                               .arg(w.xMin)
+                               .arg(w.xMax)
+                               .arg(w.yMin)
+                               .arg(w.yMax);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
+        for (const Box& box : boxes)
+            for (const Word& w : words)
+                if (w.xMin >= box.textLeft - kTolerance && w.xMin < box.x2 && w.yMin > box.y1 && w.yMax < box.y2)
+                    QVERIFY2(w.xMax <= box.x2 - 0.1 + kTolerance,
+                             qPrintable(QStringLiteral("%1 ends at %2").arg(w.text.left(20)).arg(w.xMax)));
+        if (document.startsWith(QLatin1String("privacy")))
+            QVERIFY(FindWord(words, QStringLiteral("Ivanovo")));
+    }
+
+    // A document that cannot be written (a full disk, a read-only folder, no folder) leaves no
+    // file behind, opens nothing and tells its cause to the log once.
+    void documentNotWritten_data()
+    {
+        QTest::addColumn<QString>("folder"); // "full", "read-only" (small file systems of their own) or "missing"
+        QTest::addColumn<bool>("privacy");   // else the vehicle sheet
+        for (const char* folder : {"full", "read-only", "missing"}) {
+            QTest::addRow("%s, sheet", folder) << QString::fromLatin1(folder) << false;
+            QTest::addRow("%s, privacy form", folder) << QString::fromLatin1(folder) << true;
+        }
+    }
+    void documentNotWritten()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, privacy);
+        openSession(kCompany, {{{QStringLiteral("Cognome"), QStringLiteral("BIANCHI")}}});
+        const QString archive = m_archive->filePath(QStringLiteral("archivio"));
+        QVERIFY(QDir().mkpath(archive));
+        bool mounted = false;
+        const auto unmount = qScopeGuard([&] {
+            if (mounted)
+                QProcess::execute(QStringLiteral("umount"), {archive});
+        });
+        if (folder != QLatin1String("missing")) {
+            // Too small for a page; mounted only where the test may mount.
+            const QString options = folder == QLatin1String("full") ? QStringLiteral("size=8k")
+                                                                    : QStringLiteral("size=8k,ro");
+            mounted = QProcess::execute(QStringLiteral("mount"),
+                                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+                                         QStringLiteral("tmpfs"), archive}) == 0;
+            if (!mounted)
+                QSKIP("no small file system of its own can be mounted here");
+            if (folder == QLatin1String("full")) {
+                QFile filler(archive + QStringLiteral("/pieno"));
+                QVERIFY(filler.open(QIODevice::WriteOnly));
+                filler.write(QByteArray(64 * 1024, 'x'));
+                filler.close();
+            }
+        } else {
+            QVERIFY(QDir(archive).removeRecursively());
+        }
+        Session().ArchivePath = archive + u'/';
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        if (privacy)
+            QCOMPARE(PrintPrivacyConsent(m_client), PrivacyOutcome::NotMade);
+        else
+            QVERIFY(!PrintVehicleSheet(Panda()));
         QVERIFY(m_viewer.opened.isEmpty());
+        QCOMPARE(QDir(archive).entryList(QDir::Files),
+                 folder == QLatin1String("full") ? QStringList{QStringLiteral("pieno")} : QStringList());
     }
 
     // The header lines, the titles, all 61 body lines at their place and within the sheet, the
@@ -646,6 +799,28 @@ private slots:
             QVERIFY2(line, qPrintable(e.text));
             QVERIFY2(Near(line->xMin, e.x) && Near(BaselineOf(line->yMax, e.size), e.y), qPrintable(e.text));
         }
+
+        // The dashed rule under the header runs clear of the "Partita Iva" line and of the title.
+        // Down the last dash, from under the header: the first dark run is the rule.
+        const Rendering strip = Render(pdf, 600, 20, 2.8, 0.45, 0.9);
+        double ruleTop = 99, ruleBottom = 0;
+        for (double y = 2.85; y < 3.65; y += 0.002) {
+            const bool dark = strip.At(20.3, y).lightness() < 128;
+            if (dark && ruleBottom == 0)
+                ruleTop = std::min(ruleTop, SheetY(y));
+            else if (!dark && ruleTop < 99 && ruleBottom == 0)
+                ruleBottom = SheetY(y);
+        }
+        QVERIFY2(ruleBottom > 0, "no rule found");
+        const std::optional<Word> vat = FindWord(ReadWords(pdf), QStringLiteral("12345678903"));
+        const std::optional<Word> title = FindWord(ReadWords(pdf), QStringLiteral("INFORMATIVA"));
+        QVERIFY(vat && title);
+        QVERIFY2(vat->yMax < ruleTop && ruleBottom < title->yMin,
+                 qPrintable(QStringLiteral("VAT line to %1, rule %2-%3, title from %4")
+                                .arg(vat->yMax)
+                                .arg(ruleTop)
+                                .arg(ruleBottom)
+                                .arg(title->yMin)));
 
         // Each body line begins with its first words, after its lead of blanks.
         const std::pair<int, const char*> body[] = {

@@ -1,6 +1,7 @@
 // The print layer, checked by reading its PDFs back with poppler (pdfinfo, pdftotext,
 // pdffonts, pdfimages, pdftoppm) and qpdf.
 #include "PdfReadBack.h"
+#include "core/printing/DocumentFolder.h"
 #include "core/printing/PdfViewer.h"
 #include "core/printing/PdfWriter.h"
 #include "core/printing/PrintLayer.h"
@@ -42,35 +43,6 @@ QJsonObject ReadTrailerObject(const QString& pdf, const QString& entry)
                                   .value(entry)
                                   .toString();
     return objects.value(QStringLiteral("obj:") + reference).toObject().value(QStringLiteral("value")).toObject();
-}
-
-// A region of the sheet rendered by pdftoppm; colours are looked up in layer coordinates.
-struct Rendering {
-    QImage image;
-    double dpi = 0;
-    double left = 0; // cm
-    double top = 0;  // cm, layer y
-
-    QColor At(double x, double layerY) const
-    {
-        const int px = int((x - left) * dpi / 2.54);
-        const int py = int((layerY - top) * dpi / 2.54);
-        return image.pixelColor(px, py);
-    }
-};
-
-Rendering Render(const QString& pdf, double dpi, double left, double top, double width, double height)
-{
-    QTemporaryDir dir;
-    const auto pixels = [dpi](double cm) { return QString::number(qRound(cm * dpi / 2.54)); };
-    const QString out = dir.filePath(QStringLiteral("page"));
-    RunTool(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"), pixels(left), QStringLiteral("-y"),
-             pixels(SheetY(top)), QStringLiteral("-W"), pixels(width), QStringLiteral("-H"), pixels(height),
-             QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, out});
-    // Pixel positions are computed from the rounded crop origin.
-    return {QImage(out + QStringLiteral(".png")), dpi, qRound(left * dpi / 2.54) * 2.54 / dpi,
-            top + (qRound(SheetY(top) * dpi / 2.54) * 2.54 / dpi - SheetY(top))};
 }
 
 bool SameColour(const QColor& actual, const QColor& expected)
@@ -958,6 +930,32 @@ void TestPrinting::writerErrors()
     Session().ArchivePath = m_archive->filePath(QStringLiteral("missing/"));
     QVERIFY_THROWS_EXCEPTION(PrintError, OpenPrintDocument(QStringLiteral("X"), QString(), QString(), QString()));
     QVERIFY(Printing().fileName.isEmpty());
+    const auto refusal = [] {
+        try {
+            OpenPrintDocument(QStringLiteral("X"), QString(), QString(), QString());
+        } catch (const PrintError& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
+    QVERIFY(refusal().contains(QStringLiteral("lasciare vuoto il campo per usare la cartella personale")));
+    // The personal folder, which an empty field gives, is not offered as the way out of itself.
+    {
+        QTemporaryDir data;
+        const QByteArray home = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", home); });
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const QString personal = QDir::cleanPath(DefaultDocumentFolder());
+        QVERIFY(personal.startsWith(data.path()));
+        QVERIFY(QDir().mkpath(QFileInfo(personal).path()));
+        QFile blocker(personal); // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Session().ArchivePath = DefaultDocumentFolder();
+        const QString message = refusal();
+        QVERIFY2(message.contains(QStringLiteral("cartella personale")) && !message.contains(QStringLiteral("lasciare vuoto")),
+                 qPrintable(message));
+    }
 
     // A base font the writer does not have.
     Session().ArchivePath = archive;

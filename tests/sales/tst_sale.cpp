@@ -168,7 +168,11 @@ private slots:
         // Sold once: the same vehicle again is refused.
         const SaleOutcome again = sell(m_dealer.usedCar, m_dealer.soleTrader);
         QCOMPARE(again.kind, SaleOutcome::Refused);
-        QCOMPARE(again.problems, QStringList{QStringLiteral("IL VEICOLO E' GIA' STATO VENDUTO")});
+        // The message names the buyer and the invoice.
+        QCOMPARE(again.problems, QStringList{QStringLiteral("IL VEICOLO E' GIA' STATO VENDUTO A ROSSI MARIO CON LA "
+                                                            "FATTURA N. %1/2026 DEL %2")
+                                                 .arg(stored(m_db, "FATTURE", first.key, u"NUMERO").toInt())
+                                                 .arg(SaleDay.toString(QStringLiteral("dd/MM/yyyy")))});
         QCOMPARE(count(m_db, "FATTURE"), 2);
     }
 
@@ -408,8 +412,11 @@ private slots:
         QCOMPARE(readBack.value(2).toLongLong(), m_dealer.newCar.toLongLong());
         // The vehicle it sold cannot be sold a second time.
         QVERIFY(!stored(m_db, "VEICOLI", m_dealer.newCar, u"ID_FATTURA").isNull());
-        QCOMPARE(sell(m_dealer.newCar, m_dealer.company).problems,
-                 QStringList{QStringLiteral("IL VEICOLO E' GIA' STATO VENDUTO")});
+        const QStringList problems = sell(m_dealer.newCar, m_dealer.company).problems;
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().startsWith(QStringLiteral("IL VEICOLO E' GIA' STATO VENDUTO A ")) &&
+                     problems.first().endsWith(QStringLiteral(" CON LA FATTURA N. 2/2026 DEL 13/12/2026")),
+                 qPrintable(problems.first()));
     }
 
     // A date outside the current year is confirmed first; a year whose VAT is closed takes no

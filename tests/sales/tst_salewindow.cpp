@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -371,6 +372,41 @@ private slots:
         for (const PdfReadBack::Word& word : words)
             if (word.text.startsWith(QStringLiteral("WWW")))
                 QVERIFY2(word.xMax <= 19.8 + PdfReadBack::kTolerance, qPrintable(QString::number(word.xMax)));
+    }
+
+    // FINE with a buyer chosen and no invoice issued asks: SI issues it and closes, NO closes
+    // without it, ANNULLA stays. Without a buyer it closes without a word.
+    void closeBeforeTheInvoice_data()
+    {
+        QTest::addColumn<bool>("buyer");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("invoices");
+        QTest::newRow("no buyer") << false << 0 << true << 0;
+        QTest::newRow("buyer, SI") << true << 1 << true << 1;
+        QTest::newRow("buyer, NO") << true << 2 << true << 0;
+        QTest::newRow("buyer, ANNULLA") << true << 3 << false << 0;
+    }
+    void closeBeforeTheInvoice()
+    {
+        QFETCH(bool, buyer);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(int, invoices);
+        open(DbBackend::Sqlite);
+        RecordingSeam seam;
+        seam.replies = {qint16(answer)};
+        SaleWindow sale(m_dealer.usedCar);
+        show(sale);
+        if (buyer)
+            chooseBuyer(sale, QStringLiteral("RSSMRA"));
+        QSignalSpy finished(&sale, &QDialog::finished);
+        QTest::mouseClick(sale.closeButton, Qt::LeftButton);
+        QCOMPARE(seam.messages.value(0), buyer ? QStringLiteral("LA FATTURA NON E' STATA EMESSA.\rEMETTERE LA "
+                                                                "FATTURA ORA?")
+                                               : QString());
+        QCOMPARE(finished.count(), closed ? 1 : 0);
+        QCOMPARE(count(m_db, "FATTURE"), invoices);
     }
 
     // A new car sold with VAT to a company: 22% split out of the price typed.

@@ -5,6 +5,7 @@
 #include "gui/shell/MainWindow.h"
 #include "gui/ui/Theme.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -12,7 +13,7 @@
 
 namespace {
 
-const QString Refused = QStringLiteral("User o Password non validi. Riprovare.");
+const QString Refused = QStringLiteral("Utente o password non validi. Riprovare.");
 const QStringList AccessCaptions{QString(), QStringLiteral("Accesso"), QString(), QString()};
 const QString Password = QStringLiteral("Segreto-1");
 
@@ -83,6 +84,12 @@ private slots:
         QVERIFY(!(login.windowFlags() & Qt::WindowMinMaxButtonsHint));
         QCOMPARE(login.okButton->text(), QStringLiteral("O K"));
         QCOMPARE(login.exitButton->text(), QStringLiteral("F I N E"));
+        // The captions are Italian; Alt and the underlined letter reach their boxes.
+        QStringList captions;
+        for (const QLabel* label : login.findChildren<QLabel*>())
+            captions << label->text();
+        captions.sort();
+        QCOMPARE(captions, (QStringList{QStringLiteral("&Password:"), QStringLiteral("&Utente:")}));
         QCOMPARE(login.userBox->palette().color(QPalette::Text), QColor(0, 0, 255));
         QCOMPARE(login.userBox->font().pointSizeF(), 14.25);
         QCOMPARE(login.passwordBox->echoMode(), QLineEdit::Password);
@@ -104,16 +111,17 @@ private slots:
     void goodAccount_data()
     {
         TestDatabases::addBackendColumn();
-        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<int>("how");
         for (DbBackend b : TestDatabases::backends()) {
-            TestDatabases::newRow(b, "O K") << false;
-            TestDatabases::newRow(b, "Enter in the password box") << true;
+            TestDatabases::newRow(b, "O K") << 0;
+            TestDatabases::newRow(b, "Enter in the password box") << 1;
+            TestDatabases::newRow(b, "name, Enter, password, Enter") << 2;
         }
     }
     void goodAccount()
     {
         QFETCH(DbBackend, backend);
-        QFETCH(bool, byEnter);
+        QFETCH(int, how);
         const AppSettings s = Fixture::freshSettings(backend);
         // A name is one account; one that differs only in letter case is another, compared exactly.
         Fixture::addAccount(s, QStringLiteral("Mario"), Password, QStringLiteral("DB_ALTRO"),
@@ -125,12 +133,23 @@ private slots:
 
         LoginWindow login(s);
         login.show();
-        type(login.userBox, QStringLiteral("mario"));
-        type(login.passwordBox, Password);
-        if (byEnter)
-            QTest::keyClick(login.passwordBox, Qt::Key_Return);
-        else
-            QTest::mouseClick(login.okButton, Qt::LeftButton);
+        if (how == 2) {
+            // Typed as a user would: Enter in the user box moves on to the password.
+            QVERIFY(QTest::qWaitForWindowActive(&login));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("mario"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), login.passwordBox);
+            QTest::keyClicks(QApplication::focusWidget(), Password);
+            QCOMPARE(login.userBox->text(), QStringLiteral("mario"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            type(login.userBox, QStringLiteral("mario"));
+            type(login.passwordBox, Password);
+            if (how == 1)
+                QTest::keyClick(login.passwordBox, Qt::Key_Return);
+            else
+                QTest::mouseClick(login.okButton, Qt::LeftButton);
+        }
 
         QCOMPARE(login.result(), int(QDialog::Accepted));
         QVERIFY(!login.isVisible());
@@ -219,7 +238,8 @@ private slots:
         QCOMPARE(Session().UploadBaseUrl, Fixture::GuestUrl);
     }
 
-    void enterInUserBoxDoesNothingElse_data()
+    // Any name but the guest's goes on to the password box, without a message.
+    void enterInUserBoxMovesToPassword_data()
     {
         QTest::addColumn<QString>("guest");
         QTest::addColumn<QString>("typed");
@@ -232,7 +252,7 @@ private slots:
         QTest::newRow("guest switched off, empty box") << QString() << QString();
         QTest::newRow("guest switched off, the usual name") << QString() << QStringLiteral("OSPI");
     }
-    void enterInUserBoxDoesNothingElse()
+    void enterInUserBoxMovesToPassword()
     {
         QFETCH(QString, guest);
         QFETCH(QString, typed);
@@ -248,7 +268,7 @@ private slots:
         QVERIFY(login.isVisible());
         QCOMPARE(seam.messages, QStringList());
         QCOMPARE(Session().LoggedIn, qint16(0));
-        QCOMPARE(QApplication::focusWidget(), login.userBox);
+        QCOMPARE(QApplication::focusWidget(), login.passwordBox);
     }
 
     void accountTableUnreadable_data()

@@ -77,6 +77,7 @@ private slots:
         const MergedRow<Values> merged = MergeStoredRow(read, typed, stored);
         QCOMPARE(merged.shown, shown);
         QCOMPARE(merged.conflicts, conflicts);
+        QCOMPARE(merged.theirs.size(), conflicts.size());
         // The window now holds the stored row as read: the next save writes only the user's changes.
         QCOMPARE(ChangedValues(stored, merged.shown), nextSave);
     }
@@ -87,6 +88,15 @@ private slots:
         const QString message = RowMergedMessage({u"PREZZO"_qs, u"KM"_qs});
         QVERIFY(message.contains(u"PREZZO, KM"_qs));
         QVERIFY(message.contains(u"SALVA"_qs));
+        // Each box with what the other workstation stored, where there is a text to show.
+        const QString valued = RowMergedMessage({u"PREZZO"_qs, u"ACCESSORI"_qs, u"NOTE"_qs},
+                                                {u"9.500"_qs, QString(), ShownValueText(QString(u""_qs))});
+        QVERIFY2(valued.contains(u"PREZZO (l'altra postazione ha scritto \"9.500\"), ACCESSORI, NOTE (l'altra "
+                                 u"postazione ha scritto \"(vuoto)\")."_qs),
+                 qPrintable(valued));
+        QCOMPARE(ShownValueText(QVariant(true)), u"SI"_qs);
+        QCOMPARE(ShownValueText(QDate(2016, 3, 9)), u"09/03/2016"_qs);
+        QCOMPARE(ShownValueText(QVariant::fromValue(QList<int>{1})), QString());
     }
 };
 

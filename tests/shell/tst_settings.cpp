@@ -74,6 +74,27 @@ private slots:
         QCOMPARE(s.guestDatabase, QStringLiteral("PROVAUTO"));
     }
 
+    // A leading "~" is the home folder, as in the shell; elsewhere it is a letter like any other.
+    void dataFolderInHome_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("tilde slash dati") << QByteArray("~/dati") << QDir::homePath() + QStringLiteral("/dati");
+        QTest::newRow("tilde alone") << QByteArray("~") << QDir::homePath();
+        QTest::newRow("tilde and a user name") << QByteArray("~mario/dati") << QStringLiteral("~mario/dati");
+        QTest::newRow("tilde inside") << QByteArray("/srv/~/dati") << QStringLiteral("/srv/~/dati");
+    }
+    void dataFolderInHome()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(QString, folder);
+        lay("[database]\ndata_folder=" + written + "\n");
+        const AppSettings s = AppSettings::load();
+        QVERIFY(!s.problem);
+        QCOMPARE(s.server.host, folder);
+        QCOMPARE(s.embedded.host, folder);
+    }
+
     // The usual file need not exist: the defaults hold then.
     void usualFileMissing()
     {

@@ -1,5 +1,6 @@
 #include "../printing/PdfReadBack.h"
 #include "PgFaultProxy.h"
+#include "TestClock.h"
 #include "VehicleFixture.h"
 #include "core/printing/PdfViewer.h"
 #include "core/vehicles/Equipment.h"
@@ -505,11 +506,11 @@ private slots:
         RecordingSeam seam;
         VehicleForm form;
         openForm(form);
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), form.txtFields[1]);
         form.registrationDateBox->setDate(QDate(2020, 2, 29));
         form.loadDateBox->setDate(QDate(2024, 5, 6));
         form.inspectionDateBox->setDate(QDate(2026, 5, 6));
-        QTest::mouseClick(form.newButton, Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), form.txtFields[1]);
 
         // A plate in the table is refused at Enter; the focus stays.
         QTest::keyClicks(form.txtFields[1], QStringLiteral("AB123"));
@@ -540,7 +541,7 @@ private slots:
         QCOMPARE(rs.Fields(u"MARCA").Value().toInt(), m_fiat);
         QCOMPARE(rs.Fields(u"INVETRINA").Value().toInt(), 1);
         QVERIFY(rs.Fields(u"COLORE").Value().isNull());
-        // NUOVO does not clear the pickers: their dates are stored.
+        // The dates picked for it are stored.
         QCOMPARE(rs.Fields(u"IMMATRICOLAZIONE").Value().toString(), QStringLiteral("29/02/2020"));
         QCOMPARE(rs.Fields(u"DCARICO").Value().toDate(), QDate(2024, 5, 6));
         QCOMPARE(rs.Fields(u"DSCARICO").Value().toDate(), QDate(2026, 5, 6));
@@ -612,9 +613,11 @@ private slots:
         seam.messages.clear();
 
         ::search(form, QStringLiteral("AB123CD"));
+        // The question names the vehicle as stored, not a description typed since.
+        typeInto(form.txtFields[2], QStringLiteral("ALTRO"));
         seam.replies = {2};
         QTest::mouseClick(form.deleteButton, Qt::LeftButton);
-        QCOMPARE(seam.messages, QStringList{QStringLiteral("Elimino l'articolo ?")});
+        QCOMPARE(seam.messages, QStringList{QStringLiteral("Elimino il veicolo AB123CD - FIAT PANDA 1.2 ?")});
         QCOMPARE(count(m_db, "VEICOLI"), 4);
         QCOMPARE(text(form.txtFields[1]), QStringLiteral("AB123CD"));
 
@@ -742,7 +745,8 @@ private slots:
         QTest::mouseClick(here.saveButton, Qt::LeftButton);
 
         QCOMPARE(seam.messages,
-                 QStringList{RowMergedMessage(sameBox ? QStringList{QStringLiteral("PREZZO")} : QStringList())});
+                 QStringList{RowMergedMessage(sameBox ? QStringList{QStringLiteral("PREZZO")} : QStringList(),
+                                                {QStringLiteral("7000")})});
         QCOMPARE(refills.count(), 0);
         QCOMPARE(here.priceBox->text(), sameBox ? QStringLiteral("7500") : QStringLiteral("7000"));
         QCOMPARE(text(here.txtFields[0]), sameBox ? QStringLiteral("45000") : QStringLiteral("50000"));
@@ -771,10 +775,14 @@ private slots:
         QCOMPARE(form.priceQualityBar->value(), 6); // refused, the bar keeps its value
         QTest::keyClick(rating, Qt::Key_Return);
         QVERIFY(seam.messages.isEmpty());
-        typeInto(rating, QStringLiteral("11"));
+        // Typed keys keep to the range; a text put there otherwise is still checked.
+        typeInto(rating, QStringLiteral("99"));
+        QCOMPARE(rating->text(), QStringLiteral("9"));
+        rating->setText(QStringLiteral("11"));
         QTest::keyClick(rating, Qt::Key_Return);
         QCOMPARE(seam.messages, QStringList{QStringLiteral("MAX 10")});
         typeInto(form.txtFields[9], QStringLiteral("10,5"));
+        QCOMPARE(text(form.txtFields[9]), QStringLiteral("10,"));
         QTest::keyClick(form.txtFields[9], Qt::Key_Return);
         QCOMPARE(seam.messages.size(), 1);
         QCOMPARE(form.ratingBar->value(), 10);
@@ -902,22 +910,36 @@ private slots:
         openForm(form);
         form.brandCombo->setEditText(QStringLiteral("FIAT"));
         form.colourCombo->setEditText(QStringLiteral("ROSSO"));
-        ModalScript script({[](QDialog* dialog) {
-            auto* editor = qobject_cast<LookupEditor*>(dialog);
-            QVERIFY(editor);
-            QCOMPARE(editor->objectName(), QStringLiteral("Marc"));
-            QTest::mouseClick(editor->newButton, Qt::LeftButton);
-            QTest::keyClicks(editor->textBox, QStringLiteral("SEAT"));
-            QTest::mouseClick(editor->saveButton, Qt::LeftButton);
-            QTest::mouseClick(editor->closeButton, Qt::LeftButton);
-        }});
-        QTest::mouseClick(form.addBrandButton, Qt::LeftButton);
-
-        QVERIFY(script.done());
+        {
+            ModalScript script({[](QDialog* dialog) {
+                auto* editor = qobject_cast<LookupEditor*>(dialog);
+                QVERIFY(editor);
+                QCOMPARE(editor->objectName(), QStringLiteral("Marc"));
+                QTest::mouseClick(editor->newButton, Qt::LeftButton);
+                QTest::keyClicks(editor->textBox, QStringLiteral("SEAT"));
+                QTest::mouseClick(editor->saveButton, Qt::LeftButton);
+                QTest::mouseClick(editor->closeButton, Qt::LeftButton);
+            }});
+            QTest::mouseClick(form.addBrandButton, Qt::LeftButton);
+            QVERIFY(script.done());
+        }
         QVERIFY(seam.messages.isEmpty());
         QVERIFY(form.brandCombo->findText(QStringLiteral("SEAT")) >= 0);
-        QCOMPARE(form.brandCombo->currentText(), QString());
+        // The brand added is the one chosen; the other combos keep theirs.
+        QCOMPARE(form.brandCombo->currentText(), QStringLiteral("SEAT"));
         QCOMPARE(form.colourCombo->currentText(), QStringLiteral("ROSSO"));
+
+        // Closed without adding: the combo keeps its text.
+        ModalScript browse({[](QDialog* dialog) {
+            auto* editor = qobject_cast<LookupEditor*>(dialog);
+            QVERIFY(editor);
+            QTest::mouseClick(editor->nextButton, Qt::LeftButton);
+            QTest::mouseClick(editor->closeButton, Qt::LeftButton);
+        }});
+        QTest::mouseClick(form.addColourButton, Qt::LeftButton);
+        QVERIFY(browse.done());
+        QCOMPARE(form.colourCombo->currentText(), QStringLiteral("ROSSO"));
+        QCOMPARE(form.brandCombo->currentText(), QStringLiteral("SEAT"));
 
         // The new brand can be chosen and is stored.
         QTest::mouseClick(form.newButton, Qt::LeftButton);
@@ -975,6 +997,28 @@ private slots:
         QTest::newRow("TipM has no check") << "TipM"
                                            << ""
                                            << "" << int(Stays);
+        // One paragraph in capitals, as the boxes around them.
+        QTest::newRow("DESCRIZIONE") << "txtFields(2)"
+                                     << "fiat panda 1.2"
+                                     << "FIAT PANDA 1.2" << int(Moves);
+        QTest::newRow("MOTORE") << "txtFields(4)"
+                                << "1.2 fire"
+                                << "1.2 FIRE" << int(Moves);
+        QTest::newRow("TELAIO") << "txtFields(3)"
+                                << "zfa312"
+                                << "ZFA312" << int(Stays);
+        QTest::newRow("NOTE keep what is typed") << "txtFields(6)"
+                                                 << "tagliando fatto"
+                                                 << "tagliando fatto" << int(Stays);
+        QTest::newRow("rating 1-10") << "txtFields(8)"
+                                     << "99"
+                                     << "9" << int(Moves);
+        QTest::newRow("rating 10 and a half") << "txtFields(9)"
+                                              << "10,5"
+                                              << "10," << int(Moves);
+        QTest::newRow("rating letters") << "txtFields(9)"
+                                        << "a7x"
+                                        << "7" << int(Moves);
     }
     void keys()
     {
@@ -995,6 +1039,8 @@ private slots:
         QTest::keyClicks(box, typed);
         QCOMPARE(Controls::textOf(box), shown);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (enter == Moves) // a box left by Enter takes no new line
+            QCOMPARE(Controls::textOf(box), shown);
         QCOMPARE(seam.messages, enter == Required ? QStringList{QStringLiteral("DATO OBBLIGATORIO")} : QStringList());
         if (enter == Moves) {
             QTRY_VERIFY(QApplication::focusWidget() != control);
@@ -1039,6 +1085,8 @@ private slots:
         seed(TestDatabases::backends().first());
         QTemporaryDir archive;
         Session().ArchivePath = archive.path() + QDir::separator();
+        Session().BaseFontName = QStringLiteral("Times New Roman");
+        Session().BaseFontSize = 8;
         RecordingSeam seam;
         RecordingViewer viewer;
         VehicleForm form;
@@ -1122,14 +1170,121 @@ private slots:
         QTest::keyClicks(form.loadDateBox, QStringLiteral("05"));
         QCOMPARE(form.loadDateBox->value(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 5));
 
-        // NUOVO keeps the dates shown; the new vehicle stores them.
+    }
+
+    // NUOVO starts a vehicle of its own: no registration nor inspection date, loaded today, no
+    // ratings; what the vehicle shown before had is neither shown nor stored. DUPLICA copies them.
+    void newVehicleStartsEmpty_data() { backends(); }
+    void newVehicleStartsEmpty()
+    {
+        QFETCH(DbBackend, backend);
+        seed(backend);
+        const TestClock clock(QDateTime(QDate(2026, 6, 1), QTime(9, 0)));
+        RecordingSeam seam;
+        VehicleForm form;
+        openForm(form);
         ::search(form, QStringLiteral("AB123CD"));
+        QCOMPARE(form.priceQualityBar->value(), 7);
         QTest::mouseClick(form.newButton, Qt::LeftButton);
-        QCOMPARE(form.registrationDateBox->value(), QDate(2019, 3, 15));
-        QTest::keyClicks(form.txtFields[1], QStringLiteral("NEW002"));
+
+        QCOMPARE(form.registrationDateBox->value(), QDate());
+        QCOMPARE(form.loadDateBox->value(), QDate(2026, 6, 1));
+        QCOMPARE(form.inspectionDateBox->value(), QDate());
+        QCOMPARE(text(form.txtFields[8]), QString());
+        QVERIFY(form.priceQualityBar->value() < form.priceQualityBar->minimum());
+        QVERIFY(form.ratingBar->value() < form.ratingBar->minimum());
+        // The plate box takes no more than the column holds.
+        QTest::keyClicks(form.txtFields[1], QString(25, u'A'));
+        QCOMPARE(text(form.txtFields[1]), QString(20, u'A'));
+        typeInto(form.txtFields[1], QStringLiteral("NEW002"));
         QTest::mouseClick(form.saveButton, Qt::LeftButton);
-        QCOMPARE(count(m_db, "VEICOLI", QStringLiteral("WHERE IMMATRICOLAZIONE = ?"), {QStringLiteral("15/03/2019")}),
-                 2);
+        QVERIFY2(seam.messages.isEmpty(), qPrintable(seam.messages.join(u'|')));
+        const QString where = QStringLiteral("WHERE TARGA = ? AND IMMATRICOLAZIONE IS NULL AND DSCARICO IS NULL");
+        QCOMPARE(count(m_db, "VEICOLI", where, {QStringLiteral("NEW002")}), 1);
+        DbRecordset added;
+        OpenTable(added, m_db, QStringLiteral("VEICOLI"),
+                  QStringLiteral("SELECT * FROM %1 WHERE TARGA = ?").arg(reference(m_db, "VEICOLI")),
+                  {QStringLiteral("NEW002")});
+        QCOMPARE(added.Fields(u"DCARICO").Value().toDate(), QDate(2026, 6, 1));
+        QVERIFY(added.Fields(u"RAPPORTO").Value().isNull() || added.Fields(u"RAPPORTO").Value().value<Amount>() == Amount{});
+
+        // DUPLICA keeps everything shown, the dates too.
+        ::search(form, QStringLiteral("AB123CD"));
+        QTest::mouseClick(form.duplicateButton, Qt::LeftButton);
+        QCOMPARE(form.registrationDateBox->value(), QDate(2019, 3, 15));
+        QCOMPARE(form.inspectionDateBox->value(), QDate(2025, 3, 15));
+    }
+
+    // FINE with changes not saved asks: SI saves and closes, NO closes without saving, ANNULLA
+    // stays with the changes on the screen. Nothing changed: it closes without a word.
+    void closeWithChanges_data()
+    {
+        QTest::addColumn<bool>("newVehicle");
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("loaded, unchanged") << false << false << 0 << true << false;
+        QTest::newRow("loaded, changed, SI") << false << true << 1 << true << true;
+        QTest::newRow("loaded, changed, NO") << false << true << 2 << true << false;
+        QTest::newRow("loaded, changed, ANNULLA") << false << true << 3 << false << false;
+        QTest::newRow("NUOVO, nothing typed") << true << false << 0 << true << false;
+        QTest::newRow("NUOVO, typed, SI") << true << true << 1 << true << true;
+        QTest::newRow("NUOVO, typed, NO") << true << true << 2 << true << false;
+        QTest::newRow("NUOVO, typed, ANNULLA") << true << true << 3 << false << false;
+    }
+    void closeWithChanges()
+    {
+        QFETCH(bool, newVehicle);
+        QFETCH(bool, change);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, stored);
+        seed(TestDatabases::backends().first());
+        RecordingSeam seam;
+        seam.replies = {qint16(answer)};
+        VehicleForm form;
+        openForm(form);
+        if (newVehicle) {
+            QTest::mouseClick(form.newButton, Qt::LeftButton);
+            if (change)
+                QTest::keyClicks(form.txtFields[1], QStringLiteral("NEW003"));
+        } else {
+            ::search(form, QStringLiteral("AB123CD"));
+        }
+        if (change)
+            typeInto(form.txtFields[2], QStringLiteral("PANDA CROSS"));
+        QSignalSpy finished(&form, &QDialog::finished);
+        QTest::mouseClick(form.closeButton, Qt::LeftButton);
+
+        QCOMPARE(seam.messages.size(), change ? 1 : 0);
+        if (change) {
+            QCOMPARE(seam.messages.first(), QStringLiteral("CI SONO MODIFICHE NON SALVATE.\rSALVARE LE MODIFICHE?"));
+            QCOMPARE(seam.captions.first(),
+                     (QStringList{QStringLiteral("SI"), QStringLiteral("NO"), QStringLiteral("ANNULLA"), QString()}));
+        }
+        QCOMPARE(finished.count(), closed ? 1 : 0);
+        QCOMPARE(count(m_db, "VEICOLI", QStringLiteral("WHERE DESCRIZIONE = ?"), {QStringLiteral("PANDA CROSS")}),
+                 stored ? 1 : 0);
+        if (!closed)
+            QCOMPARE(text(form.txtFields[2]), QStringLiteral("PANDA CROSS"));
+    }
+
+    // SI to the question with a save that fails (no plate) keeps the form open, as typed.
+    void closeWithFailedSave()
+    {
+        seed(TestDatabases::backends().first());
+        RecordingSeam seam;
+        VehicleForm form;
+        openForm(form);
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
+        typeInto(form.txtFields[2], QStringLiteral("SENZA TARGA"));
+        QSignalSpy finished(&form, &QDialog::finished);
+        QTest::mouseClick(form.closeButton, Qt::LeftButton);
+        QCOMPARE(seam.messages.size(), 2);
+        QVERIFY(seam.messages.last().startsWith(NotSaved));
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(text(form.txtFields[2]), QStringLiteral("SENZA TARGA"));
     }
 
     // Plates are the same in any letter case: the plate box types capitals, and the plate check

@@ -20,15 +20,15 @@ void requireDatabaseName(const QString& name)
 {
     constexpr int longest = 63;
     if (name.isEmpty())
-        throw AdminError(QStringLiteral("the database name is empty: give a name of letters, digits and _"));
+        throw AdminError(QStringLiteral("il nome del database e' vuoto: indicare un nome di lettere, cifre e _"));
     if (name.size() > longest)
-        throw AdminError(QStringLiteral("the database name \"%1...\" is too long: %2 characters, at most %3")
+        throw AdminError(QStringLiteral("il nome del database \"%1...\" e' troppo lungo: %2 caratteri, al massimo %3")
                              .arg(name.left(20))
                              .arg(name.size())
                              .arg(longest));
     if (!DbConnection::isValidDatabaseName(name))
-        throw AdminError(QStringLiteral("the database name \"%1\" is not valid: a letter first, then letters, "
-                                        "digits and _ only")
+        throw AdminError(QStringLiteral("il nome del database \"%1\" non e' valido: prima una lettera, poi solo "
+                                        "lettere, cifre e _")
                              .arg(name));
 }
 
@@ -42,16 +42,16 @@ QString create(const DbServer& server, const QString& name, DatabaseKind kind, b
             throw;
         if (ifMissing)
             return {};
-        throw AdminError(QStringLiteral("database %1 exists already").arg(name));
+        throw AdminError(QStringLiteral("il database %1 esiste gia'").arg(name));
     }
-    return QStringLiteral("created %1 database %2")
-        .arg(kind == DatabaseKind::Central ? QStringLiteral("central") : QStringLiteral("dealer"), name);
+    return QStringLiteral("creato il database %1 %2")
+        .arg(kind == DatabaseKind::Central ? QStringLiteral("centrale") : QStringLiteral("del concessionario"), name);
 }
 
 DbConnection connectCentral(const AppSettings& settings)
 {
     if (!databaseExists(settings.server, settings.centralDatabase))
-        throw AdminError(QStringLiteral("the central database %1 does not exist: run \"veltris-admin init\" first")
+        throw AdminError(QStringLiteral("il database centrale %1 non esiste: eseguire prima \"veltris-admin init\"")
                              .arg(settings.centralDatabase));
     return connectTo(settings.server, settings.centralDatabase);
 }
@@ -60,16 +60,16 @@ void requireDealerDatabase(const AppSettings& settings, const QString& name)
 {
     requireDatabaseName(name);
     if (name == settings.centralDatabase)
-        throw AdminError(QStringLiteral("%1 is the central database, not a dealer database").arg(name));
+        throw AdminError(QStringLiteral("%1 e' il database centrale, non quello di un concessionario").arg(name));
     if (!databaseExists(settings.server, name))
-        throw AdminError(QStringLiteral("dealer database %1 does not exist").arg(name));
+        throw AdminError(QStringLiteral("il database del concessionario %1 non esiste").arg(name));
 }
 
 void requireFits(QStringView column, const QString& value, const QString& what)
 {
     const int limit = Schema::accountTable().column(column)->limit;
     if (value.size() > limit)
-        throw AdminError(QStringLiteral("%1 is longer than %2 characters").arg(what).arg(limit));
+        throw AdminError(QStringLiteral("%1 supera i %2 caratteri").arg(what).arg(limit));
 }
 
 void requireUploadUrl(const QString& text)
@@ -78,24 +78,24 @@ void requireUploadUrl(const QString& text)
     const QUrl url(text, QUrl::StrictMode);
     const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
     if (!url.isValid() || !web || url.host().isEmpty() || !text.endsWith(u'/'))
-        throw AdminError(QStringLiteral("the upload URL \"%1\" must be an http:// or https:// address ending in "
-                                        "\"/\", e.g. https://www.example.it/veltris/upload/")
+        throw AdminError(QStringLiteral("l'indirizzo di upload \"%1\" deve essere un indirizzo http:// o https:// che "
+                                        "termina con \"/\", per esempio https://www.example.it/veltris/upload/")
                              .arg(text));
 }
 
 void requireUserName(const AppSettings& settings, const QString& user)
 {
     if (user.isEmpty())
-        throw AdminError(QStringLiteral("the user name is empty: give the name the user types to log in"));
+        throw AdminError(QStringLiteral("il nome utente e' vuoto: indicare il nome che l'utente scrive per accedere"));
     // The login compares names exactly, so blanks around a name would have to be typed too.
     if (user.trimmed() != user)
-        throw AdminError(QStringLiteral("the user name \"%1\" begins or ends with a blank: give it without").arg(user));
+        throw AdminError(QStringLiteral("il nome utente \"%1\" inizia o finisce con uno spazio: indicarlo senza").arg(user));
     // The guest name in any letter case opens the guest database without a password.
     if (!settings.guestUser.isEmpty() && user.compare(settings.guestUser, Qt::CaseInsensitive) == 0)
-        throw AdminError(QStringLiteral("\"%1\" is the guest's name (guest/user in the settings file): choose "
-                                        "another user name")
+        throw AdminError(QStringLiteral("\"%1\" e' il nome dell'ospite (guest/user nel file delle impostazioni): "
+                                        "scegliere un altro nome utente")
                              .arg(user));
-    requireFits(u"username", user, QStringLiteral("the user name"));
+    requireFits(u"username", user, QStringLiteral("il nome utente"));
 }
 
 bool accountExists(const DbConnection& central, const QString& user)
@@ -118,24 +118,24 @@ QString CreateDealer(const AppSettings& settings, const QString& name, bool ifMi
 {
     requireDatabaseName(name);
     if (name == settings.centralDatabase)
-        throw AdminError(QStringLiteral("%1 is the name of the central database").arg(name));
+        throw AdminError(QStringLiteral("%1 e' il nome del database centrale").arg(name));
     return create(settings.server, name, DatabaseKind::Dealer, ifMissing);
 }
 
 QString AddUser(const AppSettings& settings, const NewAccount& account, const std::function<QString()>& readPassword)
 {
     requireUserName(settings, account.user);
-    requireFits(u"httppath", account.uploadUrl, QStringLiteral("the upload URL"));
+    requireFits(u"httppath", account.uploadUrl, QStringLiteral("l'indirizzo di upload"));
     requireUploadUrl(account.uploadUrl);
     requireDealerDatabase(settings, account.database);
     const DbConnection central = connectCentral(settings);
-    const QString duplicate = QStringLiteral("user \"%1\" exists already").arg(account.user);
+    const QString duplicate = QStringLiteral("l'utente \"%1\" esiste gia'").arg(account.user);
     if (accountExists(central, account.user))
         throw AdminError(duplicate);
 
     const QString password = readPassword();
     if (password.toUcs4().size() < MinimumPasswordLength)
-        throw AdminError(QStringLiteral("the password must have at least %1 characters").arg(MinimumPasswordLength));
+        throw AdminError(QStringLiteral("la password deve avere almeno %1 caratteri").arg(MinimumPasswordLength));
     const QString hash = HashPassword(password);
 
     DbRecordset rs;
@@ -153,7 +153,7 @@ QString AddUser(const AppSettings& settings, const NewAccount& account, const st
             throw AdminError(duplicate);
         throw;
     }
-    return QStringLiteral("added user \"%1\" for database %2").arg(account.user, account.database);
+    return QStringLiteral("aggiunto l'utente \"%1\" per il database %2").arg(account.user, account.database);
 }
 
 QString SeedDemo(const AppSettings& settings, const QString& name, bool ifEmpty)
@@ -165,11 +165,11 @@ QString SeedDemo(const AppSettings& settings, const QString& name, bool ifEmpty)
         if (ifEmpty)
             return {};
         throw AdminError(
-            QStringLiteral("database %1 already holds vehicles: demo data goes only into an empty one").arg(name));
+            QStringLiteral("il database %1 contiene gia' veicoli: i dati di prova vanno solo in un database vuoto").arg(name));
     }
     const DemoCounts counts = SeedDemoData(connection, QDate::currentDate());
     transaction.Commit();
-    return QStringLiteral("seeded %1 with %2 vehicles, %3 clients and %4 appointments")
+    return QStringLiteral("riempito %1 con %2 veicoli, %3 clienti e %4 appuntamenti di prova")
         .arg(name)
         .arg(counts.vehicles)
         .arg(counts.clients)
@@ -181,7 +181,7 @@ QString ListUsers(const AppSettings& settings)
     const DbConnection central = connectCentral(settings);
     DbRecordset rs;
     OpenTable(rs, central, accountTableName(), QStringLiteral("username"));
-    QList<QStringList> rows{{QStringLiteral("USER"), QStringLiteral("DATABASE"), QStringLiteral("UPLOAD URL")}};
+    QList<QStringList> rows{{QStringLiteral("UTENTE"), QStringLiteral("DATABASE"), QStringLiteral("INDIRIZZO DI UPLOAD")}};
     for (; !rs.Eof(); rs.MoveNext())
         rows.append({rs.Fields(u"username").Value().toString(), rs.Fields(u"DB").Value().toString(),
                      rs.Fields(u"httppath").Value().toString()});
@@ -203,43 +203,43 @@ QString DescribeFailure(const AppSettings& settings, const DbError& error)
     const QString doing = error.context().isEmpty() ? QString() : error.context() + QStringLiteral(": ");
     const QString file = QDir::toNativeSeparators(AppSettings::filePath());
     const QString named = error.database().isEmpty()
-                              ? QStringLiteral("the database file")
-                              : QStringLiteral("the database file %1").arg(QDir::toNativeSeparators(error.database()));
+                              ? QStringLiteral("il file del database")
+                              : QStringLiteral("il file del database %1").arg(QDir::toNativeSeparators(error.database()));
     // What the upgrade of a database, or the space on its disk, concerns: its file or the server's database.
     const QString database = settings.server.backend == DbBackend::Postgres && !error.database().isEmpty()
-                                 ? QStringLiteral("the database %1 on the server").arg(error.database())
+                                 ? QStringLiteral("il database %1 sul server").arg(error.database())
                                  : named;
     switch (error.number()) {
     case DbCode::ConnectionFailed:
         if (settings.server.backend == DbBackend::Postgres)
             return doing +
-                   QStringLiteral("cannot connect to the PostgreSQL server at %1:%2 (%3): check host, port, user and "
-                                  "password under [database] in %4, and that the server is running")
+                   QStringLiteral("impossibile collegarsi al server PostgreSQL %1:%2 (%3): controllare host, port, user "
+                                  "e password in [database] in %4, e che il server sia in funzione")
                        .arg(settings.server.host)
                        .arg(settings.server.port)
                        .arg(said, file);
-        return doing + said + QStringLiteral(": check data_folder under [database] in %1").arg(file);
+        return doing + said + QStringLiteral(": controllare data_folder in [database] in %1").arg(file);
     case DbCode::DatabaseBusy:
-        return doing + QStringLiteral("%1 is in use by another program or workstation (%2): try again once it is free")
+        return doing + QStringLiteral("%1 e' in uso da un altro programma o postazione (%2): riprovare quando e' libero")
                            .arg(named, said);
     case DbCode::DatabaseDamaged:
-        return doing + QStringLiteral("%1 is damaged or is not a database (%2): restore it from a backup, or move it "
-                                      "away and create it again")
+        return doing + QStringLiteral("%1 e' danneggiato o non e' un database (%2): ripristinarlo da una copia, oppure "
+                                      "spostarlo altrove e crearlo di nuovo")
                            .arg(named, said);
     case DbCode::DatabaseUnreadable:
-        return doing + QStringLiteral("no permission to read %1 (%2): give this user read and write access to it")
+        return doing + QStringLiteral("nessun permesso di leggere %1 (%2): dare a questo utente l'accesso in lettura e scrittura")
                            .arg(named, said);
     case DbCode::DatabaseReadOnly:
-        return doing + QStringLiteral("%1 or its folder is read-only (%2): give this user write access to both")
+        return doing + QStringLiteral("%1 o la sua cartella sono in sola lettura (%2): dare a questo utente l'accesso in scrittura a entrambi")
                            .arg(named, said);
     case DbCode::DiskFull:
         return doing +
-               QStringLiteral("the disk that holds %1 is full (%2): make room and try again").arg(database, said);
+               QStringLiteral("il disco che contiene %1 e' pieno (%2): fare spazio e riprovare").arg(database, said);
     case DbCode::SchemaTooNew:
-        return QStringLiteral("%1 was made by a newer VELTRIS (%2): install that version").arg(database, said);
+        return QStringLiteral("%1 e' stato creato da una versione piu' recente di VELTRIS (%2): installare quella versione").arg(database, said);
     case DbCode::DuplicatePlates:
     case DbCode::DuplicateUserNames:
-        return QStringLiteral("%1 cannot be upgraded to this version of VELTRIS, nothing was changed: %2")
+        return QStringLiteral("%1 non puo' essere aggiornato a questa versione di VELTRIS, nulla e' stato cambiato: %2")
             .arg(database, said);
     default:
         return doing + said;
@@ -252,28 +252,28 @@ QString DescribeProblem(const SettingsProblem& problem)
     const QString key = QStringLiteral("[%1] %2").arg(problem.key.section(u'/', 0, 0), problem.key.section(u'/', 1));
     switch (problem.kind) {
     case SettingsProblem::Missing:
-        return QStringLiteral("the settings file %1 does not exist: check the name given with --config or in "
-                              "VELTRIS_CONFIG")
+        return QStringLiteral("il file delle impostazioni %1 non esiste: controllare il nome indicato con --config o "
+                              "in VELTRIS_CONFIG")
             .arg(file);
     case SettingsProblem::Unreadable:
-        return QStringLiteral("the settings file %1 cannot be read: give this user permission to read it").arg(file);
+        return QStringLiteral("il file delle impostazioni %1 non si puo' leggere: dare a questo utente il permesso di leggerlo").arg(file);
     case SettingsProblem::NotAFile:
-        return QStringLiteral("the settings file %1 is a folder: set VELTRIS_CONFIG to the file itself").arg(file);
+        return QStringLiteral("il file delle impostazioni %1 e' una cartella: far indicare a VELTRIS_CONFIG il file stesso").arg(file);
     case SettingsProblem::Malformed:
-        return QStringLiteral("the settings file %1 is not in INI format: each line is a [section], a key=value or a "
-                              "comment starting with \";\"")
+        return QStringLiteral("il file delle impostazioni %1 non e' in formato INI: ogni riga e' una [sezione], una "
+                              "chiave=valore o un commento che inizia con \";\"")
             .arg(file);
     case SettingsProblem::UnknownBackend:
-        return QStringLiteral("%1 in the settings file %2 is \"%3\": write sqlite or postgres")
+        return QStringLiteral("%1 nel file delle impostazioni %2 e' \"%3\": scrivere sqlite o postgres")
             .arg(key, file, problem.value);
     case SettingsProblem::BadPort:
-        return QStringLiteral("%1 in the settings file %2 is \"%3\": write a port number from 1 to 65535")
+        return QStringLiteral("%1 nel file delle impostazioni %2 e' \"%3\": scrivere un numero di porta da 1 a 65535")
             .arg(key, file, problem.value);
     case SettingsProblem::Unquoted:
-        return QStringLiteral("%1 in the settings file %2 holds a comma: put the value in double quotes")
+        return QStringLiteral("%1 nel file delle impostazioni %2 contiene una virgola: mettere il valore tra virgolette")
             .arg(key, file);
     case SettingsProblem::UnclosedQuote:
-        return QStringLiteral("%1 in the settings file %2 opens double quotes and does not close them on its line")
+        return QStringLiteral("%1 nel file delle impostazioni %2 apre le virgolette e non le chiude sulla stessa riga")
             .arg(key, file);
     }
     return file;

@@ -33,7 +33,7 @@ BackupFormat formatOf(const QString& file)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        throw AdminError(QStringLiteral("cannot read %1: %2").arg(file, in.errorString()));
+        throw AdminError(QStringLiteral("impossibile leggere %1: %2").arg(file, in.errorString()));
     const QByteArray start = in.read(16);
     if (start == QByteArray("SQLite format 3\0", 16))
         return BackupFormat::Sqlite;
@@ -44,7 +44,7 @@ BackupFormat formatOf(const QString& file)
 
 AdminError notABackup(const QString& file)
 {
-    return AdminError(QStringLiteral("%1 is not a VELTRIS backup").arg(file));
+    return AdminError(QStringLiteral("%1 non e' una copia di VELTRIS").arg(file));
 }
 
 // Replaces target with source in one step (the old target stays until then).
@@ -52,7 +52,7 @@ void moveOver(const QString& source, const QString& target)
 {
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
         throw AdminError(
-            QStringLiteral("cannot write %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+            QStringLiteral("impossibile scrivere %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 // A private folder beside target for the work in progress, removed with everything in it.
@@ -61,7 +61,7 @@ std::unique_ptr<QTemporaryDir> workFolderBeside(const QString& target, const cha
     const QDir folder = QFileInfo(target).absoluteDir();
     auto work = std::make_unique<QTemporaryDir>(folder.filePath(QLatin1String(purpose) + QStringLiteral("-XXXXXX")));
     if (!work->isValid())
-        throw AdminError(QStringLiteral("cannot write in %1: %2").arg(folder.path(), work->errorString()));
+        throw AdminError(QStringLiteral("impossibile scrivere in %1: %2").arg(folder.path(), work->errorString()));
     return work;
 }
 
@@ -73,7 +73,7 @@ bool isCentral(const AppSettings& settings, const QString& name)
 void requireExisting(const AppSettings& settings, const QString& name)
 {
     if (!databaseExists(settings.server, name))
-        throw AdminError(QStringLiteral("database %1 does not exist").arg(name));
+        throw AdminError(QStringLiteral("il database %1 non esiste").arg(name));
 }
 
 // A restored copy, before it takes the database's place: exactly the tables and columns the
@@ -84,14 +84,14 @@ void checkSchema(const DbServer& server, const QString& copy, bool central, cons
     const QStringList differences = schemaDifferences(readStoredSchema(connectTo(server, copy, false)),
                                                       central ? DatabaseKind::Central : DatabaseKind::Dealer);
     if (!differences.isEmpty())
-        throw AdminError(QStringLiteral("%1 does not hold a database of this program: %2")
+        throw AdminError(QStringLiteral("%1 non contiene un database di questo programma: %2")
                              .arg(file, differences.join(QLatin1String("; "))));
     try {
         connectTo(server, copy);
     } catch (const DbError& e) {
         if (e.number() != DbCode::DuplicatePlates && e.number() != DbCode::DuplicateUserNames)
             throw;
-        throw AdminError(QStringLiteral("%1 cannot be upgraded to this version of VELTRIS, nothing was restored: %2")
+        throw AdminError(QStringLiteral("%1 non puo' essere aggiornato a questa versione di VELTRIS, nulla e' stato ripristinato: %2")
                              .arg(file, e.message()));
     }
 }
@@ -107,7 +107,7 @@ sqlite3* handleOf(const DbConnection& connection)
 {
     const QVariant handle = connection.database().driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw AdminError(QStringLiteral("the SQLite driver gives no database handle"));
+        throw AdminError(QStringLiteral("il driver SQLite non da' accesso al database"));
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
@@ -117,7 +117,7 @@ void backupSqlite(const AppSettings& settings, const QString& name, const QStrin
     const QString copy = work->filePath(QStringLiteral("backup.sqlite"));
     const DbConnection connection = connectTo(settings.server, name);
     // One read transaction: what workstations commit meanwhile is either all in it or not at all.
-    connection.exec(QStringLiteral("VACUUM INTO ?"), {copy}, QStringLiteral("copying database %1").arg(name));
+    connection.exec(QStringLiteral("VACUUM INTO ?"), {copy}, QStringLiteral("copia del database %1").arg(name));
     QFile::setPermissions(copy, OwnerOnly);
     moveOver(copy, file);
 }
@@ -129,7 +129,7 @@ void checkSqliteCopy(const DbServer& staging, const QString& name, bool central,
         const DbConnection copy = connectTo(staging, name, false);
         QSqlQuery check = copy.exec(QStringLiteral("PRAGMA quick_check"));
         if (!check.next() || check.value(0).toString() != QLatin1String("ok"))
-            throw AdminError(QStringLiteral("%1 is damaged: %2").arg(file, check.value(0).toString()));
+            throw AdminError(QStringLiteral("%1 e' danneggiato: %2").arg(file, check.value(0).toString()));
         const QString marker = QLatin1String(central ? Schema::accountTable().name : "VEICOLI");
         QSqlQuery tables = copy.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                                     "name IN (?, ?)"),
@@ -138,8 +138,8 @@ void checkSqliteCopy(const DbServer& staging, const QString& name, bool central,
         while (tables.next())
             ++found;
         if (found != 2)
-            throw AdminError(QStringLiteral("%1 is not a backup of a %2 database")
-                                 .arg(file, central ? QStringLiteral("central") : QStringLiteral("dealer")));
+            throw AdminError(QStringLiteral("%1 non e' la copia di un database %2")
+                                 .arg(file, central ? QStringLiteral("centrale") : QStringLiteral("di concessionario")));
     } catch (const DbError&) {
         throw notABackup(file);
     }
@@ -154,7 +154,7 @@ void replaceSqlite(const DbServer& server, const QString& name, const DbServer& 
     const DbConnection source = connectTo(staging, name);
     sqlite3_backup* copy = sqlite3_backup_init(handleOf(live), "main", handleOf(source), "main");
     if (!copy)
-        throw AdminError(QStringLiteral("cannot replace database %1: %2")
+        throw AdminError(QStringLiteral("impossibile sostituire il database %1: %2")
                              .arg(name, QString::fromUtf8(sqlite3_errmsg(handleOf(live)))));
     const QDeadlineTimer patience(std::chrono::seconds(10));
     int rc;
@@ -165,10 +165,10 @@ void replaceSqlite(const DbServer& server, const QString& name, const DbServer& 
     }
     sqlite3_backup_finish(copy);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        throw AdminError(QStringLiteral("database %1 is busy: a workstation is saving; try again").arg(name));
+        throw AdminError(QStringLiteral("il database %1 e' occupato: una postazione sta salvando; riprovare").arg(name));
     if (rc != SQLITE_DONE)
         throw AdminError(
-            QStringLiteral("cannot replace database %1: %2").arg(name, QString::fromUtf8(sqlite3_errstr(rc))));
+            QStringLiteral("impossibile sostituire il database %1: %2").arg(name, QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 void restoreSqlite(const AppSettings& settings, const QString& name, const QString& file, bool exists)
@@ -179,7 +179,7 @@ void restoreSqlite(const AppSettings& settings, const QString& name, const QStri
     staging.host = work->path();
     const QString copy = sqliteFile(staging, name);
     if (!QFile::copy(file, copy))
-        throw AdminError(QStringLiteral("cannot copy %1 into %2").arg(file, work->path()));
+        throw AdminError(QStringLiteral("impossibile copiare %1 in %2").arg(file, work->path()));
     QFile::setPermissions(copy, OwnerOnly);
     checkSqliteCopy(staging, name, isCentral(settings, name), file);
     if (exists) {
@@ -203,7 +203,7 @@ public:
     explicit PasswordFile(const DbServer& server)
     {
         if (!m_file.open())
-            throw AdminError(QStringLiteral("cannot write a temporary file: %1").arg(m_file.errorString()));
+            throw AdminError(QStringLiteral("impossibile scrivere un file temporaneo: %1").arg(m_file.errorString()));
         auto field = [](QString text) {
             return text.replace(u'\\', QLatin1String("\\\\")).replace(u':', QLatin1String("\\:"));
         };
@@ -237,7 +237,7 @@ QString pgTool(const char* tool, int major)
     const QString onPath = QStandardPaths::findExecutable(QLatin1String(tool));
     if (onPath.isEmpty())
         throw AdminError(
-            QStringLiteral("%1 not found: install the package postgresql-client").arg(QLatin1String(tool)));
+            QStringLiteral("%1 non trovato: installare il pacchetto postgresql-client").arg(QLatin1String(tool)));
     return onPath;
 }
 
@@ -280,7 +280,7 @@ void backupPostgres(const AppSettings& settings, const QString& name, const QStr
         settings.server, tool,
         {QStringLiteral("--format=custom"), QStringLiteral("--file=") + dump, QStringLiteral("--dbname=") + name});
     if (!run.ok)
-        throw AdminError(QStringLiteral("pg_dump failed: %1").arg(run.error));
+        throw AdminError(QStringLiteral("pg_dump non e' riuscito: %1").arg(run.error));
     QFile::setPermissions(dump, OwnerOnly);
     moveOver(dump, file);
 }
@@ -303,8 +303,8 @@ void restorePostgres(const AppSettings& settings, const QString& name, const QSt
             {name});
         users.next();
         if (const int count = users.value(0).toInt(); count > 0)
-            throw AdminError(QStringLiteral("database %1 is in use by %2 connections: end VELTRIS on every "
-                                            "workstation first")
+            throw AdminError(QStringLiteral("il database %1 e' in uso da %2 connessioni: chiudere prima VELTRIS su "
+                                            "ogni postazione")
                                  .arg(name)
                                  .arg(count));
     }
@@ -324,7 +324,7 @@ void restorePostgres(const AppSettings& settings, const QString& name, const QSt
                    QStringLiteral("--single-transaction"), QStringLiteral("--dbname=") + staging, file});
     if (!run.ok) {
         maintenance.exec(dropStaging);
-        throw AdminError(QStringLiteral("pg_restore failed: %1").arg(run.error));
+        throw AdminError(QStringLiteral("pg_restore non e' riuscito: %1").arg(run.error));
     }
     try {
         checkSchema(server, staging, isCentral(settings, name), file);
@@ -351,32 +351,32 @@ QString BackupDatabase(const AppSettings& settings, const QString& name, const Q
 {
     requireExisting(settings, name);
     if (!force && QFileInfo::exists(file))
-        throw AdminError(QStringLiteral("%1 exists: add --force to replace it with the backup").arg(file));
+        throw AdminError(QStringLiteral("%1 esiste: aggiungere --force per sostituirlo con la copia").arg(file));
     if (settings.server.backend == DbBackend::Sqlite)
         backupSqlite(settings, name, file);
     else
         backupPostgres(settings, name, file);
-    return QStringLiteral("backed up %1 to %2").arg(name, file);
+    return QStringLiteral("copiato %1 in %2").arg(name, file);
 }
 
 QString RestoreDatabase(const AppSettings& settings, const QString& name, const QString& file, bool force)
 {
     if (!DbConnection::isValidDatabaseName(name))
-        throw AdminError(QStringLiteral("invalid database name \"%1\": letters, digits and _ only").arg(name));
+        throw AdminError(QStringLiteral("nome di database \"%1\" non valido: solo lettere, cifre e _").arg(name));
     const BackupFormat format = formatOf(file);
     const bool sqlite = settings.server.backend == DbBackend::Sqlite;
     if (format == BackupFormat::Unknown)
         throw notABackup(file);
     if (sqlite != (format == BackupFormat::Sqlite))
-        throw AdminError(QStringLiteral("%1 is a backup of %2, but the settings name %3")
-                             .arg(file, sqlite ? QStringLiteral("a PostgreSQL server") : QStringLiteral("SQLite files"),
-                                  sqlite ? QStringLiteral("SQLite files") : QStringLiteral("a PostgreSQL server")));
+        throw AdminError(QStringLiteral("%1 e' la copia di %2, ma le impostazioni indicano %3")
+                             .arg(file, sqlite ? QStringLiteral("un server PostgreSQL") : QStringLiteral("file SQLite"),
+                                  sqlite ? QStringLiteral("file SQLite") : QStringLiteral("un server PostgreSQL")));
     const bool exists = databaseExists(settings.server, name);
     if (exists && !force)
-        throw AdminError(QStringLiteral("database %1 exists: add --force to replace it with the backup").arg(name));
+        throw AdminError(QStringLiteral("il database %1 esiste: aggiungere --force per sostituirlo con la copia").arg(name));
     if (sqlite)
         restoreSqlite(settings, name, file, exists);
     else
         restorePostgres(settings, name, file, exists);
-    return QStringLiteral("restored %1 from %2").arg(name, file);
+    return QStringLiteral("ripristinato %1 da %2").arg(name, file);
 }

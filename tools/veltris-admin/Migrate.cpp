@@ -67,7 +67,7 @@ qint64 copyRows(const DbConnection& source, const DbConnection& target, const Ta
         QVariantList values;
         for (int i = first; i < rows.record().count(); ++i)
             values << converted(definitionOf(table, i), rows.value(i));
-        target.run(writer, insert, values, QStringLiteral("copying a row of %1").arg(QLatin1String(table.name)));
+        target.run(writer, insert, values, QStringLiteral("copia di una riga di %1").arg(QLatin1String(table.name)));
         ++copied;
     }
     return copied;
@@ -129,12 +129,12 @@ private:
 QString MigrateToServer(const DbServer& from, const DbServer& to, const QString& central, const QString& name)
 {
     if (name == central)
-        throw AdminError(QStringLiteral("%1 is the central database: name the dealer database to move").arg(name));
+        throw AdminError(QStringLiteral("%1 e' il database centrale: indicare il database del concessionario da spostare").arg(name));
     for (const QString& needed : {central, name})
         if (!databaseExists(from, needed))
-            throw AdminError(QStringLiteral("database %1 does not exist in the data folder %2").arg(needed, from.host));
+            throw AdminError(QStringLiteral("il database %1 non esiste nella cartella dati %2").arg(needed, from.host));
     if (databaseExists(to, name))
-        throw AdminError(QStringLiteral("database %1 exists already on the server %2:%3: nothing was copied")
+        throw AdminError(QStringLiteral("il database %1 esiste gia' sul server %2:%3: nulla e' stato copiato")
                              .arg(name, to.host)
                              .arg(to.port));
     const bool centralThere = databaseExists(to, central);
@@ -185,10 +185,10 @@ QString MigrateToServer(const DbServer& from, const DbServer& to, const QString&
     if (createdCentral)
         createdCentral->keep();
 
-    return QStringLiteral("copied %1 (%2 rows) and %3 accounts of %4 to the server %5:%6.\n"
-                          "To work on the server, set backend=postgres in the [database] section of the settings "
-                          "file of every workstation (host, port, user and password as now).\n"
-                          "The SQLite files stay as they were; do not use them any more.")
+    return QStringLiteral("copiati %1 (%2 righe) e %3 account di %4 sul server %5:%6.\n"
+                          "Per lavorare sul server, scrivere backend=postgres nella sezione [database] del file "
+                          "delle impostazioni di ogni postazione (host, port, user e password come ora).\n"
+                          "I file SQLite restano come erano: non usarli piu'.")
         .arg(name)
         .arg(rows)
         .arg(accounts)

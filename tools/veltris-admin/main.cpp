@@ -5,6 +5,7 @@
 #include "Backup.h"
 #include "Migrate.h"
 #include "core/shell/PrivateFiles.h"
+#include "core/shell/QtTranslations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,17 +27,19 @@ struct CommandInfo {
 };
 
 constexpr CommandInfo commands[] = {
-    {"init", "init [--if-missing]", "Create the central account database."},
-    {"create-dealer", "create-dealer NAME [--if-missing]", "Create a dealer database with all its tables."},
-    {"add-user", "add-user USER --db NAME --upload-url URL [--password-stdin]",
-     "Add a login account for a dealer database."},
-    {"seed-demo", "seed-demo NAME [--if-empty]", "Fill a dealer database with demo stock, clients and agenda."},
-    {"list-users", "list-users", "List the accounts (user, database, upload URL)."},
-    {"backup", "backup NAME FILE [--force]", "Write a consistent copy of a database to FILE."},
-    {"restore", "restore NAME FILE [--force]", "Put a database back as FILE holds it."},
-    {"migrate", "migrate NAME",
-     "Copy the central accounts and the dealer database NAME from the SQLite data folder to the PostgreSQL server "
-     "of the settings."},
+    {"init", "init [--if-missing]", "Crea il database centrale degli account."},
+    {"create-dealer", "create-dealer NOME [--if-missing]",
+     "Crea il database di un concessionario con tutte le sue tabelle."},
+    {"add-user", "add-user UTENTE --db NOME --upload-url URL [--password-stdin]",
+     "Aggiunge un account di accesso al database di un concessionario."},
+    {"seed-demo", "seed-demo NOME [--if-empty]",
+     "Riempie il database di un concessionario con veicoli, clienti e appuntamenti di prova."},
+    {"list-users", "list-users", "Elenca gli account (utente, database, indirizzo di upload)."},
+    {"backup", "backup NOME FILE [--force]", "Scrive in FILE una copia coerente di un database."},
+    {"restore", "restore NOME FILE [--force]", "Riporta un database com'e' nella copia FILE."},
+    {"migrate", "migrate NOME",
+     "Copia gli account centrali e il database del concessionario NOME dalla cartella dati di SQLite al server "
+     "PostgreSQL delle impostazioni."},
 };
 
 void printError(const QString& message)
@@ -75,20 +78,21 @@ QString readPasswordFromTerminal()
 {
     if (!isatty(STDIN_FILENO))
         throw AdminError(
-            QStringLiteral("no terminal to read the password from: pass it on stdin with --password-stdin"));
+            QStringLiteral("nessun terminale da cui leggere la password: passarla sullo standard input con "
+                           "--password-stdin"));
     const QString password = readHidden("Password: ");
-    if (password != readHidden("Repeat the password: "))
-        throw AdminError(QStringLiteral("the two passwords differ"));
+    if (password != readHidden("Ripetere la password: "))
+        throw AdminError(QStringLiteral("le due password sono diverse"));
     return password;
 }
 
 QString describeCommands()
 {
-    QString text = QStringLiteral("Creates and fills the VELTRIS databases on the server named in the settings file "
-                                  "(VELTRIS_CONFIG, or ~/.config/veltris/veltris.ini).\n\nCommands:\n");
+    QString text = QStringLiteral("Crea e riempie i database di VELTRIS sul server indicato nel file delle "
+                                  "impostazioni (VELTRIS_CONFIG, oppure ~/.config/veltris/veltris.ini).\n\nComandi:\n");
     for (const CommandInfo& c : commands)
         text += QStringLiteral("  %1\n      %2\n").arg(QLatin1String(c.syntax), QLatin1String(c.summary));
-    text += QStringLiteral("\n\"veltris-admin COMMAND --help\" shows the options of one command.");
+    text += QStringLiteral("\n\"veltris-admin COMANDO --help\" mostra le opzioni di un comando.");
     return text;
 }
 
@@ -97,21 +101,21 @@ int run(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(describeCommands());
     const QCommandLineOption help = parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do (see above)."),
-                                 QStringLiteral("COMMAND"));
+    parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("Che cosa fare (vedere sopra)."),
+                                 QStringLiteral("COMANDO"));
     // First pass only finds the command; its own options are not known yet.
     parser.parse(arguments);
     const QString command = parser.positionalArguments().value(0);
     if (command.isEmpty()) {
         if (parser.isSet(help))
             parser.showHelp(Success);
-        printError(QStringLiteral("no command given; see veltris-admin --help"));
+        printError(QStringLiteral("nessun comando indicato: vedere veltris-admin --help"));
         return Usage;
     }
     const auto known = std::find_if(std::begin(commands), std::end(commands),
                                     [&](const CommandInfo& c) { return command == QLatin1String(c.name); });
     if (known == std::end(commands)) {
-        printError(QStringLiteral("unknown command \"%1\"; see veltris-admin --help").arg(command));
+        printError(QStringLiteral("il comando \"%1\" non esiste: vedere veltris-admin --help").arg(command));
         return Usage;
     }
 
@@ -119,45 +123,49 @@ int run(const QStringList& arguments)
     parser.clearPositionalArguments();
     parser.addPositionalArgument(command, QLatin1String(known->summary), command);
     const QCommandLineOption ifMissing(QStringLiteral("if-missing"),
-                                       QStringLiteral("Succeed without a change when the database exists already."));
+                                       QStringLiteral("Riesce senza cambiare nulla se il database esiste gia'."));
     const QCommandLineOption ifEmpty(QStringLiteral("if-empty"),
-                                     QStringLiteral("Succeed without a change when the database holds vehicles."));
-    const QCommandLineOption database(QStringLiteral("db"), QStringLiteral("The dealer database of the account."),
-                                      QStringLiteral("NAME"));
-    const QCommandLineOption uploadUrl(QStringLiteral("upload-url"),
-                                       QStringLiteral("Base address of the dealer's photo upload, ending in \"/\"."),
-                                       QStringLiteral("URL"));
+                                     QStringLiteral("Riesce senza cambiare nulla se il database contiene veicoli."));
+    const QCommandLineOption database(QStringLiteral("db"), QStringLiteral("Il database del concessionario "
+                                                                           "dell'account."),
+                                      QStringLiteral("NOME"));
+    const QCommandLineOption uploadUrl(
+        QStringLiteral("upload-url"),
+        QStringLiteral("Indirizzo di base dell'upload delle foto del concessionario, che termina con \"/\"."),
+        QStringLiteral("URL"));
     const QCommandLineOption passwordStdin(
         QStringLiteral("password-stdin"),
-        QStringLiteral("Read the password as one line from standard input instead of asking twice on the terminal."));
+        QStringLiteral("Legge la password come una riga dello standard input invece di chiederla due volte sul "
+                       "terminale."));
     const QCommandLineOption force(QStringLiteral("force"),
-                                   QStringLiteral("Replace the database when it exists (it stays as it was if the "
-                                                  "restore fails)."));
-    const QCommandLineOption overwrite(QStringLiteral("force"), QStringLiteral("Replace FILE when it exists."));
+                                   QStringLiteral("Sostituisce il database se esiste (resta com'era se il ripristino "
+                                                  "non riesce)."));
+    const QCommandLineOption overwrite(QStringLiteral("force"), QStringLiteral("Sostituisce FILE se esiste."));
     // What the command takes after its name, and what each is, for the messages.
     QList<std::pair<QString, QString>> operands;
     if (command == QLatin1String("init")) {
         parser.addOption(ifMissing);
     } else if (command == QLatin1String("create-dealer")) {
-        operands.append({QStringLiteral("NAME"), QStringLiteral("the name of the dealer database")});
-        parser.addPositionalArgument(operands.back().first, QStringLiteral("Name of the dealer database."));
+        operands.append({QStringLiteral("NOME"), QStringLiteral("il nome del database del concessionario")});
+        parser.addPositionalArgument(operands.back().first, QStringLiteral("Nome del database del concessionario."));
         parser.addOption(ifMissing);
     } else if (command == QLatin1String("add-user")) {
-        operands.append({QStringLiteral("USER"), QStringLiteral("the user name")});
-        parser.addPositionalArgument(operands.back().first, QStringLiteral("Login name, compared exactly."));
+        operands.append({QStringLiteral("UTENTE"), QStringLiteral("il nome dell'utente")});
+        parser.addPositionalArgument(operands.back().first,
+                                     QStringLiteral("Nome di accesso, confrontato lettera per lettera."));
         parser.addOptions({database, uploadUrl, passwordStdin});
     } else if (command == QLatin1String("seed-demo")) {
-        operands.append({QStringLiteral("NAME"), QStringLiteral("the name of the dealer database")});
-        parser.addPositionalArgument(operands.back().first, QStringLiteral("Name of the dealer database."));
+        operands.append({QStringLiteral("NOME"), QStringLiteral("il nome del database del concessionario")});
+        parser.addPositionalArgument(operands.back().first, QStringLiteral("Nome del database del concessionario."));
         parser.addOption(ifEmpty);
     } else if (command == QLatin1String("migrate")) {
-        operands.append({QStringLiteral("NAME"), QStringLiteral("the name of the dealer database")});
-        parser.addPositionalArgument(operands.back().first, QStringLiteral("Name of the dealer database."));
+        operands.append({QStringLiteral("NOME"), QStringLiteral("il nome del database del concessionario")});
+        parser.addPositionalArgument(operands.back().first, QStringLiteral("Nome del database del concessionario."));
     } else if (command == QLatin1String("backup") || command == QLatin1String("restore")) {
-        operands.append({QStringLiteral("NAME"), QStringLiteral("the name of the database")});
-        operands.append({QStringLiteral("FILE"), QStringLiteral("the backup file")});
-        parser.addPositionalArgument(operands[0].first, QStringLiteral("Name of the database."));
-        parser.addPositionalArgument(operands[1].first, QStringLiteral("The backup file."));
+        operands.append({QStringLiteral("NOME"), QStringLiteral("il nome del database")});
+        operands.append({QStringLiteral("FILE"), QStringLiteral("il file della copia")});
+        parser.addPositionalArgument(operands[0].first, QStringLiteral("Nome del database."));
+        parser.addPositionalArgument(operands[1].first, QStringLiteral("Il file della copia."));
         parser.addOption(command == QLatin1String("restore") ? force : overwrite);
     }
 
@@ -165,7 +173,7 @@ int run(const QStringList& arguments)
         QString error = parser.errorText();
         if (error.endsWith(u'.'))
             error.chop(1);
-        printError(error + QStringLiteral(": see veltris-admin %1 --help").arg(command));
+        printError(error + QStringLiteral(": vedere veltris-admin %1 --help").arg(command));
         return Usage;
     }
     if (parser.isSet(help))
@@ -174,21 +182,22 @@ int run(const QStringList& arguments)
     const QStringList given = parser.positionalArguments().mid(1);
     if (given.size() < operands.size()) {
         const auto& [operand, what] = operands[given.size()];
-        printError(QStringLiteral("%1 is missing: give %2").arg(operand, what) + usage);
+        printError(QStringLiteral("manca %1: indicare %2").arg(operand, what) + usage);
         return Usage;
     }
     if (given.size() > operands.size()) {
-        printError(QStringLiteral("\"%1\" is one argument too many").arg(given[operands.size()]) + usage);
+        printError(QStringLiteral("\"%1\" e' un argomento di troppo").arg(given[operands.size()]) + usage);
         return Usage;
     }
     if (command == QLatin1String("add-user")) {
-        for (const auto& [option, what] : {std::pair{&database, "the dealer database the account opens"},
-                                           std::pair{&uploadUrl, "the base address of the dealer's photo upload"}}) {
+        for (const auto& [option, what] :
+             {std::pair{&database, "il database del concessionario che l'account apre"},
+              std::pair{&uploadUrl, "l'indirizzo di base dell'upload delle foto del concessionario"}}) {
             const QString name = option->names().constFirst();
             if (!parser.isSet(*option))
-                printError(QStringLiteral("--%1 is missing: give %2").arg(name, QLatin1String(what)) + usage);
+                printError(QStringLiteral("manca --%1: indicare %2").arg(name, QString::fromUtf8(what)) + usage);
             else if (parser.value(*option).trimmed().isEmpty())
-                printError(QStringLiteral("--%1 is empty: give %2").arg(name, QLatin1String(what)) + usage);
+                printError(QStringLiteral("--%1 e' vuoto: indicare %2").arg(name, QString::fromUtf8(what)) + usage);
             else
                 continue;
             return Usage;
@@ -201,7 +210,8 @@ int run(const QStringList& arguments)
         return Failure;
     }
     if (SettingsFileExposed(settings))
-        printError(QStringLiteral("warning: %1 holds the database password and other users can read it: chmod 600 it")
+        printError(QStringLiteral("attenzione: %1 contiene la password del database e altri utenti possono leggerlo: "
+                                  "chmod 600 sul file")
                        .arg(AppSettings::filePath()));
     QString report;
     try {
@@ -256,6 +266,8 @@ int main(int argc, char* argv[])
     MakeNewFilesPrivate();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("veltris-admin"));
+    // The help and the option errors of Qt's parser in Italian, as the rest of the tool.
+    InstallItalianQtTranslations();
     try {
         return run(QCoreApplication::arguments());
     } catch (const AdminError& e) {

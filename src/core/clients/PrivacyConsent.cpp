@@ -218,8 +218,7 @@ struct TextLine {
 // Draws text from x, at size or, when it would pass kRightLimit, just small enough to end there.
 void printWithin(double x, double y, const QString& text, double size, bool bold)
 {
-    const double width = PrintTextWidth(text, size, bold);
-    PrintTextLeft(x, y, text, 0, x + width <= kRightLimit ? size : size * (kRightLimit - x) / width, bold);
+    PrintTextLeft(x, y, text, 0, SizeWithin(text, size, bold, kRightLimit - x), bold);
 }
 
 void print(const TextLine& line)
@@ -304,7 +303,8 @@ PrivacyOutcome PrintPrivacyConsent(const QVariant& clientKey)
         return header.value(QString::fromUtf16(column)).toString();
     };
 
-    DocumentStep([] { OpenPrintDocument(QString(), QString(), QString(), QString()); });
+    if (!DocumentStep([] { OpenPrintDocument(QString(), QString(), QString(), QString()); }))
+        return PrivacyOutcome::NotMade;
     DocumentStep([] { NewPrintPage(); });
 
     const QString tel = field(u"Tel");
@@ -319,7 +319,8 @@ PrivacyOutcome PrintPrivacyConsent(const QVariant& clientKey)
     };
     for (const TextLine& line : heading)
         print(line);
-    DocumentStep([] { PrintLine(1, 3.1, 20.5, 3.1); });
+    // Clear of the descenders of the last header line and of the title's capitals.
+    DocumentStep([] { PrintLine(1, 3.17, 20.5, 3.17); });
     if (header.value(QStringLiteral("PrivacyGDPR")).toInt() != 0)
         printNotice(field);
     else

@@ -15,14 +15,19 @@ QString DefaultDocumentFolder()
 
 void PrepareDocumentFolder(const QString& folder)
 {
-    if (QDir::cleanPath(folder) == QDir::cleanPath(DefaultDocumentFolder()))
+    const bool personal = QDir::cleanPath(folder) == QDir::cleanPath(DefaultDocumentFolder());
+    if (personal)
         QDir().mkpath(folder);
     const QFileInfo info(QDir::cleanPath(folder));
     if (!info.isDir() || !info.isWritable())
+        // The personal folder is what an empty field gives: pointing back to it would not help.
         throw PrintError(
-            QStringLiteral("IMPOSSIBILE SCRIVERE IL DOCUMENTO NELLA CARTELLA \"%1\": LA CARTELLA %2.\r"
-                           "Indicare nell'intestazione della ditta una cartella in cui si possa scrivere, "
-                           "oppure lasciare vuoto il campo per usare la cartella personale.")
+            QStringLiteral("IMPOSSIBILE SCRIVERE IL DOCUMENTO NELLA CARTELLA \"%1\": LA CARTELLA %2.\r")
                 .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)),
-                     info.isDir() ? QStringLiteral("NON PERMETTE DI SCRIVERE") : QStringLiteral("NON ESISTE")));
+                     info.isDir() ? QStringLiteral("NON PERMETTE DI SCRIVERE") : QStringLiteral("NON ESISTE")) +
+            (personal ? QStringLiteral("E' la cartella personale, usata quando il campo della cartella archivio "
+                                       "nell'intestazione della ditta e' vuoto: renderla scrivibile, oppure "
+                                       "indicare nel campo una cartella in cui si possa scrivere.")
+                      : QStringLiteral("Indicare nell'intestazione della ditta una cartella in cui si possa "
+                                       "scrivere, oppure lasciare vuoto il campo per usare la cartella personale.")));
 }

@@ -3,6 +3,7 @@
 #include "core/printing/WinAnsi.h"
 #include "core/printing/WindowsBitmap.h"
 
+#include <QFileInfo>
 #include <QList>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -118,6 +119,12 @@ PdfWriter::PdfWriter()
 
 PdfWriter::~PdfWriter()
 {
+    // A document never written whole leaves no file behind (a device named as the file stays).
+    if (m_file.isOpen()) {
+        m_file.close();
+        if (QFileInfo(m_file.fileName()).isFile())
+            m_file.remove();
+    }
     HPDF_Free(m_doc);
 }
 
@@ -473,7 +480,11 @@ void PdfWriter::Close()
     Check(HPDF_ReadFromStream(m_doc, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size));
     bytes.truncate(qsizetype(size));
     const bool written = m_file.write(bytes) == bytes.size() && m_file.flush();
+    const QString error = m_file.errorString();
     m_file.close();
-    if (!written)
-        throw PrintError(QStringLiteral("%1: %2").arg(m_file.fileName(), m_file.errorString()));
+    if (!written) {
+        if (QFileInfo(m_file.fileName()).isFile())
+            m_file.remove();
+        throw PrintError(QStringLiteral("%1: %2").arg(m_file.fileName(), error));
+    }
 }

@@ -58,8 +58,15 @@ void OpenPrintDocument(const QString& title, const QString& fileName, const QStr
         state.fileName = fileName;
     const bool landscape = orientation == QLatin1String("O");
     // The writer stays portrait; a landscape sheet comes from the paper code alone.
-    SetupPdfWriter(title, landscape ? QStringLiteral("A4R") : QStringLiteral("A4"), 0, QStringLiteral("V"),
-                   state.fileName, imageFile);
+    try {
+        SetupPdfWriter(title, landscape ? QStringLiteral("A4R") : QStringLiteral("A4"), 0, QStringLiteral("V"),
+                       state.fileName, imageFile);
+    } catch (const PrintError&) {
+        // No document is open: the file begun, if any, goes with the writer.
+        state.writer.reset();
+        state.fileName.clear();
+        throw;
+    }
     state.pageHeight = landscape ? 20.9 : 29.6;
     state.accentColour = qRgb(160, 0, 0);
     state.boxColour = qRgb(239, 239, 239);
@@ -218,6 +225,12 @@ double PrintTextWidth(const QString& text, double size, bool bold)
     return Writer().TextWidth(text, bold ? kBoldFont : kRegularFont, size);
 }
 
+double SizeWithin(const QString& text, double size, bool bold, double width)
+{
+    const double full = PrintTextWidth(text, size, bold);
+    return full <= width ? size : size * width / full;
+}
+
 void PrintWrappedText(double x, double y, const QString& text, double rotation, double size, bool bold,
                       double lineLength, double lineStep, int& lastLine, double width)
 {
@@ -255,18 +268,21 @@ void PrintFieldBox(double x1, double y1, double x2, double y2, double size, bool
     }
     writer.SetFillColor(state.boxColour);
     FillBox(x1, y1, x2, y2, rounded);
+    // A caption or a value wider than the box is drawn just small enough to stay inside it.
     if (!caption.isEmpty()) {
         writer.SetFillColor(kCaption);
-        writer.DrawText(x1 + 0.15, state.pageHeight - (y1 + size / 48), caption, kBoldFont, size - 4, TextAlign::Start,
-                        0);
+        writer.DrawText(x1 + 0.15, state.pageHeight - (y1 + size / 48), caption, kBoldFont,
+                        SizeWithin(caption, size - 4, true, x2 - x1 - 0.3), TextAlign::Start, 0);
     }
     writer.SetFillColor(state.accentColour);
     if (!value.isEmpty()) {
         const double baseline = state.pageHeight - (y2 - 0.15);
+        const QString shown = valueRight ? value : TextOf(value);
+        const double shownSize = SizeWithin(shown, size, true, x2 - x1 - 0.2);
         if (valueRight)
-            writer.DrawText(x2 - 0.1, baseline, value, kBoldFont, size, TextAlign::End, 0);
+            writer.DrawText(x2 - 0.1, baseline, shown, kBoldFont, shownSize, TextAlign::End, 0);
         else
-            writer.DrawText(x1 + 0.1, baseline, TextOf(value), kBoldFont, size, TextAlign::Start, 0);
+            writer.DrawText(x1 + 0.1, baseline, shown, kBoldFont, shownSize, TextAlign::Start, 0);
     }
     writer.SetFillColor(kBlack);
 }

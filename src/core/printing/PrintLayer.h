@@ -62,6 +62,8 @@ QStringList WrapLines(const QString& text, double lineLength, int& lastLine,
                       const std::function<bool(const QString&)>& fits = {});
 // The width of text in cm as PrintText draws it.
 double PrintTextWidth(const QString& text, double size, bool bold);
+// size, or the smaller size at which text is width cm wide when at size it would be wider.
+double SizeWithin(const QString& text, double size, bool bold, double width);
 // A labelled field box with (x1, y1) top-left and (x2, y2) bottom-right.
 void PrintFieldBox(double x1, double y1, double x2, double y2, double size, bool framed, const QString& caption,
                    bool rounded, bool shadowed, const QString& value, bool valueRight);

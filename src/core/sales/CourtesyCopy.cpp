@@ -31,10 +31,7 @@ void box(double x1, double y1, double x2, double y2, const QString& caption, con
 void lines(double x, double y, const QStringList& texts, double width)
 {
     for (const QString& text : texts) {
-        DocumentStep([&] {
-            const double full = PrintTextWidth(text, 10, true);
-            PrintTextLeft(x, y, text, 0, full <= width ? 10 : 10 * width / full, true);
-        });
+        DocumentStep([&] { PrintTextLeft(x, y, text, 0, SizeWithin(text, 10, true, width), true); });
         y += LineStep;
     }
 }
@@ -81,8 +78,9 @@ bool PrintCourtesyCopy(const InvoiceDocument& document, const QString& xmlFileNa
                               .arg(creditNote ? QStringLiteral("NOTA DI CREDITO") : QStringLiteral("FATTURA"),
                                    document.number, dateText(document.date));
     const QString logo = Session().ArchivePath + QStringLiteral("LOGO.BMP");
-    DocumentStep(
-        [&] { OpenPrintDocument(title, QString(), FileExists(logo) ? logo : QString(), QStringLiteral("V")); });
+    if (!DocumentStep(
+            [&] { OpenPrintDocument(title, QString(), FileExists(logo) ? logo : QString(), QStringLiteral("V")); }))
+        return false;
     double y = 4;
     PrintCompanyHeader(y);
 

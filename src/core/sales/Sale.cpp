@@ -371,8 +371,12 @@ SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& reques
                 "IL VEICOLO NON E' PIU' IN ARCHIVIO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE");
             return d;
         }
-        if (!vehicle->Fields(u"ID_FATTURA").Value().isNull()) {
-            d.problems << QStringLiteral("IL VEICOLO E' GIA' STATO VENDUTO");
+        if (const QVariant invoice = vehicle->Fields(u"ID_FATTURA").Value(); !invoice.isNull()) {
+            // Sold from another workstation: to whom, and with which invoice.
+            const std::optional<SoldMark> sale = SaleOf(connection, invoice);
+            d.problems << (sale ? QStringLiteral("IL VEICOLO E' GIA' STATO VENDUTO A %1 CON LA FATTURA N. %2 DEL %3")
+                                      .arg(sale->buyer, sale->number, sale->date.toString(QStringLiteral("dd/MM/yyyy")))
+                                : QStringLiteral("IL VEICOLO E' GIA' STATO VENDUTO"));
             return d;
         }
         QVariant buyerVersion;

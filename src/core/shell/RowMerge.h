@@ -58,21 +58,29 @@ template <class Values> QStringList ChangedValues(const Values& read, const Valu
 template <class Values> struct MergedRow {
     Values shown;
     QStringList conflicts;
+    QStringList theirs; // the stored value of each conflict as ShownValueText shows it
 };
+
+// A value of a box as a message shows it: ticks as SI/NO, dates day first, an empty text as
+// "(vuoto)"; a list has no text ("").
+QString ShownValueText(const QVariant& value);
 
 template <class Values> MergedRow<Values> MergeStoredRow(const Values& read, const Values& typed, const Values& stored)
 {
-    MergedRow<Values> merged{stored, {}};
+    MergedRow<Values> merged{stored, {}, {}};
     for (const ShownField<Values>& field : Values::Fields()) {
         if (!field.differs(read, typed))
             continue;
         field.copy(merged.shown, typed);
-        if (field.differs(read, stored) && field.differs(typed, stored))
+        if (field.differs(read, stored) && field.differs(typed, stored)) {
             merged.conflicts << QString::fromLatin1(field.name);
+            merged.theirs << ShownValueText(field.value(stored));
+        }
     }
     return merged;
 }
 
 // The message of a save refused because another workstation changed the row: what the window
-// now shows and, when there are any, the captions of the boxes both sides changed.
-QString RowMergedMessage(const QStringList& conflictCaptions);
+// now shows and, when there are any, the captions of the boxes both sides changed, each with
+// the other workstation's value (theirs, in the same order) where it has one.
+QString RowMergedMessage(const QStringList& conflictCaptions, const QStringList& theirs = {});

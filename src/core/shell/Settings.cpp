@@ -138,9 +138,16 @@ AppSettings AppSettings::load()
         s.server.backend = *known;
     else
         fail(SettingsProblem::UnknownBackend, QStringLiteral("database/backend"), backend);
-    const QString dataFolder =
+    const QString defaultFolder =
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("veltris"));
-    s.server.host = s.server.backend == DbBackend::Sqlite ? text("database/data_folder", dataFolder)
+    // "~" and "~/..." are the home folder, as the shell reads them.
+    const QString dataFolder = [&] {
+        const QString folder = text("database/data_folder", defaultFolder);
+        if (folder == u'~' || folder.startsWith(QLatin1String("~/")))
+            return QDir::homePath() + folder.mid(1);
+        return folder;
+    }();
+    s.server.host = s.server.backend == DbBackend::Sqlite ? dataFolder
                                                           : text("database/host", QStringLiteral("127.0.0.1"));
     const QString port = text("database/port", QStringLiteral("32006"));
     bool isNumber = false;
@@ -155,7 +162,7 @@ AppSettings AppSettings::load()
     s.guestDatabase = text("guest/database", QStringLiteral("PROVAUTO"));
     s.guestUploadUrl = text("guest/upload_url", QStringLiteral("http://localhost/veltris/upload/"));
     s.embedded.backend = DbBackend::Sqlite;
-    s.embedded.host = text("database/data_folder", dataFolder);
+    s.embedded.host = dataFolder;
     s.postgres = s.server;
     s.postgres.backend = DbBackend::Postgres;
     s.postgres.host = text("database/host", QStringLiteral("127.0.0.1"));

@@ -17,8 +17,11 @@ namespace {
 constexpr double kBodyTop = 4;
 // More stars than this could never show in a rating box.
 constexpr int kMostStars = 100;
-// The lines of wrapped text the description and notes boxes hold.
+// The lines of wrapped text the description and notes boxes hold: the first one's baseline under
+// the top of its box, clear of the caption's letters, and the step between them.
 constexpr int kBoxLines = 3;
+constexpr double kFirstLine = 0.72;
+constexpr double kLineStep = 0.45;
 // What stands between an equipment node's number and its text.
 const QString kEquipmentSeparator = QStringLiteral(" = ");
 
@@ -137,8 +140,11 @@ void PrintCompanyHeader(double& y)
     const auto headerText = storedHeaderText();
     DocumentStep([] { NewPrintPage(); });
     const QString logo = s.ArchivePath + QStringLiteral("LOGO.BMP");
-    if (FileExists(logo))
+    const bool hasLogo = FileExists(logo) != 0;
+    if (hasLogo)
         DocumentStep([&] { PrintImage(logo, 1, 0.5, 11.5, 3.9); });
+    // The lines end at 20 and begin right of the logo, or 0.5 cm inside the sheet.
+    const double room = 20 - (hasLogo ? 11.7 : 0.5);
 
     const double base = s.BaseFontSize;
     const auto trimmed = [](const std::optional<QString>& text) { return text ? TextOf(*text) : QString(); };
@@ -177,7 +183,7 @@ void PrintCompanyHeader(double& y)
         if (!line.shown)
             continue;
         lineY += line.step;
-        DocumentStep([&] { PrintTextRight(20, lineY, line.text, 0, line.size, true); });
+        DocumentStep([&] { PrintTextRight(20, lineY, line.text, 0, SizeWithin(line.text, line.size, true, room), true); });
     }
     y = kBodyTop;
 }
@@ -211,12 +217,14 @@ VehicleSheetValues SheetOf(const ShownVehicle& shown, const QStringList& equipme
 bool PrintVehicleSheet(const VehicleSheetValues& vehicle)
 {
     const QString logo = Session().ArchivePath + QStringLiteral("LOGO.BMP");
-    // Without a logo the document has no title either.
-    if (FileExists(logo))
-        DocumentStep(
-            [&] { OpenPrintDocument(QStringLiteral("SCHEDA TECNICA"), QString(), logo, QStringLiteral("V")); });
-    else
-        DocumentStep([] { OpenPrintDocument(QString(), QString(), QString(), QStringLiteral("V")); });
+    // Without a logo the document has no title either. A document that cannot be begun is not
+    // drawn: its cause is told once.
+    const bool hasLogo = FileExists(logo) != 0;
+    if (!DocumentStep([&] {
+            OpenPrintDocument(hasLogo ? QStringLiteral("SCHEDA TECNICA") : QString(), QString(),
+                              hasLogo ? logo : QString(), QStringLiteral("V"));
+        }))
+        return false;
 
     double y0 = kBodyTop;
     PrintCompanyHeader(y0);
@@ -224,16 +232,16 @@ bool PrintVehicleSheet(const VehicleSheetValues& vehicle)
 
     printBox({"TARGA", 1, 4, 3.3, 5.8, 12, vehicle.plate, false}, offset);
     // The description and the notes wrap inside their boxes, which hold three lines each up to
-    // 0.1 cm before their right edge; a longer text ends in "…" on the third.
+    // 0.1 cm before their right edge, under the caption; a longer text ends in "…" on the third.
     printBox({"DESCRIZIONE", 3.5, 4, 20, 5.8, 12, QString(), false}, offset);
     DocumentStep([&] {
         int lastLine = kBoxLines - 1;
-        PrintWrappedText(3.6, y0 + 0.6, vehicle.description, 0, 12, true, 90, 0.5, lastLine, 19.9 - 3.6);
+        PrintWrappedText(3.6, y0 + kFirstLine, vehicle.description, 0, 12, true, 90, kLineStep, lastLine, 19.9 - 3.6);
     });
     printBox({"NOTE", 1, 6, 20, 7.8, 12, QString(), false}, offset);
     DocumentStep([&] {
         int lastLine = kBoxLines - 1;
-        PrintWrappedText(1.4, y0 + 2.6, vehicle.notes, 0, 12, true, 100, 0.5, lastLine, 19.9 - 1.4);
+        PrintWrappedText(1.4, y0 + 2 + kFirstLine, vehicle.notes, 0, 12, true, 100, kLineStep, lastLine, 19.9 - 1.4);
     });
     printBox({"ACCESSORI", 1, 8, 8, 19, 11, QString(), false}, offset);
 
@@ -269,7 +277,9 @@ bool PrintVehicleSheet(const VehicleSheetValues& vehicle)
     for (const FieldBox& box : column)
         printBox(box, offset);
     // The price stands at the same place whatever the header's height.
-    printBox({"PREZZO", 15, 20, 20, 21.6, 18, QStringLiteral("€. ") + PriceText(vehicle.price), true}, 0);
+    // No price, no currency sign.
+    const QString price = PriceText(vehicle.price);
+    printBox({"PREZZO", 15, 20, 20, 21.6, 18, price.isEmpty() ? QString() : QStringLiteral("€. ") + price, true}, 0);
 
     DocumentStep([] { PrintLine(1, 27, 20, 27); });
     double noteY = 27.2;

@@ -213,6 +213,8 @@ AgendaWindow::AgendaWindow(QWidget* parent)
     connect(saveButton, &QPushButton::clicked, this, &AgendaWindow::SaveAppointment);
     connect(deleteButton, &QPushButton::clicked, this, &AgendaWindow::DeleteAppointment);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    // A click shows the row, as the double click does.
+    connect(appointmentGrid, &QTableView::clicked, this, &AgendaWindow::ShowGridRow);
     connect(appointmentGrid, &QTableView::doubleClicked, this, &AgendaWindow::ShowGridRow);
     connect(&Changes(), &TableChanges::changed, this, [this](const QString& table) {
         if (table == kAgenda)
@@ -308,7 +310,7 @@ void AgendaWindow::SaveAppointment()
         return;
     case Outcome::Merged:
         ShowValues(outcome.merged.shown);
-        Alert(RowMergedMessage(outcome.merged.conflicts));
+        Alert(RowMergedMessage(outcome.merged.conflicts, outcome.merged.theirs));
         return;
     case Outcome::Gone:
         // What the boxes show is stored anew by the next "SALVA".

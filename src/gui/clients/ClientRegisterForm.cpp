@@ -63,7 +63,7 @@ constexpr BoxPlace Boxes[] = {
      "Citta:",
      {4, 165, 72, 24},
      "CITTA",
-     "Nome del comune di residenza del cliente (parte del nome + INVIO per ricerca il comune e cap)"},
+     "Nome del comune di residenza del cliente"},
     {0,
      &ShownClient::postalCode,
      {79, 198, 76, 24},
@@ -71,7 +71,7 @@ constexpr BoxPlace Boxes[] = {
      "Cap:",
      {4, 198, 72, 24},
      "CAP",
-     "Numero di codice avviamento postale (INVIO per ricerca per cap del comune)"},
+     "Numero di codice avviamento postale"},
     {12,
      &ShownClient::province,
      {200, 198, 68, 24},
@@ -253,7 +253,7 @@ ClientRegisterForm::ClientRegisterForm(QWidget* parent)
     connect(deleteButton, &QPushButton::clicked, this, &ClientRegisterForm::DeleteClient);
     connect(printButton, &QPushButton::clicked, this, &ClientRegisterForm::PrintWindow);
     connect(privacyButton, &QPushButton::clicked, this, &ClientRegisterForm::PrintPrivacy);
-    connect(closeButton, &QPushButton::clicked, this, [this] { done(Accepted); });
+    connect(closeButton, &QPushButton::clicked, this, &ClientRegisterForm::CloseForm);
     connect(&Changes(), &TableChanges::changed, this, [this](const QString& table) {
         if (table == kClients)
             RefreshClients();
@@ -359,7 +359,25 @@ void ClientRegisterForm::NewClient()
     txtFields[kCompanyName]->setFocus();
 }
 
-void ClientRegisterForm::SaveClient()
+void ClientRegisterForm::CloseForm()
+{
+    // The boxes differ from the client shown, or hold a client not yet added.
+    if (!ChangedValues(m_client.read(), TypedValues()).isEmpty()) {
+        switch (AskSaveChanges()) {
+        case UnsavedChanges::Stay:
+            return;
+        case UnsavedChanges::Save:
+            if (!SaveClient())
+                return;
+            break;
+        case UnsavedChanges::Discard:
+            break;
+        }
+    }
+    done(Accepted);
+}
+
+bool ClientRegisterForm::SaveClient()
 {
     // They may warn; the save goes on whatever the answer. A private client has no VAT number.
     const ShownClient typed = TypedValues();
@@ -373,24 +391,25 @@ void ClientRegisterForm::SaveClient()
     switch (outcome.kind) {
     case Outcome::Done:
         Changes().announce(kClients, m_client.key());
-        return;
+        return true;
     case Outcome::Merged: {
         ShowValues(outcome.merged.shown);
         QStringList captions;
         for (const QString& field : outcome.merged.conflicts)
             captions << captionOf(field);
-        Alert(RowMergedMessage(captions));
-        return;
+        Alert(RowMergedMessage(captions, outcome.merged.theirs));
+        return false;
     }
     case Outcome::Gone:
         RefreshClients();
         Alert(QStringLiteral("IL CLIENTE NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\rI dati "
                              "inseriti sono ancora nella scheda: premere SALVA per registrarli come nuovo cliente."));
-        return;
+        return false;
     case Outcome::Refused:
         Alert(notSavedMessage(outcome));
-        return;
+        return false;
     }
+    return false;
 }
 
 void ClientRegisterForm::DeleteClient()

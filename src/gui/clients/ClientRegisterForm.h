@@ -53,7 +53,10 @@ private:
     void FindClient();
     void Navigate(Step step);
     void NewClient();
-    void SaveClient();
+    // True when the client was stored.
+    bool SaveClient();
+    // "FINE": asks what to do with changes not saved, then closes unless the user stays.
+    void CloseForm();
     void DeleteClient();
     void PrintWindow();
     void PrintPrivacy();

@@ -256,7 +256,7 @@ void CompanyHeaderForm::SaveCompanyHeader()
         QStringList captions;
         for (const QString& field : outcome.merged.conflicts)
             captions << m_captions.value(field);
-        Alert(RowMergedMessage(captions));
+        Alert(RowMergedMessage(captions, outcome.merged.theirs));
         return;
     }
     case Outcome::Gone:

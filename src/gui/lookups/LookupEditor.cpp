@@ -305,6 +305,8 @@ void LookupEditor::SaveRow()
               QStringLiteral(".\rIl testo inserito e' ancora nella casella."));
         return;
     }
+    if (adding)
+        m_added = text;
     announce(key);
     ReloadList();
 }
@@ -326,8 +328,8 @@ void LookupEditor::ShowChangedMeanwhile(const QString& typed)
     ShowRow();
     const MergedRow<ShownText> merged = MergeStoredRow(read, ShownText{typed}, ShownText{m_readText.toString()});
     textBox->setText(merged.shown.text);
-    Alert(RowMergedMessage(merged.conflicts.isEmpty() ? QStringList()
-                                                      : QStringList{QString::fromLatin1(m_config.column)}));
+    Alert(RowMergedMessage(
+        merged.conflicts.isEmpty() ? QStringList() : QStringList{QString::fromLatin1(m_config.column)}, merged.theirs));
 }
 
 void LookupEditor::DeleteRow()

@@ -48,6 +48,8 @@ public:
     explicit LookupEditor(const LookupEditorConfig& config, QWidget* parent = nullptr);
 
     const LookupEditorConfig& config() const { return m_config; }
+    // The text of the last row added here; null when none was.
+    const QString& added() const { return m_added; }
 
     QComboBox* rowCombo;         // Combo1
     QLabel* keyLabel;            // Label1
@@ -96,4 +98,5 @@ private:
     QVariant m_readText;   // its text as read
     bool m_adding = false; // the row shown is a new one, not stored yet
     bool m_announcing = false;
+    QString m_added;
 };

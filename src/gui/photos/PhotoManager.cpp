@@ -12,6 +12,8 @@
 #include "storage/Attempt.h"
 
 #include <QEvent>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -100,7 +102,7 @@ PhotoManager::PhotoManager(qint64 vehicle, QWidget* parent)
         connect(uploadButtons[n], &QPushButton::clicked, this, [this, slot] { Upload(slot); });
     }
 
-    statusLabel = Controls::newLabel(this, QStringLiteral("Ready:"), Place::statusLabel);
+    statusLabel = Controls::newLabel(this, QStringLiteral("Pronto"), Place::statusLabel);
     statusLabel->setObjectName(QStringLiteral("LblStatus"));
     statusLabel->setTextFormat(Qt::PlainText); // a server's reply is shown, never interpreted
     statusLabel->setWordWrap(true);
@@ -180,6 +182,15 @@ void PhotoManager::Upload(int slot)
     const QString path = pathBoxes[size_t(slot)]->text();
     if (path.isEmpty())
         return;
+    // What the showcase cannot show is not sent: the content decides, not the name.
+    if (QFileInfo(path).isFile()) {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        if (!reader.canRead()) {
+            showStatus(statusLabel, QStringLiteral("Il file non e' un'immagine: ") + path);
+            return;
+        }
+    }
     const UploadResult result = m_upload.UploadPhoto(m_vehicle, path, slot);
     if (result.outcome == UploadOutcome::Sent)
         linkBoxes[size_t(slot)]->setText(result.link);

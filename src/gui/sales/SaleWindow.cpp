@@ -96,7 +96,7 @@ SaleWindow::SaleWindow(const QVariant& vehicle, QWidget* parent)
     connect(saleButton, &QPushButton::clicked, this, &SaleWindow::IssueInvoice);
     connect(copyButton, &QPushButton::clicked, this, &SaleWindow::PrintCopy);
     connect(creditNoteButton, &QPushButton::clicked, this, &SaleWindow::IssueCreditNote);
-    connect(closeButton, &QPushButton::clicked, this, [this] { done(Accepted); });
+    connect(closeButton, &QPushButton::clicked, this, &SaleWindow::CloseWindow);
     connect(&Changes(), &TableChanges::changed, this, &SaleWindow::TableChanged);
 
     if (const auto error = attempt([&] { m_vehicle.open(m_db, m_key); }))
@@ -363,6 +363,25 @@ void SaleWindow::IssueInvoice()
         request.otherYear = true;
     }
     ShowIssued(RecordSale(m_db, request, Session().ArchivePath), QStringLiteral("LA FATTURA"), QString());
+}
+
+// A buyer chosen and no invoice issued yet: the sale would be lost without a word.
+void SaleWindow::CloseWindow()
+{
+    if (!m_invoice && m_vehicle.isShown() && !m_buyer.isNull()) {
+        switch (AskSaveChanges(QStringLiteral("LA FATTURA NON E' STATA EMESSA.\rEMETTERE LA FATTURA ORA?"))) {
+        case UnsavedChanges::Stay:
+            return;
+        case UnsavedChanges::Save:
+            IssueInvoice();
+            if (!m_invoice)
+                return;
+            break;
+        case UnsavedChanges::Discard:
+            break;
+        }
+    }
+    done(Accepted);
 }
 
 void SaleWindow::PrintCopy()

@@ -65,6 +65,8 @@ private:
     void AddClient();
     void ShowAmounts();
     void IssueInvoice();
+    // "FINE": with a buyer chosen and no invoice issued, asks first.
+    void CloseWindow();
     void PrintCopy();
     void IssueCreditNote();
     // Tells what became of a document (what: "LA FATTURA", "LA NOTA DI CREDITO"); a stored one is

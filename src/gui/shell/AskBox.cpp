@@ -86,3 +86,17 @@ void Alert(const QString& message)
 {
     AskBox(message, QString(), QString(), QString(), QString());
 }
+
+UnsavedChanges AskSaveChanges(const QString& question)
+{
+    const QString asked =
+        question.isEmpty() ? QStringLiteral("CI SONO MODIFICHE NON SALVATE.\rSALVARE LE MODIFICHE?") : question;
+    switch (AskBox(asked, QStringLiteral("SI"), QStringLiteral("NO"), QStringLiteral("ANNULLA"), QString())) {
+    case 1:
+        return UnsavedChanges::Save;
+    case 2:
+        return UnsavedChanges::Discard;
+    default:
+        return UnsavedChanges::Stay;
+    }
+}

@@ -19,6 +19,11 @@ qint16 AskBox(const QVariant& message, const QString& caption1, const QString& c
 // Tells the user message in the alert (AskBox with four empty captions).
 void Alert(const QString& message);
 
+// What a window about to close does with the changes not saved: the user's answer (SI / NO /
+// ANNULLA) to question, by default whether to save them.
+enum class UnsavedChanges { Save, Discard, Stay };
+UnsavedChanges AskSaveChanges(const QString& question = {});
+
 // Who answers AskBox: the user through the dialogs, or a test, so that windows can be driven
 // without a modal loop. It gets the message as it would be shown and the four captions; for the
 // alert its answer is not used (AskBox answers 1).

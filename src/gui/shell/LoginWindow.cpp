@@ -73,7 +73,7 @@ LoginWindow::LoginWindow(const AppSettings& settings, QWidget* parent)
     passwordBox->setStyle(starEcho);
     passwordBox->setEchoMode(QLineEdit::Password);
 
-    for (auto [caption, buddy, place] : {std::tuple{"&User:", userBox, Place::UserLabel},
+    for (auto [caption, buddy, place] : {std::tuple{"&Utente:", userBox, Place::UserLabel},
                                          std::tuple{"&Password:", passwordBox, Place::PasswordLabel}}) {
         QLabel* label = Controls::newLabel(this, QLatin1String(caption), place);
         label->setBuddy(buddy);
@@ -117,7 +117,7 @@ void LoginWindow::CheckLogin()
         accept();
         return;
     case LoginOutcome::Refused:
-        AskBox(QStringLiteral("User o Password non validi. Riprovare."), QString(), QStringLiteral("Accesso"),
+        AskBox(QStringLiteral("Utente o password non validi. Riprovare."), QString(), QStringLiteral("Accesso"),
                QString(), QString());
         break;
     case LoginOutcome::AccountsUnreadable:
@@ -129,10 +129,13 @@ void LoginWindow::CheckLogin()
     userBox->setFocus();
 }
 
+// The guest logs in at once; any other name goes on to its password.
 void LoginWindow::GuestShortcut()
 {
-    if (!IsGuestName(userBox->text(), m_settings))
+    if (!IsGuestName(userBox->text(), m_settings)) {
+        passwordBox->setFocus();
         return;
+    }
     GuestLogin(m_settings);
     accept();
 }

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextDocument>
@@ -71,7 +72,7 @@ namespace Place {
 constexpr QSize Window{926, 647};
 constexpr QRect searchBox{15, 21, 210, 25};
 constexpr TextPlace Texts[] = {
-    {"txtFields(1)", &ShownVehicle::plate, {15, 67, 210, 25}, "TARGA:", Box::Line, 0},
+    {"txtFields(1)", &ShownVehicle::plate, {15, 67, 210, 25}, "TARGA:", Box::Line, 20},
     {"txtFields(2)", &ShownVehicle::description, {15, 114, 405, 62}, "DESCRIZIONE:", Box::Lines, 150},
     {"txtFields(0)", &ShownVehicle::mileage, {15, 202, 157, 25}, "KM:", Box::RightLine, 9},
     {"txtFields(3)", &ShownVehicle::chassis, {15, 296, 157, 25}, "TELAIO:", Box::Line, 25},
@@ -80,8 +81,8 @@ constexpr TextPlace Texts[] = {
     {"Text5", &ShownVehicle::kilowatts, {111, 391, 61, 25}, "KW:", Box::RightLine, 9},
     {"Text9", &ShownVehicle::price, {15, 437, 157, 25}, "PREZZO:", Box::RightLine, 9},
     {"txtFields(4)", &ShownVehicle::engine, {15, 484, 157, 24}, "MOTORE:", Box::Lines, 150},
-    {"txtFields(8)", &ShownVehicle::priceQuality, {16, 537, 51, 24}, nullptr, Box::CentredLine, 150},
-    {"txtFields(9)", &ShownVehicle::rating, {227, 537, 51, 24}, nullptr, Box::CentredLine, 150},
+    {"txtFields(8)", &ShownVehicle::priceQuality, {16, 537, 51, 24}, nullptr, Box::CentredLine, 5},
+    {"txtFields(9)", &ShownVehicle::rating, {227, 537, 51, 24}, nullptr, Box::CentredLine, 5},
     {"txtFields(5)", &ShownVehicle::number, {375, 20, 51, 25}, nullptr, Box::CentredLine, 0},
     {"txtFields(6)", &ShownVehicle::notes, {437, 468, 478, 94}, "NOTE:", Box::Lines, 255},
 };
@@ -162,6 +163,7 @@ VehicleForm::VehicleForm(QWidget* parent)
     for (int lookup : {Lookup::Colour, Lookup::Model})
         FillLookupCombo(lookup);
     lockPlate(true);
+    settle();
     connect(&Changes(), &TableChanges::changed, this, &VehicleForm::TableChanged);
     // The form opens ready for typing a plate.
     searchBox->setFocus();
@@ -221,7 +223,15 @@ void VehicleForm::buildControls()
     for (QLineEdit* box : {horsePowerBox, kilowattsBox})
         installNumericFilter(box);
     installAmountBox(priceBox);
-    installUpperCase(txtFields[1]);
+    // Typed in capitals, as the plate; the notes keep what is typed.
+    for (int i : {1, 2, 3, 4, 7})
+        installUpperCase(txtFields[size_t(i)]);
+    // A rating from 0 (none) to 10, with decimals after "," or ".".
+    static const QRegularExpression rating(QStringLiteral(R"((10([.,]0*)?|[0-9]([.,][0-9]{0,2})?)?)"));
+    for (int i : {8, 9}) {
+        auto* box = static_cast<QLineEdit*>(txtFields[size_t(i)]);
+        box->setValidator(new QRegularExpressionValidator(rating, box));
+    }
     m_captions.insert(FieldName(&ShownVehicle::priceQuality), QStringLiteral("RAPP.PREZZO/QUALITA'"));
     m_captions.insert(FieldName(&ShownVehicle::rating), QStringLiteral("VALUTAZIONE"));
 
@@ -306,10 +316,13 @@ void VehicleForm::buildControls()
         m_addButtons[size_t(place.lookup)] = add;
         const LookupEditorConfig* editor = place.editor;
         const int lookup = place.lookup;
+        // The combo keeps its text, or takes the one the user added in the editor.
         connect(add, &QPushButton::clicked, this, [this, editor, lookup] {
             LookupEditor editorWindow(*editor, this);
             editorWindow.exec();
-            FillLookupCombo(lookup);
+            RefreshLookupCombo(lookup);
+            if (!editorWindow.added().isNull())
+                m_combos[size_t(lookup)]->setEditText(editorWindow.added());
         });
     }
     brandCombo = m_combos[Lookup::Brand];
@@ -330,7 +343,7 @@ void VehicleForm::buildControls()
 
     auto picker = [&](const char* name, QDate ShownVehicle::*value, const QRect& place, const char* caption) {
         auto* date = new DatePicker(this);
-        date->setDate(QDate::currentDate());
+        date->setDate(Today());
         date->setObjectName(QString::fromLatin1(name));
         date->setGeometry(place);
         labelAbove(caption, place);
@@ -432,7 +445,7 @@ void VehicleForm::wireCommands()
     connect(photosButton, &QPushButton::clicked, this, &VehicleForm::ShowPhotos);
     connect(invoiceButton, &QPushButton::clicked, this, &VehicleForm::OpenSale);
     connect(stockAgeButton, &QPushButton::clicked, this, &VehicleForm::OpenStock);
-    connect(closeButton, &QPushButton::clicked, this, [this] { done(Accepted); });
+    connect(closeButton, &QPushButton::clicked, this, &VehicleForm::CloseForm);
     connect(vehicleGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const QString plate = TextOf(m_list->plateAt(index.row()));
         if (!plate.isEmpty())
@@ -495,6 +508,10 @@ bool VehicleForm::enterKey(QObject* watched)
             SetRatingBars();
             PressTab();
         }
+    } else if (watched == txtFields[2] || watched == txtFields[4]) {
+        // One paragraph: Enter moves on, as in the boxes around them.
+        PressTab();
+        return true;
     } else if (watched == horsePowerBox) {
         PressTab();
     } else if (watched == kilowattsBox) {
@@ -619,9 +636,9 @@ void VehicleForm::TableChanged(const QString& table)
     // it, and the vehicle shown is read again.
     if (table == QLatin1String("FATTURE")) {
         FillVehicleList();
-        QStringList conflicts;
+        MergedRow<ShownVehicle> merged;
         if (m_vehicle.isOpen())
-            ReadShownVehicleAgain(Screen(), conflicts);
+            ReadShownVehicleAgain(Screen(), merged);
     }
     for (size_t i = 0; i < Lookups.size(); ++i)
         if (table.compare(QLatin1String(Lookups[i].table), Qt::CaseInsensitive) == 0)
@@ -692,6 +709,7 @@ void VehicleForm::ShowVehicle(DbRecordset vehicle)
     }
     ShowScreen(ReadVehicle(m_db, m_vehicle, m_lookups), true);
     m_read = Screen();
+    settle();
     SetRatingBars();
     ShowStockStatus();
     txtFields[1]->setFocus();
@@ -726,14 +744,44 @@ void VehicleForm::ClearVehicleForm()
         equipmentTree->topLevelItem(i)->setForeground(0, Qt::black);
         equipmentTree->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
     }
+    settle();
 }
 
+void VehicleForm::settle()
+{
+    m_settled = Screen();
+}
+
+// A new vehicle starts empty: no registration nor inspection date, loaded today, no ratings.
 void VehicleForm::NewVehicle()
 {
     Controls::setTextOf(txtFields[1], QString());
     lockPlate(false);
     ClearVehicleForm();
+    registrationDateBox->setValue(QDate());
+    loadDateBox->setValue(Today());
+    inspectionDateBox->setValue(QDate());
+    priceQualityBar->reset();
+    ratingBar->reset();
+    settle();
     txtFields[1]->setFocus();
+}
+
+void VehicleForm::CloseForm()
+{
+    if (!ChangedValues(m_settled, Screen()).isEmpty()) {
+        switch (AskSaveChanges()) {
+        case UnsavedChanges::Stay:
+            return;
+        case UnsavedChanges::Save:
+            if (!SaveVehicle())
+                return;
+            break;
+        case UnsavedChanges::Discard:
+            break;
+        }
+    }
+    done(Accepted);
 }
 
 bool VehicleForm::SaveVehicle()
@@ -800,8 +848,8 @@ bool VehicleForm::SaveVehicle()
 // changed. The next save writes only what the user changed.
 void VehicleForm::ShowChangedMeanwhile(const ShownVehicle& typed)
 {
-    QStringList conflicts;
-    if (!ReadShownVehicleAgain(typed, conflicts)) {
+    MergedRow<ShownVehicle> merged;
+    if (!ReadShownVehicleAgain(typed, merged)) {
         // Gone from the table: the form keeps what it shows, and saving again adds it anew.
         forgetVehicle();
         Alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\r"
@@ -809,12 +857,12 @@ void VehicleForm::ShowChangedMeanwhile(const ShownVehicle& typed)
         return;
     }
     QStringList captions;
-    for (const QString& name : conflicts)
+    for (const QString& name : merged.conflicts)
         captions << m_captions.value(name, name);
-    Alert(RowMergedMessage(captions));
+    Alert(RowMergedMessage(captions, merged.theirs));
 }
 
-bool VehicleForm::ReadShownVehicleAgain(const ShownVehicle& typed, QStringList& conflicts)
+bool VehicleForm::ReadShownVehicleAgain(const ShownVehicle& typed, MergedRow<ShownVehicle>& merged)
 {
     const ShownVehicle read = m_read;
     QVariant id;
@@ -831,12 +879,12 @@ bool VehicleForm::ReadShownVehicleAgain(const ShownVehicle& typed, QStringList& 
     m_vehicle = std::move(stored);
     ShowScreen(ReadVehicle(m_db, m_vehicle, m_lookups), true);
     const ShownVehicle storedShown = Screen();
-    const MergedRow<ShownVehicle> merged = MergeStoredRow(read, typed, storedShown);
+    merged = MergeStoredRow(read, typed, storedShown);
     ShowScreen(merged.shown, false);
     m_read = storedShown;
+    m_settled = storedShown;
     SetRatingBars();
     ShowStockStatus();
-    conflicts = merged.conflicts;
     return true;
 }
 
@@ -860,8 +908,12 @@ void VehicleForm::DeleteVehicle()
                              "CONSERVATA."));
         return;
     }
-    if (AskBox(QStringLiteral("Elimino l'articolo ?"), QStringLiteral("SI"), QStringLiteral("NO"), QString(),
-               QString()) == 2)
+    // The question names the vehicle as stored, whatever the boxes show now.
+    const QString named = m_read.description.trimmed().isEmpty()
+                              ? m_read.plate
+                              : QStringLiteral("%1 - %2").arg(m_read.plate, m_read.description.trimmed());
+    if (AskBox(QStringLiteral("Elimino il veicolo %1 ?").arg(named), QStringLiteral("SI"), QStringLiteral("NO"),
+               QString(), QString()) == 2)
         return;
     QVariant id;
     if (const auto failure = attempt([&] {
@@ -887,6 +939,7 @@ void VehicleForm::DuplicateVehicle()
     lockPlate(false);
     forgetVehicle();
     Controls::setTextOf(txtFields[1], QString());
+    settle();
     txtFields[1]->setFocus();
 }
 

@@ -107,6 +107,10 @@ private:
     bool SaveVehicle();
     void DeleteVehicle();
     void DuplicateVehicle();
+    // "FINE": asks what to do with changes not saved, then closes unless the user stays.
+    void CloseForm();
+    // The form shows what it showed when a vehicle was last shown, cleared or begun.
+    void settle();
     // False when the table could not be read; the combo then stays as it was.
     bool FillLookupCombo(int lookup);
     void RefreshLookupCombo(int lookup);
@@ -120,8 +124,8 @@ private:
     ShownVehicle Screen() const;
     void ShowChangedMeanwhile(const ShownVehicle& typed);
     // Reads the vehicle shown again and shows it merged with typed; false when it is gone.
-    // conflicts gets the boxes both sides changed.
-    bool ReadShownVehicleAgain(const ShownVehicle& typed, QStringList& conflicts);
+    // merged gets what is shown and the boxes both sides changed.
+    bool ReadShownVehicleAgain(const ShownVehicle& typed, MergedRow<ShownVehicle>& merged);
     // The days in stock and the sold mark of the vehicle shown, as stored.
     void ShowStockStatus();
     // The form shows no stored vehicle any more.
@@ -146,5 +150,6 @@ private:
     DbConnection m_db;
     DbRecordset m_vehicle; // the vehicle shown, alone; not open when the form shows no stored vehicle
     ShownVehicle m_read;   // what the form showed of it as read
+    ShownVehicle m_settled; // what the form showed when it was last settled: what differs is not saved
     VehicleLookups m_lookups;
 };
