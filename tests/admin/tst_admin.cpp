@@ -188,6 +188,27 @@ private slots:
         QVERIFY(VerifyPassword(QStringLiteral("primo-accesso"), first.value(0).toString()));
     }
 
+    // The help, of the tool and of a command, is Italian; the commands and options keep their names.
+    void italianHelp_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("tool") << QStringList{QStringLiteral("--help")} << QStringLiteral("Comandi:");
+        QTest::newRow("backup") << QStringList{QStringLiteral("backup"), QStringLiteral("--help")}
+                                << QStringLiteral("Sostituisce FILE se esiste.");
+    }
+    void italianHelp()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, says);
+        const Admin admin(server(DbBackend::Sqlite));
+        const Outcome o = admin.run(arguments);
+        QCOMPARE(o.exitCode, 0);
+        QVERIFY2(o.out.contains(says) && o.out.contains(QLatin1String("Mostra questo aiuto")), qPrintable(o.out));
+        QVERIFY2(!o.out.contains(QLatin1String("Displays")) && !o.out.contains(QLatin1String("Usage")),
+                 qPrintable(o.out));
+    }
+
     void unreachableServer_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -173,7 +173,7 @@ private slots:
         const Outcome o = admin.run({QStringLiteral("migrate"), QStringLiteral("PROVA")});
         QCOMPARE(o.exitCode, 1);
         QVERIFY2(isOneLine(o.err), qPrintable(o.err));
-        QVERIFY2(o.err.contains(QStringLiteral("PostgreSQL server at 127.0.0.1:%1").arg(closed.port)),
+        QVERIFY2(o.err.contains(QStringLiteral("server PostgreSQL 127.0.0.1:%1").arg(closed.port)),
                  qPrintable(o.err));
         QVERIFY2(!o.err.contains(QLatin1String("data_folder")), qPrintable(o.err));
     }

@@ -100,7 +100,10 @@ int run(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(describeCommands());
-    const QCommandLineOption help = parser.addHelpOption();
+    // Qt's own help option describes itself in English whatever the translation.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Mostra questo aiuto ed esce."));
+    parser.addOption(help);
     parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("Che cosa fare (vedere sopra)."),
                                  QStringLiteral("COMANDO"));
     // First pass only finds the command; its own options are not known yet.
