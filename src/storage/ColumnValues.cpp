@@ -3,7 +3,7 @@
 #include "storage/Amount.h"
 #include "storage/DbError.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 
@@ -47,9 +47,29 @@ QVariant fromStorage(DbBackend backend, const ColumnDef* column, const QVariant&
     return raw;
 }
 
-QVariant normalised(const ColumnDef& column, const QVariant& value)
+bool isNull(const QVariant& value)
 {
     if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(value.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(value.constData())->isNull();
+    case QMetaType::QDate:
+        return !static_cast<const QDate*>(value.constData())->isValid();
+    case QMetaType::QTime:
+        return !static_cast<const QTime*>(value.constData())->isValid();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime*>(value.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
+QVariant normalised(const ColumnDef& column, const QVariant& value)
+{
+    if (isNull(value))
         return {};
     auto conversionFailed = [&] {
         return DbError(
@@ -109,8 +129,8 @@ QVariant normalised(const ColumnDef& column, const QVariant& value)
 
 QVariant toStorage(DbBackend backend, const QVariant& value)
 {
-    if (value.isNull())
-        return value;
+    if (isNull(value))
+        return {};
     const bool sqlite = backend == DbBackend::Sqlite;
     if (value.metaType() == QMetaType::fromType<Amount>())
         return sqlite ? QVariant(value.value<Amount>().units) : QVariant(value.value<Amount>().toDecimal());

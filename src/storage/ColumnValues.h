@@ -11,6 +11,10 @@
 // PostgreSQL as exact numerics and dates (the column types are SqlDialect's).
 namespace ColumnValues {
 
+// Whether a value is written and bound as NULL, the same on every backend and as Qt's drivers
+// take it: no value, a null text or null bytes, an invalid date, time or date and time.
+bool isNull(const QVariant& value);
+
 // A value as the server returned it, turned into what callers see. Rows keep the server's
 // values and convert them as they are read, so a walk pays only for the columns it reads;
 // values already converted (rows written through the recordset) pass unchanged. A column that

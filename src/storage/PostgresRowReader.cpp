@@ -1,5 +1,7 @@
 #include "storage/PostgresRowReader.h"
 
+#include "storage/ColumnValues.h"
+
 #include <QDateTime>
 #include <QSqlError>
 #include <cctype>
@@ -72,7 +74,7 @@ QByteArray numbered(const QString& statement, int& count)
 }
 
 // A bound value as the text PostgreSQL reads for its parameter (binary for bytes); isNull
-// for Null, an invalid date included.
+// for what ColumnValues::isNull calls null.
 struct Parameter {
     QByteArray data;
     bool isNull = false;
@@ -81,21 +83,17 @@ struct Parameter {
 
 Parameter parameterOf(const QVariant& value)
 {
-    if (value.isNull())
+    if (ColumnValues::isNull(value))
         return {{}, true};
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return {value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false")};
+    case QMetaType::Bool: // the number a flag column holds; a boolean column reads it too
+        return {value.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0")};
     case QMetaType::QByteArray:
         return {value.toByteArray(), false, true};
-    case QMetaType::QDate: {
-        const QDate date = value.toDate();
-        return date.isValid() ? Parameter{date.toString(Qt::ISODate).toLatin1()} : Parameter{{}, true};
-    }
-    case QMetaType::QDateTime: {
-        const QDateTime time = value.toDateTime();
-        return time.isValid() ? Parameter{time.toString(Qt::ISODateWithMs).toLatin1()} : Parameter{{}, true};
-    }
+    case QMetaType::QDate:
+        return {value.toDate().toString(Qt::ISODate).toLatin1()};
+    case QMetaType::QDateTime:
+        return {value.toDateTime().toString(Qt::ISODateWithMs).toLatin1()};
     case QMetaType::QTime:
         return {value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1()};
     default:

@@ -1,5 +1,7 @@
 #include "storage/SqliteRowReader.h"
 
+#include "storage/ColumnValues.h"
+
 #include <QDateTime>
 #include <memory>
 #include <sqlite3.h>
@@ -10,7 +12,7 @@ namespace {
 int bindNative(sqlite3_stmt* statement, int index, const QVariant& value)
 {
     const void* data = value.constData();
-    if (value.isNull() || (value.typeId() == QMetaType::QString && static_cast<const QString*>(data)->isNull()))
+    if (ColumnValues::isNull(value))
         return sqlite3_bind_null(statement, index);
     QString text;
     switch (value.typeId()) {

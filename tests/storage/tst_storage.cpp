@@ -207,6 +207,61 @@ private slots:
         QVERIFY(rs.Fields(u"NOTEE").Value().isNull());
     }
 
+    // Every kind of value is written and bound alike on both backends, as Qt's drivers take
+    // it: a null text, null bytes and an invalid date are NULL (not '' on one backend and NULL
+    // on the other), an empty text is '', a bool is the number a flag column holds.
+    void valuesBoundAlike_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("null");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "null text") << "NOTEE" << QVariant(QString()) << true;
+            TestDatabases::newRow(b, "empty text") << "NOTEE" << QVariant(QStringLiteral("")) << false;
+            TestDatabases::newRow(b, "no value") << "NOTEE" << QVariant() << true;
+            TestDatabases::newRow(b, "invalid date") << "DSCARICO" << QVariant(QDate()) << true;
+            TestDatabases::newRow(b, "date") << "DSCARICO" << QVariant(QDate(2026, 12, 14)) << false;
+            TestDatabases::newRow(b, "true") << "NUOVO" << QVariant(true) << false;
+            TestDatabases::newRow(b, "false") << "NUOVO" << QVariant(false) << false;
+        }
+    }
+    void valuesBoundAlike()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(bool, null);
+        const QString isNull = QStringLiteral("SELECT TARGA FROM VEICOLI WHERE %1 IS NULL").arg(column);
+        DbRecordset rs;
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"));
+        rs.AddNew();
+        rs.Fields(u"TARGA").setValue(QStringLiteral("WRITTEN"));
+        rs.Fields(column).setValue(value);
+        rs.Update();
+        QCOMPARE(plates(m_db, isNull), null ? QStringList{QStringLiteral("WRITTEN")} : QStringList());
+
+        // The same value bound into a statement, through the recordset's reader and Qt's driver.
+        m_db.exec(QStringLiteral("DELETE FROM VEICOLI"));
+        const QString insert = QStringLiteral("INSERT INTO VEICOLI (ID_CNT, TARGA, %1) VALUES (?, ?, ?)").arg(column);
+        OpenTable(rs, m_db, QString(), insert, {1, QStringLiteral("BOUND"), value});
+        // Qt's PostgreSQL driver sends a bool as TRUE, which a whole-number column refuses.
+        const bool viaQt = value.typeId() != QMetaType::Bool;
+        if (viaQt)
+            m_db.exec(insert, {2, QStringLiteral("QT"), value});
+        QCOMPARE(plates(m_db, isNull + QStringLiteral(" ORDER BY TARGA")),
+                 null ? (QStringList{QStringLiteral("BOUND"), QStringLiteral("QT")}) : QStringList());
+        if (!null && viaQt) {
+            QSqlQuery same = m_db.exec(QStringLiteral("SELECT COUNT(*) FROM VEICOLI a JOIN VEICOLI b ON a.%1 = b.%1 "
+                                                      "WHERE a.TARGA = 'BOUND' AND b.TARGA = 'QT'")
+                                           .arg(column));
+            QVERIFY(same.next());
+            QCOMPARE(same.value(0).toInt(), 1);
+        }
+        OpenTable(rs, m_db, QStringLiteral("VEICOLI"),
+                  QStringLiteral("SELECT * FROM VEICOLI WHERE %1 = ? ORDER BY TARGA").arg(column), {value});
+        QCOMPARE(rs.RecordCount(), null ? 0 : viaQt ? 2 : 1);
+    }
+
     void longAndEmptyTextsRoundTrip_data() { perBackend(); }
     void longAndEmptyTextsRoundTrip()
     {
