@@ -14,8 +14,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 
@@ -269,6 +273,50 @@ private slots:
         for (const QString& name : kept)
             QVERIFY2(QFileInfo(folder.filePath(name)).isFile(), qPrintable(name));
         QVERIFY(Session().Connection.ErrorState() != 0);
+    }
+
+    // The documents an earlier session printed and left (it ended by the window's close box or
+    // a crash) go at the next start; those of a session still running, and any other file, stay.
+    void earlierSessionsDocumentsRemoved()
+    {
+        const DbBackend backend = TestDatabases::backends().first();
+        QTemporaryDir data;
+        QTemporaryDir archive;
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+        QProcess shell; // a process that has ended: its id is free
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+        QVERIFY(shell.waitForFinished());
+        const QByteArray ended = shell.readAllStandardOutput().trimmed();
+        const QByteArray runningPid = QByteArray::number(qint64(getppid()));
+        const QDir folder(archive.path());
+        const auto path = [&](const char* name) { return folder.filePath(QLatin1String(name)); };
+        for (const char* name : {"~A1.pdf", "~B2.pdf", "offerta.pdf"}) {
+            QFile file(path(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString record = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                   .filePath(QStringLiteral("documenti-temporanei.txt"));
+        QVERIFY(QDir().mkpath(QFileInfo(record).path()));
+        QFile lines(record);
+        QVERIFY(lines.open(QIODevice::WriteOnly));
+        const QByteArray stillRunning = runningPid + ' ' + path("~B2.pdf").toUtf8() + '\n';
+        lines.write(ended + ' ' + path("~A1.pdf").toUtf8() + '\n' + stillRunning + ended + ' ' +
+                    path("offerta.pdf").toUtf8() + '\n');
+        lines.close();
+
+        const AppSettings s = Fixture::freshSettings(backend);
+        Fixture::addCompanyHeader(s.server, s.guestDatabase, archive.path());
+        RecordingSeam seam;
+        MainWindow menu(s);
+        ModalScript script({enterAsGuest});
+        QVERIFY(menu.Load());
+        QVERIFY(!QFileInfo::exists(path("~A1.pdf")));
+        QVERIFY(QFileInfo::exists(path("~B2.pdf")));
+        QVERIFY(QFileInfo::exists(path("offerta.pdf")));
+        QVERIFY(lines.open(QIODevice::ReadOnly));
+        QCOMPARE(lines.readAll(), stillRunning);
     }
 
     void companyHeaderIsModeless()

@@ -5,10 +5,17 @@
 #include "core/shell/CommonRoutines.h"
 #include "core/shell/SessionState.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +33,29 @@ constexpr double kBoxRadius = 0.12;
 constexpr double kFooterBaseline = 0.6;
 // The wrapped-text table holds lines 0 to 50; a longer text keeps all its lines.
 constexpr size_t kWrapTableSize = 51;
+
+// The temporary documents this user's sessions wrote, one "<process id> <path>" a line, so that
+// those of a session ended without F I N E (the window's close box, a crash) go at the next start
+// or end.
+QString documentRecord()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("documenti-temporanei.txt"));
+}
+
+void recordDocument(const QString& path)
+{
+    QDir().mkpath(QFileInfo(documentRecord()).path());
+    QFile record(documentRecord());
+    if (!record.open(QIODevice::Append) ||
+        record.write(QByteArray::number(QCoreApplication::applicationPid()) + ' ' + path.toUtf8() + '\n') < 0)
+        qWarning("%s: %s", qPrintable(record.fileName()), qPrintable(record.errorString()));
+}
+
+bool running(qint64 pid)
+{
+    return pid > 0 && pid != QCoreApplication::applicationPid() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
 
 PdfWriter& Writer()
 {
@@ -102,6 +132,7 @@ void SetupPdfWriter(const QString& title, const QString& paperCode, double margi
         PrepareDocumentFolder(Session().ArchivePath);
         fileName = writer.InitTemporaryFile(Session().ArchivePath, now);
         state.temporaryFiles << fileName;
+        recordDocument(fileName);
     } else
         writer.InitFile(fileName, now);
 
@@ -342,4 +373,31 @@ void RemoveTemporaryDocuments()
     for (const QString& file : std::as_const(state.temporaryFiles))
         QFile::remove(file);
     state.temporaryFiles.clear();
+
+    QFile record(documentRecord());
+    if (!record.open(QIODevice::ReadOnly))
+        return;
+    // Only the program's own names: the record is a file like any other.
+    static const QRegularExpression temporaryName(QStringLiteral("^~[0-9A-F]+\\.pdf$"));
+    QByteArray kept;
+    for (const QByteArray& line : record.readAll().split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        if (space <= 0)
+            continue;
+        if (running(line.left(space).toLongLong())) {
+            kept += line + '\n';
+            continue;
+        }
+        const QString path = QString::fromUtf8(line.mid(space + 1));
+        if (temporaryName.match(QFileInfo(path).fileName()).hasMatch())
+            QFile::remove(path);
+    }
+    record.close();
+    if (kept.isEmpty()) {
+        record.remove();
+        return;
+    }
+    QSaveFile rest(record.fileName());
+    if (!rest.open(QIODevice::WriteOnly) || rest.write(kept) < 0 || !rest.commit())
+        qWarning("%s: %s", qPrintable(rest.fileName()), qPrintable(rest.errorString()));
 }

@@ -78,7 +78,9 @@ void PrintPageFooter(const QString& leftText, const QString& rightText);
 // Writes and closes the file, hands it to the PDF viewer and forgets the document. A file that
 // no viewer could show is logged and kept for TakeUnshownDocument.
 void ClosePrintDocument();
-// Removes the temporary documents written in this session.
+// Removes the temporary documents written in this session, and those earlier sessions of this
+// user wrote and left (a session ended by its window's close box or a crash); the documents of
+// a session still running beside this one stay. No other file is touched.
 void RemoveTemporaryDocuments();
 // The path of the last document written when no PDF viewer was found to show it, once: the
 // window that printed it tells the user where it is. Empty when it was shown.

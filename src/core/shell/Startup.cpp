@@ -146,6 +146,8 @@ OpenResult ConnectDealerDatabase(const AppSettings& settings)
         return {failed};
     if (auto failed = companyHeaderRows().failure; databaseUnusable(failed))
         return {failed};
+    // The documents earlier sessions printed and left, privacy forms with client data among them.
+    RemoveTemporaryDocuments();
     return {};
 }
 
