@@ -240,6 +240,28 @@ private slots:
         QVERIFY(seam.messages.isEmpty());
     }
 
+    // After "SALVA" no row is shown: what is typed next is a new appointment, and the one just
+    // stored stays as it was.
+    void saveThenTypeAgain_data() { backendRows(); }
+    void saveThenTypeAgain()
+    {
+        QFETCH(DbBackend, backend);
+        openSession(backend, {});
+        RecordingSeam seam;
+        AgendaWindow form;
+        form.show();
+        const Appointment a{AgendaDay, QStringLiteral("09:00"), QStringLiteral("CLIENTE A"), QString()};
+        const Appointment b{AgendaDay, QStringLiteral("09:00"), QStringLiteral("CLIENTE B"), QString()};
+        QTest::mouseClick(form.newButton, Qt::LeftButton);
+        type(form, a);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        type(form, b);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        QVERIFY(seam.messages.isEmpty());
+        QCOMPARE(describe(stored()), describe({a, b}));
+        QCOMPARE(describe(gridRows(form)), describe({a, b}));
+    }
+
     // "ELIMINA" asks first; "ANNULLA" keeps everything, "ELIMINO RECORD" deletes the row shown
     // and resets the fields to today and "00:00:00".
     void remove_data() { backendRows(); }

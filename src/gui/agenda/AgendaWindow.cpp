@@ -303,9 +303,11 @@ void AgendaWindow::SaveAppointment()
     const Outcome outcome = m_appointment.save(Session().Connection, TypedValues());
     switch (outcome.kind) {
     case Outcome::Done:
-        m_adding = false;
         Changes().announce(kAgenda, m_appointment.key());
-        // After a save no row of the grid is current; the boxes keep showing the appointment.
+        // After a save no row is shown and none of the grid is current; the boxes keep their
+        // texts, and the next "SALVA" stores what they show as a new appointment.
+        m_appointment.clear();
+        m_adding = true;
         m_position = m_grid->rowCount();
         return;
     case Outcome::Merged:
