@@ -1050,8 +1050,8 @@ private slots:
         }
     }
 
-    // An equipment row naming a catalogue entry deleted since ticks nothing; a save that changes
-    // the ticks drops it, one that leaves them as they were keeps the equipment rows.
+    // An equipment row naming a catalogue entry deleted since ticks nothing, and no save drops
+    // it: the user never saw it.
     void deletedCatalogueEntry()
     {
         seed(TestDatabases::backends().first());
@@ -1069,7 +1069,7 @@ private slots:
         ::search(form, QStringLiteral("AB123CD"));
         node(form, m_radio)->setCheckState(0, Qt::Unchecked);
         QTest::mouseClick(form.saveButton, Qt::LeftButton);
-        QCOMPARE(fitted(m_db, m_panda), QList<int>{m_abs});
+        QCOMPARE(fitted(m_db, m_panda), (QList<int>{777, m_abs}));
     }
 
     void equipmentNodeText()

@@ -55,7 +55,14 @@ void SaveVehicleEquipment(const DbConnection& connection, const QVariant& vehicl
 {
     if (vehicleId.isNull())
         return;
-    DeleteVehicleEquipment(connection, vehicleId);
+    // A row naming a catalogue entry deleted since is not on the tree, so the user never saw
+    // it: it stays as it is.
+    DbRecordset shown;
+    OpenTable(shown, connection, Accessories,
+              QStringLiteral("DELETE FROM %1 WHERE ID_CNT = ? AND ID_EQUIPAG IN (SELECT ID FROM %2)")
+                  .arg(accessoriesReference(connection),
+                       Schema::tableReference(connection.backend(), QStringLiteral("EQUIPAG"))),
+              {vehicleId});
     QList<QVariantList> rows;
     rows.reserve(equipmentIds.size());
     for (int id : equipmentIds)

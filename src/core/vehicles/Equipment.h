@@ -20,8 +20,9 @@ QStringList EquipmentNodeTexts(const DbConnection& connection);
 // The catalogue IDs fitted to the vehicle, in the order of its ACCESSORI rows.
 QList<int> LoadVehicleEquipment(const DbConnection& connection, const QVariant& vehicleId);
 
-// Replaces the vehicle's ACCESSORI rows by one row per ID. A vehicle without a key has no rows
-// to replace. The caller runs it in the transaction that stores the vehicle row.
+// Replaces the vehicle's ACCESSORI rows of catalogue entries by one row per ID; a row naming an
+// entry no longer in the catalogue stays. A vehicle without a key has no rows to replace. The
+// caller runs it in the transaction that stores the vehicle row.
 void SaveVehicleEquipment(const DbConnection& connection, const QVariant& vehicleId, const QList<int>& equipmentIds);
 
 // Deletes the vehicle's ACCESSORI rows.
