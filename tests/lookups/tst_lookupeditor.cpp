@@ -338,6 +338,23 @@ private slots:
         QCOMPARE(editor.keyLabel->text(), QString::number(keys[2]));
     }
 
+    // In a fresh editor no entry of the list is current: a click in the list's box and the
+    // first Down arrow pick the first entry, the next Down the second.
+    void firstDownPicksFirst()
+    {
+        const QList<int> keys = seed(TestDatabases::backends().first(), LookupEditors::Marc);
+        LookupEditor editor(LookupEditors::Marc);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QWidget* box = editor.rowCombo->lineEdit();
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(editor.textBox->text(), QStringLiteral("ARANCIA"));
+        QCOMPARE(editor.keyLabel->text(), QString::number(keys[1]));
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(editor.textBox->text(), QStringLiteral("BANANA"));
+    }
+
     // Two rows with the same text: picking it shows the first in query order.
     void pickDuplicate()
     {

@@ -195,6 +195,9 @@ bool LookupEditor::ReadRows()
         }
         rowCombo->addItems(texts);
     });
+    // Filling the list makes its first entry current; none is until one is picked, so that the
+    // first Down arrow picks the first entry.
+    rowCombo->setCurrentIndex(-1);
     return read;
 }
 
