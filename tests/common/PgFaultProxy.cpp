@@ -202,6 +202,10 @@ void PgFaultProxy::accept()
     const int client = ::accept(m_listener, nullptr, nullptr);
     if (client < 0)
         return;
+    if (m_refuse) {
+        ::close(client);
+        return;
+    }
     const int server = connectTo(m_serverHost, m_serverPort);
     if (server < 0) {
         ::close(client);

@@ -35,6 +35,8 @@ public:
     // Called on the proxy's thread when a COMMIT passes on its way to the server, as it passes:
     // what happens to the client's files between its COMMIT and the answer.
     void onCommit(std::function<void()> then);
+    // New connections are closed as soon as they come, as by a server that is down.
+    void refuseConnections(bool refuse) { m_refuse = refuse; }
     // Whether the armed cut has happened.
     bool hasCut() const { return m_cut.load(); }
     // Connections accepted so far.
@@ -79,6 +81,7 @@ private:
     std::function<void()> m_onCommit;
 
     std::atomic<bool> m_cut{false};
+    std::atomic<bool> m_refuse{false};
     std::atomic<int> m_connections{0};
     std::atomic<int> m_roundTrips{0};
     std::atomic<std::chrono::milliseconds> m_delay{std::chrono::milliseconds(0)};

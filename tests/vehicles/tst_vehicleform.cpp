@@ -4,6 +4,7 @@
 #include "VehicleFixture.h"
 #include "core/printing/PdfViewer.h"
 #include "core/vehicles/Equipment.h"
+#include "core/vehicles/VehicleSearch.h"
 #include "gui/lookups/LookupEditor.h"
 #include "gui/ui/Controls.h"
 #include "gui/ui/DatePicker.h"
@@ -1433,6 +1434,49 @@ private slots:
                   {QStringLiteral("NEW003")});
         QCOMPARE(rs.RecordCount(), 1);
         QCOMPARE(fitted(m_db, rs.Fields(u"ID_CNT").Value().toInt()), QList<int>{m_abs});
+    }
+
+    // Another workstation changed the vehicle, and the line dies before the form can read it
+    // again: the save is refused for that cause, not as a deletion, and the form keeps the
+    // vehicle; with the line back the next SALVA meets the change as usual, never a second
+    // vehicle with the same plate.
+    void changedMeanwhileThenLineLost()
+    {
+        if (!TestDatabases::backends().contains(DbBackend::Postgres))
+            QSKIP("needs the PostgreSQL server named by VELTRIS_TEST_PG");
+        seed(DbBackend::Postgres);
+        const DbServer server = TestDatabases::server(DbBackend::Postgres);
+        PgFaultProxy proxy(server.host, quint16(server.port));
+        DbServer proxied = server;
+        proxied.host = QStringLiteral("127.0.0.1");
+        proxied.port = proxy.port();
+        Session().Connection = connectTo(proxied, m_name);
+        RecordingSeam seam;
+        VehicleForm form;
+        openForm(form);
+        ::search(form, QStringLiteral("AB123CD"));
+        typeInto(form.txtFields[0], QStringLiteral("46000"));
+        m_db.exec(QStringLiteral("UPDATE %1 SET NOTEE = 'ALTRA POSTAZIONE', VER_RIGA = VER_RIGA + 1 WHERE ID_CNT = ?")
+                      .arg(reference(m_db, "VEICOLI")),
+                  {m_panda});
+        proxy.refuseConnections(true);
+        proxy.arm(PgFaultProxy::Cut::AfterFirstStatement);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        QVERIFY(proxy.hasCut());
+        QCOMPARE(seam.messages.size(), 1);
+        QVERIFY2(seam.messages.first().startsWith(QStringLiteral("IL VEICOLO NON E' STATO SALVATO")) &&
+                     !seam.messages.first().contains(QStringLiteral("ELIMINATO")),
+                 qPrintable(seam.messages.first()));
+        QCOMPARE(text(form.txtFields[0]), QStringLiteral("46000"));
+
+        proxy.refuseConnections(false);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        QCOMPARE(count(m_db, "VEICOLI", QStringLiteral("WHERE TARGA = ?"), {QStringLiteral("AB123CD")}), 1);
+        DbRecordset rs;
+        OpenVehicle(rs, m_db, m_panda);
+        QCOMPARE(rs.Fields(u"KM").Value().value<Amount>(), Amount{46000 * Amount::Scale});
+        QCOMPARE(rs.Fields(u"NOTEE").Value().toString(), QStringLiteral("ALTRA POSTAZIONE"));
     }
 
     // A save over the network costs a round trip per statement: a vehicle with ten ticks,

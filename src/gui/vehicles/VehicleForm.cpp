@@ -637,8 +637,9 @@ void VehicleForm::TableChanged(const QString& table)
     if (table == QLatin1String("FATTURE")) {
         FillVehicleList();
         MergedRow<ShownVehicle> merged;
+        // A vehicle that cannot be read now stays as shown: its next save meets the cause.
         if (m_vehicle.isOpen())
-            ReadShownVehicleAgain(Screen(), merged);
+            attempt([&] { ReadShownVehicleAgain(Screen(), merged); });
     }
     for (size_t i = 0; i < Lookups.size(); ++i)
         if (table.compare(QLatin1String(Lookups[i].table), Qt::CaseInsensitive) == 0)
@@ -849,7 +850,16 @@ bool VehicleForm::SaveVehicle()
 void VehicleForm::ShowChangedMeanwhile(const ShownVehicle& typed)
 {
     MergedRow<ShownVehicle> merged;
-    if (!ReadShownVehicleAgain(typed, merged)) {
+    bool gone = false;
+    if (const auto failure = attempt([&] { gone = !ReadShownVehicleAgain(typed, merged); })) {
+        // Not a deletion: the form keeps the vehicle, and the next save tries again.
+        Alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: UN'ALTRA POSTAZIONE LO HA CAMBIATO E NON E' STATO "
+                             "POSSIBILE LEGGERLO DI NUOVO: ") +
+              FailureCause(*failure) +
+              QStringLiteral(".\rI dati inseriti sono ancora nella scheda: SALVA riprova."));
+        return;
+    }
+    if (gone) {
         // Gone from the table: the form keeps what it shows, and saving again adds it anew.
         forgetVehicle();
         Alert(QStringLiteral("IL VEICOLO NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\r"
@@ -865,15 +875,9 @@ void VehicleForm::ShowChangedMeanwhile(const ShownVehicle& typed)
 bool VehicleForm::ReadShownVehicleAgain(const ShownVehicle& typed, MergedRow<ShownVehicle>& merged)
 {
     const ShownVehicle read = m_read;
-    QVariant id;
     DbRecordset stored;
-    qint32 count = 0;
-    attempt([&] {
-        id = m_vehicle.Fields(u"ID_CNT").Value();
-        OpenVehicle(stored, m_db, id);
-        count = stored.RecordCount();
-    });
-    if (count <= 0)
+    OpenVehicle(stored, m_db, m_vehicle.Fields(u"ID_CNT").Value());
+    if (stored.RecordCount() <= 0)
         return false;
     ClearVehicleForm();
     m_vehicle = std::move(stored);

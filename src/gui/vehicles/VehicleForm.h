@@ -123,8 +123,9 @@ private:
     void ShowScreen(const ShownVehicle& shown, bool asStored);
     ShownVehicle Screen() const;
     void ShowChangedMeanwhile(const ShownVehicle& typed);
-    // Reads the vehicle shown again and shows it merged with typed; false when it is gone.
-    // merged gets what is shown and the boxes both sides changed.
+    // Reads the vehicle shown again and shows it merged with typed; false when it is gone, and
+    // DbError thrown when it could not be read (the form is then left as it was). merged gets
+    // what is shown and the boxes both sides changed.
     bool ReadShownVehicleAgain(const ShownVehicle& typed, MergedRow<ShownVehicle>& merged);
     // The days in stock and the sold mark of the vehicle shown, as stored.
     void ShowStockStatus();
