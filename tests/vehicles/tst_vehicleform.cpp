@@ -1436,6 +1436,49 @@ private slots:
         QCOMPARE(fitted(m_db, rs.Fields(u"ID_CNT").Value().toInt()), QList<int>{m_abs});
     }
 
+    // A double click opens the row's vehicle by its key: renamed by another workstation it shows
+    // under its new plate, deleted it says so; never another vehicle whose plate begins alike.
+    void doubleClickOpensByKey_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<bool>("deleted");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "renamed elsewhere") << false;
+            TestDatabases::newRow(b, "deleted elsewhere") << true;
+        }
+    }
+    void doubleClickOpensByKey()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(bool, deleted);
+        seed(backend);
+        RecordingSeam seam;
+        VehicleForm form;
+        openForm(form);
+        const QAbstractItemModel* list = form.vehicleGrid->model();
+        int row = 0;
+        while (row < list->rowCount() && list->index(row, 1).data().toString() != QLatin1String("AB123"))
+            ++row;
+        QVERIFY(row < list->rowCount());
+        m_db.exec(deleted ? QStringLiteral("DELETE FROM %1 WHERE ID_CNT = ?").arg(reference(m_db, "VEICOLI"))
+                          : QStringLiteral("UPDATE %1 SET TARGA = 'GH456JK', VER_RIGA = VER_RIGA + 1 WHERE ID_CNT = ?")
+                                .arg(reference(m_db, "VEICOLI")),
+                  {m_giulietta});
+        const QRect cell = form.vehicleGrid->visualRect(list->index(row, 1));
+        QTest::mouseClick(form.vehicleGrid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(form.vehicleGrid->viewport(), Qt::LeftButton, {}, cell.center());
+        if (deleted) {
+            QCOMPARE(seam.messages,
+                     QStringList{QStringLiteral("IL VEICOLO NON E' PIU' IN ARCHIVIO: E' STATO ELIMINATO DA UN'ALTRA "
+                                                "POSTAZIONE.")});
+            QCOMPARE(text(form.txtFields[1]), QString());
+        } else {
+            QCOMPARE(seam.messages, QStringList());
+            QCOMPARE(text(form.txtFields[1]), QStringLiteral("GH456JK"));
+            QCOMPARE(text(form.txtFields[2]), QStringLiteral("ALFA GIULIETTA"));
+        }
+    }
+
     // Another workstation changed the vehicle, and the line dies before the form can read it
     // again: the save is refused for that cause, not as a deletion, and the form keeps the
     // vehicle; with the line back the next SALVA meets the change as usual, never a second

@@ -446,10 +446,13 @@ void VehicleForm::wireCommands()
     connect(invoiceButton, &QPushButton::clicked, this, &VehicleForm::OpenSale);
     connect(stockAgeButton, &QPushButton::clicked, this, &VehicleForm::OpenStock);
     connect(closeButton, &QPushButton::clicked, this, &VehicleForm::CloseForm);
+    // By its key: a search by the row's plate could find another vehicle whose plate begins alike.
     connect(vehicleGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        const QString plate = TextOf(m_list->plateAt(index.row()));
-        if (!plate.isEmpty())
-            FindVehicle(plate);
+        const QVariant id = m_list->keyAt(index.row());
+        if (id.isNull() || !LoadVehicle(id))
+            return;
+        searchBox->setText(Controls::textOf(txtFields[1]));
+        searchBox->setFocus();
     });
     // The bars follow what is typed; a vehicle shown sets them once, when all its boxes are filled:
     // a bar repaints at once, and with it whatever else has changed so far.
@@ -690,11 +693,26 @@ ShownVehicle VehicleForm::Screen() const
     return shown;
 }
 
-void VehicleForm::LoadVehicle(const QVariant& id)
+bool VehicleForm::LoadVehicle(const QVariant& id)
 {
     DbRecordset vehicle;
-    attempt([&] { OpenVehicle(vehicle, m_db, id); });
+    qint32 count = 0;
+    if (const auto failure = attempt([&] {
+            OpenVehicle(vehicle, m_db, id);
+            count = vehicle.RecordCount();
+        })) {
+        Alert(QStringLiteral("IL VEICOLO NON E' STATO LETTO: ") + FailureCause(*failure) + u'.');
+        return false;
+    }
+    if (count <= 0) {
+        ClearVehicleForm();
+        Alert(QStringLiteral("IL VEICOLO NON E' PIU' IN ARCHIVIO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE."));
+        FillVehicleList();
+        searchBox->setFocus();
+        return false;
+    }
     ShowVehicle(std::move(vehicle));
+    return true;
 }
 
 void VehicleForm::ShowVehicle(DbRecordset vehicle)

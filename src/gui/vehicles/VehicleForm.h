@@ -80,8 +80,9 @@ public:
 
     VehicleList* vehicleList() const { return m_list; }
 
-    // Shows the vehicle whose ID_CNT is id.
-    void LoadVehicle(const QVariant& id);
+    // Shows the vehicle whose ID_CNT is id; false, with a message, when it cannot be read or is
+    // gone.
+    bool LoadVehicle(const QVariant& id);
     void ClearVehicleForm();
     void NewVehicle();
     void FindVehicle(const QString& text);

@@ -29,6 +29,12 @@ QString VehicleList::plateAt(int row) const
     return row >= 0 && row < int(rows.size()) ? rows[size_t(row)].plate : QString();
 }
 
+QVariant VehicleList::keyAt(int row) const
+{
+    const auto& rows = m_rows.rows();
+    return row >= 0 && row < int(rows.size()) ? QVariant(rows[size_t(row)].id) : QVariant();
+}
+
 QDate VehicleList::soldAt(int row) const
 {
     const auto& rows = m_rows.rows();

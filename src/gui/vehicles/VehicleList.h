@@ -21,6 +21,8 @@ public:
     // changed since; the list is empty when the table cannot be read.
     void refresh(const DbConnection& connection);
     QString plateAt(int row) const;
+    // The key (ID_CNT) of the vehicle in row; null outside the list.
+    QVariant keyAt(int row) const;
     // The sale date of the vehicle in row; a null date while it is in stock.
     QDate soldAt(int row) const;
 
