@@ -31,7 +31,7 @@ void requireValidName(const QString& name)
 {
     if (!DbConnection::isValidDatabaseName(name))
         throw DbError(DbCode::BadDatabaseName,
-                      QStringLiteral("invalid database name \"%1\": letters, digits and _ only").arg(name));
+                      QStringLiteral("nome di database \"%1\" non valido: solo lettere, cifre e _").arg(name));
 }
 
 } // namespace
@@ -45,7 +45,7 @@ DbConnection connectTo(const DbServer& server, const QString& database, bool rea
     else
         connection.OpenWithoutSchema(server.host, server.user, server.password, database, server.port, status);
     if (const std::optional<DbError> error = connection.lastError())
-        throw DbError(error->number(), error->message(), QStringLiteral("connecting to %1").arg(database),
+        throw DbError(error->number(), error->message(), QStringLiteral("collegamento a %1").arg(database),
                       error->database());
     return connection;
 }
@@ -76,13 +76,13 @@ void createDatabase(const DbServer& server, const QString& name, DatabaseKind ki
     if (server.backend == DbBackend::Sqlite) {
         // Built in a private folder and moved into place whole, so a failure leaves nothing behind.
         if (!QDir().mkpath(server.host))
-            throw DbError(DbCode::StatementFailed, QStringLiteral("cannot create folder %1").arg(server.host));
+            throw DbError(DbCode::StatementFailed, QStringLiteral("impossibile creare la cartella %1").arg(server.host));
         QTemporaryDir work(QDir(server.host).filePath(QStringLiteral(".creating-XXXXXX")));
         DbServer staging = server;
         staging.host = work.path();
         QFile file(sqliteFile(staging, name));
         if (!work.isValid() || !file.open(QIODevice::WriteOnly))
-            throw DbError(DbCode::StatementFailed, QStringLiteral("cannot write in %1").arg(server.host));
+            throw DbError(DbCode::StatementFailed, QStringLiteral("impossibile scrivere in %1").arg(server.host));
         file.close();
         {
             DbConnection connection = connectTo(staging, name, false);
@@ -91,7 +91,7 @@ void createDatabase(const DbServer& server, const QString& name, DatabaseKind ki
             connection.CloseConnection();
         }
         if (!QFile::rename(file.fileName(), sqliteFile(server, name)))
-            throw DbError(DbCode::StatementFailed, QStringLiteral("cannot create %1").arg(sqliteFile(server, name)));
+            throw DbError(DbCode::StatementFailed, QStringLiteral("impossibile creare %1").arg(sqliteFile(server, name)));
         return;
     }
 

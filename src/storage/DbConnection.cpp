@@ -109,7 +109,7 @@ bool DbConnection::Impl::open()
     const QString& named = target.database;
     if (!isValidDatabaseName(named.startsWith(u'_') ? named.sliced(1) : named)) {
         where.clear();
-        error = failure(DbCode::BadDatabaseName, QStringLiteral("invalid database name \"%1\"").arg(target.database));
+        error = failure(DbCode::BadDatabaseName, QStringLiteral("nome di database \"%1\" non valido").arg(target.database));
         return false;
     }
     const QString name = baseName + QStringLiteral("-%1").arg(++generation);
@@ -153,7 +153,7 @@ bool DbConnection::Impl::openSqlite(QSqlDatabase& db)
 {
     // Opening must never create a database: only veltris-admin does that.
     if (!QFileInfo(where).isFile()) {
-        error = failure(DbCode::ConnectionFailed, QStringLiteral("database file not found"));
+        error = failure(DbCode::ConnectionFailed, QStringLiteral("file del database non trovato"));
         return false;
     }
     db.setDatabaseName(where);
@@ -165,7 +165,7 @@ bool DbConnection::Impl::openSqlite(QSqlDatabase& db)
         const int code = ErrorMap::fromSqlite(sqlite3_extended_errcode(probe), sqlite3_system_errno(probe), QString());
         sqlite3_close(probe);
         error = failure(code == DbCode::DatabaseUnreadable ? code : DbCode::ConnectionFailed,
-                        code == DbCode::DatabaseUnreadable ? QStringLiteral("no permission to read the database file")
+                        code == DbCode::DatabaseUnreadable ? QStringLiteral("nessun permesso di leggere il file del database")
                                                            : db.lastError().text());
         return false;
     }
@@ -174,7 +174,7 @@ bool DbConnection::Impl::openSqlite(QSqlDatabase& db)
     QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     // SQLite quietly opens a file it may not write as read-only; every save would fail later.
     if (native && sqlite3_db_readonly(native, "main") == 1) {
-        error = failure(DbCode::DatabaseReadOnly, QStringLiteral("the database file is read-only"));
+        error = failure(DbCode::DatabaseReadOnly, QStringLiteral("il file del database e' in sola lettura"));
         db.close();
         native = nullptr;
         return false;
@@ -191,27 +191,27 @@ bool DbConnection::Impl::readSchemaVersion(const QSqlDatabase& db)
         // A database that does not hold the table is not one veltris-admin made.
         if (code == DbCode::StatementFailed) {
             code = DbCode::DatabaseDamaged;
-            text = QStringLiteral("not a VELTRIS database: ") + text;
+            text = QStringLiteral("non e' un database di VELTRIS: ") + text;
         }
-        error = failure(code, text, QStringLiteral("reading the schema version"));
+        error = failure(code, text, QStringLiteral("lettura della versione dello schema"));
         return false;
     }
     if (!query.next()) {
         error = failure(query.lastError().isValid() ? map(query.lastError()) : DbCode::DatabaseDamaged,
                         query.lastError().isValid() ? query.lastError().text()
-                                                    : QStringLiteral("not a VELTRIS database: no schema version"),
-                        QStringLiteral("reading the schema version"));
+                                                    : QStringLiteral("non e' un database di VELTRIS: manca la versione dello schema"),
+                        QStringLiteral("lettura della versione dello schema"));
         return false;
     }
     schemaVersion = query.value(0).toInt();
     if (schemaVersion > Schema::Version) {
         // Its tables may hold what this program would not keep when it writes a row.
         error = failure(DbCode::SchemaTooNew,
-                        QStringLiteral("the database is of schema version %1, newer than this program's %2: it needs "
-                                       "the newer VELTRIS that made it")
+                        QStringLiteral("il database e' della versione %1 dello schema, piu' recente della %2 di questo "
+                                       "programma: serve la versione di VELTRIS che lo ha creato")
                             .arg(schemaVersion)
                             .arg(Schema::Version),
-                        QStringLiteral("reading the schema version"));
+                        QStringLiteral("lettura della versione dello schema"));
         return false;
     }
     return true;

@@ -15,7 +15,7 @@ QString reference(const DbConnection& connection, const char* table)
 
 QString doing(int version)
 {
-    return QStringLiteral("upgrading the database to schema version %1").arg(version);
+    return QStringLiteral("aggiornamento del database alla versione %1 dello schema").arg(version);
 }
 
 // Refuses the step when the statement finds rows: their values are named.
@@ -125,9 +125,9 @@ QStringList schemaDifferences(const StoredSchema& stored, DatabaseKind kind)
 {
     QStringList differences;
     if (stored.version == 0)
-        return {QStringLiteral("it holds no schema version")};
+        return {QStringLiteral("non ha una versione dello schema")};
     if (stored.version > Schema::Version)
-        return {QStringLiteral("it is of schema version %1, newer than this program's %2")
+        return {QStringLiteral("e' della versione %1 dello schema, piu' recente della %2 di questo programma")
                     .arg(stored.version)
                     .arg(Schema::Version)};
     QMap<QString, QStringList> expected{
@@ -143,20 +143,20 @@ QStringList schemaDifferences(const StoredSchema& stored, DatabaseKind kind)
     }
     for (auto table = expected.cbegin(); table != expected.cend(); ++table) {
         if (!stored.tables.contains(table.key())) {
-            differences << QStringLiteral("table %1 is missing").arg(table.key());
+            differences << QStringLiteral("manca la tabella %1").arg(table.key());
             continue;
         }
         const QStringList& columns = stored.tables[table.key()];
         for (const QString& column : table.value())
             if (!columns.contains(column))
-                differences << QStringLiteral("column %1.%2 is missing").arg(table.key(), column);
+                differences << QStringLiteral("manca la colonna %1.%2").arg(table.key(), column);
         for (const QString& column : columns)
             if (!table.value().contains(column))
-                differences << QStringLiteral("column %1.%2 is not one of the program's").arg(table.key(), column);
+                differences << QStringLiteral("la colonna %1.%2 non e' del programma").arg(table.key(), column);
     }
     for (auto table = stored.tables.cbegin(); table != stored.tables.cend(); ++table)
         if (!expected.contains(table.key()))
-            differences << QStringLiteral("table %1 is not one of the program's").arg(table.key());
+            differences << QStringLiteral("la tabella %1 non e' del programma").arg(table.key());
     for (const TableDef& table : Schema::tables(kind)) {
         if (table.since > stored.version)
             continue;
@@ -165,14 +165,14 @@ QStringList schemaDifferences(const StoredSchema& stored, DatabaseKind kind)
                 continue;
             const QString name = QString::fromLatin1(index.name).toLower();
             if (!stored.indexes.contains(name))
-                differences << QStringLiteral("index %1 is missing").arg(name);
+                differences << QStringLiteral("manca l'indice %1").arg(name);
             else if (index.unique && !stored.indexes.value(name))
-                differences << QStringLiteral("index %1 is not unique").arg(name);
+                differences << QStringLiteral("l'indice %1 non e' univoco").arg(name);
         }
     }
     for (const QString& trigger : stored.triggers)
-        differences << QStringLiteral("it holds a trigger, %1").arg(trigger);
+        differences << QStringLiteral("contiene un trigger, %1").arg(trigger);
     for (const QString& view : stored.views)
-        differences << QStringLiteral("it holds a view, %1").arg(view);
+        differences << QStringLiteral("contiene una vista, %1").arg(view);
     return differences;
 }

@@ -364,20 +364,20 @@ private slots:
             auto table = [b](const char* name) { return Schema::tableReference(b, QLatin1String(name)); };
             const QStringList older = downgradeStatements(b, DatabaseKind::Dealer, 1);
             newRow(b, "a table dropped") << QStringList{QStringLiteral("DROP TABLE ") + table("FOTO")}
-                                         << QStringLiteral("table foto is missing");
+                                         << QStringLiteral("manca la tabella foto");
             newRow(b, "a table added") << QStringList{QStringLiteral("CREATE TABLE extra (x integer)")}
-                                       << QStringLiteral("table extra is not one of the program's");
+                                       << QStringLiteral("la tabella extra non e' del programma");
             newRow(b, "a column added")
                 << QStringList{QStringLiteral("ALTER TABLE %1 ADD COLUMN extra integer").arg(table("VEICOLI"))}
-                << QStringLiteral("column veicoli.extra is not one of the program's");
+                << QStringLiteral("la colonna veicoli.extra non e' del programma");
             // A number, a progressive or a plate the database would then take twice.
             newRow(b, "the unique index of the invoice numbers dropped")
                 << QStringList{QStringLiteral("DROP INDEX fatture_numero")}
-                << QStringLiteral("index fatture_numero is missing");
+                << QStringLiteral("manca l'indice fatture_numero");
             newRow(b, "the unique index of the plates made plain")
                 << QStringList{QStringLiteral("DROP INDEX veicoli_targa"),
                                QStringLiteral("CREATE INDEX veicoli_targa ON %1 (upper(TARGA))").arg(table("VEICOLI"))}
-                << QStringLiteral("index veicoli_targa is not unique");
+                << QStringLiteral("l'indice veicoli_targa non e' univoco");
             newRow(b, "a trigger")
                 << (b == DbBackend::Sqlite
                         ? QStringList{QStringLiteral("CREATE TRIGGER svuota AFTER INSERT ON \"VEICOLI\" BEGIN "
@@ -386,13 +386,13 @@ private slots:
                                                      "$$BEGIN DELETE FROM \"clienti\"; RETURN NEW; END$$"),
                                       QStringLiteral("CREATE TRIGGER svuota AFTER INSERT ON \"veicoli\" FOR EACH ROW "
                                                      "EXECUTE FUNCTION svuota()")})
-                << QStringLiteral("a trigger, svuota");
+                << QStringLiteral("un trigger, svuota");
             newRow(b, "a view") << QStringList{QStringLiteral("CREATE VIEW elenco AS SELECT TARGA FROM ") +
                                                table("VEICOLI")}
-                                << QStringLiteral("a view, elenco");
+                                << QStringLiteral("una vista, elenco");
             newRow(b, "schema version 99")
                 << QStringList{QStringLiteral("UPDATE %1 SET VERSIONE = 99").arg(table(Schema::VersionTable))}
-                << QStringLiteral("schema version 99, newer than this program's");
+                << QStringLiteral("versione 99 dello schema, piu' recente");
             newRow(b, "schema version 1") << older << QString();
             newRow(b, "schema version 1, plates differing in case")
                 << older +
@@ -406,7 +406,7 @@ private slots:
                 newRow(b, "a table of another schema, first on the search path")
                     << QStringList{QStringLiteral("CREATE SCHEMA veltris"),
                                    QStringLiteral("CREATE TABLE veltris.veicoli (targa text)")}
-                    << QStringLiteral("table veltris.veicoli is not one of the program's");
+                    << QStringLiteral("la tabella veltris.veicoli non e' del programma");
         }
     }
     void schemaOfTheBackup()
