@@ -115,12 +115,17 @@ private slots:
             QCOMPARE(editor.keyLabel->text(), QString::number(keys[written(order)]));
 
             click(editor.newButton);
-            QVERIFY(!editor.keyLabel->text().isEmpty());
+            const QString newKey = editor.keyLabel->text(); // the key the new row is stored with
+            QVERIFY(!newKey.isEmpty());
             QCOMPARE(QApplication::focusWidget(), editor.textBox);
             QTest::keyClicks(editor.textBox, QStringLiteral(" ZUCCA "));
             click(editor.saveButton);
             QVERIFY(seam.messages.isEmpty());
             QCOMPARE(rows(*config), 4);
+            const QString column = QString::fromLatin1(config->column);
+            QCOMPARE(stored(m_db, config->table, newKey.toInt(), reinterpret_cast<const char16_t*>(column.utf16()))
+                         .toString(),
+                     QStringLiteral(" ZUCCA "));
             QVERIFY(listOf(editor).contains(QStringLiteral(" ZUCCA "))); // stored and listed with its blanks
             QCOMPARE(editor.textBox->text(), listOf(editor).first());
 

@@ -63,8 +63,20 @@ public:
     void clear()
     {
         m_row = DbRecordset();
+        m_new = DbRecordset();
         m_key.clear();
         m_read = Values();
+    }
+
+    // Begins the row the next save adds, so that its key is known before it is stored; none is
+    // shown until then. Returns the key. Throws DbError.
+    QVariant beginNew(const DbConnection& connection)
+    {
+        clear();
+        // Opened on the whole table only to append: the table is not read.
+        OpenTable(m_new, connection, m_binding.table);
+        m_new.AddNew();
+        return m_new.Fields(m_binding.keyColumn).Value();
     }
 
     bool isShown() const { return !m_key.isNull(); }
@@ -114,12 +126,17 @@ public:
 private:
     Outcome add(const DbConnection& connection, const Values& typed)
     {
-        // Opened on the whole table only to append: the table is not read.
-        DbRecordset row;
+        // The row beginNew began, else one opened on the whole table only to append: the table
+        // is not read.
+        DbRecordset fresh;
+        const bool begun = m_new.isOpen();
+        DbRecordset& row = begun ? m_new : fresh;
         QVariant key;
         if (const auto error = attempt([&] {
-                OpenTable(row, connection, m_binding.table);
-                row.AddNew();
+                if (!begun) {
+                    OpenTable(row, connection, m_binding.table);
+                    row.AddNew();
+                }
                 key = row.Fields(m_binding.keyColumn).Value();
             }))
             return {Outcome::Refused, {}, error, {}};
@@ -159,6 +176,7 @@ private:
 
     Binding m_binding;
     DbRecordset m_row;
+    DbRecordset m_new; // the row beginNew began, until it is stored or dropped
     QVariant m_key;
     Values m_read;
 };

@@ -8,7 +8,6 @@
 #include "gui/ui/Controls.h"
 #include "gui/ui/Theme.h"
 #include "storage/Attempt.h"
-#include "storage/OpenTable.h"
 
 #include <QAbstractTableModel>
 #include <QCalendarWidget>
@@ -51,12 +50,6 @@ constexpr std::array<GridColumn, 5> Grid{{
 }};
 } // namespace Place
 
-// A text box shows a Null column as empty; texts are shown as stored, spaces included.
-QString shownText(const QVariant& value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
-
 // Short enough for the alert: what was not done and why; the boxes keep what was typed.
 QString notDoneMessage(const QString& what, const QString& cause)
 {
@@ -65,61 +58,33 @@ QString notDoneMessage(const QString& what, const QString& cause)
 
 const QString kNothingSelected = QStringLiteral("NESSUN APPUNTAMENTO E' SELEZIONATO");
 const QString kAgenda = QStringLiteral("AGENDA");
-const QString kKey = QStringLiteral("ID");
-
-ShownAppointment readAppointment(DbRecordset& row)
-{
-    ShownAppointment shown;
-    const auto read = [&row](const char16_t* column) {
-        QVariant value;
-        attempt([&] { value = row.Fields(column).Value(); });
-        return value;
-    };
-    shown.date = read(u"DATA").toDate();
-    shown.time = shownText(read(u"ORARIO"));
-    shown.name = shownText(read(u"NOME"));
-    shown.reason = shownText(read(u"MOTIVO"));
-    return shown;
-}
-
-// The field's name is its column.
-void writeAppointment(DbRecordset& row, const ShownAppointment& shown, const QString& column)
-{
-    for (const ShownField<ShownAppointment>& field : ShownAppointment::Fields())
-        if (column == QLatin1String(field.name))
-            row.Fields(column).setValue(field.value(shown));
-}
 
 } // namespace
 
-std::span<const ShownField<ShownAppointment>> ShownAppointment::Fields()
-{
-    static const ShownField<ShownAppointment> fields[] = {{"DATA", &ShownAppointment::date},
-                                                          {"ORARIO", &ShownAppointment::time},
-                                                          {"NOME", &ShownAppointment::name},
-                                                          {"MOTIVO", &ShownAppointment::reason}};
-    return fields;
-}
-
-// The rows of the agenda as they were at the last refill; cells are read from the recordset
-// when the view draws them.
+// The appointments as they were at the last refill.
 class AgendaGridModel final : public QAbstractTableModel {
 public:
-    AgendaGridModel(DbRecordset& rows, QObject* parent) : QAbstractTableModel(parent), m_agenda(rows) {}
+    using QAbstractTableModel::QAbstractTableModel;
 
-    void refill()
+    void refill(QList<AgendaEntry> entries)
     {
         beginResetModel();
-        m_rows = 0;
-        attempt([&] {
-            for (size_t i = 0; i < Place::Grid.size(); ++i)
-                m_columns[i] = m_agenda.columnIndex(Place::Grid[i].column);
-            m_rows = m_agenda.rowCount();
-        });
+        m_entries = std::move(entries);
         endResetModel();
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    // The key of the appointment in row; null past the last row.
+    QVariant keyAt(int row) const { return row >= 0 && row < m_entries.size() ? m_entries[row].key : QVariant(); }
+    // The row of the appointment with key; -1 when none has it.
+    int rowOf(const QVariant& key) const
+    {
+        for (qsizetype row = 0; !key.isNull() && row < m_entries.size(); ++row)
+            if (m_entries[row].key == key)
+                return int(row);
+        return -1;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
     int columnCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : int(Place::Grid.size());
@@ -129,14 +94,19 @@ public:
     {
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
-        QVariant value;
-        if (attempt([&] { value = m_agenda.valueAt(index.row(), m_columns[size_t(index.column())]); }))
-            return QString();
-        if (value.isNull())
-            return QString();
-        if (index.column() == 1)
-            return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-        return value.toString();
+        const AgendaEntry& entry = m_entries[index.row()];
+        switch (index.column()) {
+        case 0:
+            return entry.key.isNull() ? QString() : entry.key.toString();
+        case 1:
+            return entry.date.isNull() ? QString() : entry.date.toString(QStringLiteral("dd/MM/yyyy"));
+        case 2:
+            return entry.time;
+        case 3:
+            return entry.name;
+        default:
+            return entry.reason;
+        }
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -148,13 +118,10 @@ public:
     }
 
 private:
-    DbRecordset& m_agenda;
-    int m_rows = 0;
-    std::array<int, Place::Grid.size()> m_columns{};
+    QList<AgendaEntry> m_entries;
 };
 
-AgendaWindow::AgendaWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window), m_appointment({kAgenda, kKey, readAppointment, writeAppointment})
+AgendaWindow::AgendaWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_appointment(AppointmentBinding())
 {
     setObjectName(QStringLiteral("AGENDA"));
     setWindowTitle(QStringLiteral("AGENDA APPUNTAMENTI"));
@@ -175,7 +142,7 @@ AgendaWindow::AgendaWindow(QWidget* parent)
     nameBox = textArea(QStringLiteral("Text2"), QStringLiteral("Nome:"), Place::nameBox);
     reasonBox = textArea(QStringLiteral("Text12"), QStringLiteral("Motivo:"), Place::reasonBox);
 
-    m_grid = new AgendaGridModel(m_rows, this);
+    m_grid = new AgendaGridModel(this);
     appointmentGrid = new QTableView(this);
     appointmentGrid->setObjectName(QStringLiteral("MSF1"));
     appointmentGrid->setGeometry(Place::appointmentGrid);
@@ -228,27 +195,24 @@ AgendaWindow::AgendaWindow(QWidget* parent)
 
 void AgendaWindow::FillAgendaGrid()
 {
-    attempt([&] { OpenTable(m_rows, Session().Connection, kAgenda, QStringLiteral("DATA")); });
-    m_grid->refill();
+    QList<AgendaEntry> entries;
+    attempt([&] { entries = ReadAgenda(Session().Connection); });
+    m_grid->refill(std::move(entries));
     m_position = m_grid->rowCount();
 }
 
 void AgendaWindow::RefreshAgendaGrid()
 {
-    QVariant key;
-    attempt([&] { key = m_rows.valueAt(m_position, m_rows.columnIndex(kKey)); });
+    const QVariant key = m_grid->keyAt(m_position);
     FillAgendaGrid();
-    attempt([&] {
-        if (const int row = RowOfKey(m_rows, kKey, key); row >= 0)
-            m_position = row;
-    });
+    if (const int row = m_grid->rowOf(key); row >= 0)
+        m_position = row;
 }
 
 void AgendaWindow::ShowAppointment(int row)
 {
     m_adding = false;
-    if (const auto error =
-            attempt([&] { m_appointment.open(Session().Connection, m_rows.valueAt(row, m_rows.columnIndex(kKey))); }))
+    if (const auto error = attempt([&] { m_appointment.open(Session().Connection, m_grid->keyAt(row)); }))
         Alert(QStringLiteral("IMPOSSIBILE LEGGERE L'APPUNTAMENTO: %1.").arg(FailureCause(*error)));
     ShowValues(m_appointment.read());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/ShownRow.h"
+#include "core/agenda/Appointments.h"
 
 #include <QWidget>
 
@@ -11,23 +11,10 @@ class QPushButton;
 class QTableView;
 class AgendaGridModel;
 
-// What the window shows of an appointment: the calendar's date (a null date for none) and the
-// texts of the three boxes. Each field is named by its column, which is also how a message
-// names its box.
-struct ShownAppointment {
-    QDate date;
-    QString time;
-    QString name;
-    QString reason;
-
-    static std::span<const ShownField<ShownAppointment>> Fields();
-};
-
 // The appointment book: every appointment in a grid ordered by date, the calendar and three
 // boxes for the appointment being edited, and the commands to add, store, delete and move
-// through the rows. The grid reads a recordset of the window's own; the appointment being
-// edited is the one the boxes show, found by its key. The grid is read again whenever AGENDA
-// changes.
+// through the rows. The grid lists the appointments as last read; the appointment being edited
+// is the one the boxes show, found by its key. The grid is read again whenever AGENDA changes.
 class AgendaWindow final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AgendaWindow)
@@ -63,8 +50,7 @@ private:
     void SaveAppointment();
     void DeleteAppointment();
 
-    DbRecordset m_rows;
-    int m_position = 0; // in m_rows; its row count stands for past the last row
+    int m_position = 0; // in the grid; its row count stands for past the last row
     ShownRow<ShownAppointment> m_appointment;
     bool m_adding = false; // "NUOVO" was pressed: "SALVA" adds what the boxes show
     AgendaGridModel* m_grid;

@@ -11,7 +11,6 @@
 #include "gui/ui/KeyConventions.h"
 #include "gui/ui/Theme.h"
 #include "storage/Attempt.h"
-#include "storage/OpenTable.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -53,24 +52,15 @@ constexpr QSize Command{126, 66};
 constexpr int Lefts[] = {8, 138, 268, 398};
 } // namespace Place
 
-// The editor's one box, for the merge after a refused save.
-struct ShownText {
-    QString text;
-
-    static std::span<const ShownField<ShownText>> Fields()
-    {
-        static const ShownField<ShownText> fields[] = {{"TEXT", &ShownText::text}};
-        return fields;
-    }
-};
-
 } // namespace
 
 LookupEditor::LookupEditor(const LookupEditorConfig& config, QWidget* parent)
     : QDialog(parent, config.titleBarButtons ? Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
                                              : Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_config(config), m_db(Session().Connection)
+      m_config(config), m_table{QString::fromLatin1(config.table), QString::fromLatin1(config.key),
+                                QString::fromLatin1(config.column), QString::fromLatin1(config.order)},
+      m_db(Session().Connection), m_shown(LookupTextBinding(m_table))
 {
     setObjectName(QString::fromLatin1(config.form));
     setWindowTitle(QString::fromLatin1(config.caption));
@@ -152,49 +142,23 @@ bool LookupEditor::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-// Each move is tried on its own: past either end the cursor comes back to the first or last row.
+// Past either end the first or the last row stays shown.
 void LookupEditor::Move(Step step)
 {
-    switch (step) {
-    case Step::First:
-        attempt([&] { m_rows.MoveFirst(); });
-        break;
-    case Step::Previous:
-        attempt([&] { m_rows.MovePrevious(); });
-        attempt([&] {
-            if (m_rows.Bof())
-                m_rows.MoveFirst();
-        });
-        break;
-    case Step::Next:
-        attempt([&] { m_rows.MoveNext(); });
-        attempt([&] {
-            if (m_rows.Eof())
-                m_rows.MoveLast();
-        });
-        break;
-    case Step::Last:
-        attempt([&] { m_rows.MoveLast(); });
-        break;
-    }
-    ShowRow();
+    ShowRow(StepTo(m_position, int(m_entries.size()), step));
 }
 
 bool LookupEditor::ReadRows()
 {
-    const bool read = !attempt(
-        [&] { OpenTable(m_rows, m_db, QString::fromLatin1(m_config.table), QString::fromLatin1(m_config.order)); });
+    m_entries.clear();
+    m_position = -1;
+    const bool read = !attempt([&] { m_entries = ReadLookupEntries(m_db, m_table); });
     rowCombo->clear();
-    attempt([&] {
-        const int column = m_rows.columnIndex(QString::fromLatin1(m_config.column));
-        QStringList texts;
-        for (int row = 0; row < m_rows.rowCount(); ++row) {
-            const QVariant text = m_rows.valueAt(row, column);
-            if (!text.isNull())
-                texts << text.toString();
-        }
-        rowCombo->addItems(texts);
-    });
+    QStringList texts;
+    for (const LookupEntry& entry : std::as_const(m_entries))
+        if (!entry.text.isNull())
+            texts << entry.text.toString();
+    rowCombo->addItems(texts);
     // Filling the list makes its first entry current; none is until one is picked, so that the
     // first Down arrow picks the first entry.
     rowCombo->setCurrentIndex(-1);
@@ -204,140 +168,77 @@ bool LookupEditor::ReadRows()
 void LookupEditor::ReloadList()
 {
     ReadRows();
-    attempt([&] { m_rows.MoveFirst(); });
-    ShowRow();
+    ShowRow(m_entries.isEmpty() ? -1 : 0);
 }
 
-void LookupEditor::ShowRow()
+void LookupEditor::ShowRow(int index)
 {
     m_adding = false;
-    m_newRow = DbRecordset();
-    m_shownKey = QVariant();
-    m_readText = QVariant();
-    // No current row (an empty table) shows empty boxes.
-    attempt([&] {
-        m_shownKey = m_rows.Fields(QString::fromLatin1(m_config.key)).Value();
-        m_readText = m_rows.Fields(QString::fromLatin1(m_config.column)).Value();
-    });
-    keyLabel->setText(TextOf(m_shownKey));
-    textBox->setText(m_readText.toString());
+    m_shown.clear();
+    if (index >= 0 && index < m_entries.size()) {
+        m_position = index;
+        if (const auto error = attempt([&] { m_shown.open(m_db, m_entries[index].key); }))
+            Alert(QStringLiteral("IMPOSSIBILE LEGGERE IL VALORE: ") + FailureCause(*error) + u'.');
+    }
+    // No row shown (an empty table) shows empty boxes.
+    keyLabel->setText(TextOf(m_shown.key()));
+    textBox->setText(m_shown.read().text);
     rowCombo->setEditText(QString());
 }
 
-bool LookupEditor::moveToRow(int row)
-{
-    return !attempt([&] {
-        m_rows.MoveFirst();
-        for (int i = 0; i < row; ++i)
-            m_rows.MoveNext();
-    });
-}
-
-bool LookupEditor::moveToKey(const QVariant& key)
-{
-    if (key.isNull())
-        return false;
-    int found = -1;
-    attempt([&] {
-        const int column = m_rows.columnIndex(QString::fromLatin1(m_config.key));
-        for (int row = 0; row < m_rows.rowCount() && found < 0; ++row)
-            if (m_rows.valueAt(row, column).toLongLong() == key.toLongLong())
-                found = row;
-    });
-    return found >= 0 && moveToRow(found);
-}
-
-bool LookupEditor::onShownRow()
-{
-    QVariant current;
-    attempt([&] { current = m_rows.Fields(QString::fromLatin1(m_config.key)).Value(); });
-    if (!current.isNull() && current.toLongLong() == m_shownKey.toLongLong())
-        return true;
-    return moveToKey(m_shownKey);
-}
-
-// A new row of its own: navigating and reading the table again leave it pending.
+// A new row of its own, its key reserved at once: navigating or picking drops it, reading the
+// table again leaves it pending.
 void LookupEditor::NewRow()
 {
-    m_adding = !attempt([&] {
-        OpenTable(m_newRow, m_db, QString::fromLatin1(m_config.table));
-        m_newRow.AddNew();
-    });
-    m_shownKey = QVariant();
-    m_readText = QVariant();
-    if (m_adding)
-        attempt([&] { m_shownKey = m_newRow.Fields(QString::fromLatin1(m_config.key)).Value(); });
-    keyLabel->setText(TextOf(m_shownKey));
+    QVariant key;
+    attempt([&] { key = m_shown.beginNew(m_db); });
+    m_adding = true;
+    keyLabel->setText(TextOf(key));
     textBox->clear();
     textBox->setFocus();
 }
 
 void LookupEditor::SaveRow()
 {
-    // An empty box is stored as an empty text, not as Null.
-    const QString text = textBox->text().isNull() ? QString(QString::fromLatin1("")) : textBox->text();
-    const QString column = QString::fromLatin1(m_config.column);
     // With no row shown the text becomes a new row.
-    const bool adding = m_adding || m_shownKey.isNull() || !onShownRow();
-    if (!adding) {
-        // Read again since it was shown, at another window's notice: someone changed it meanwhile.
-        QVariant stored;
-        attempt([&] { stored = m_rows.Fields(column).Value(); });
-        if (stored != m_readText)
-            return ShowChangedMeanwhile(text);
-    }
-    QVariant key;
-    if (const auto failure = attempt([&] {
-            if (!m_adding && adding) {
-                OpenTable(m_newRow, m_db, QString::fromLatin1(m_config.table));
-                m_newRow.AddNew();
-                m_adding = true;
-            }
-            DbRecordset& row = adding ? m_newRow : m_rows;
-            key = row.Fields(QString::fromLatin1(m_config.key)).Value();
-            keyLabel->setText(TextOf(key));
-            row.Fields(column).setValue(text);
-            row.Update();
-        })) {
-        if (!adding) {
-            attempt([&] { m_rows.CancelUpdate(); });
-            if (failure->number() == DbCode::RowChanged)
-                return ShowChangedMeanwhile(text);
-        }
-        Alert(QStringLiteral("IL VALORE NON E' STATO SALVATO: ") + FailureCause(*failure) +
-              QStringLiteral(".\rIl testo inserito e' ancora nella casella."));
+    const bool adding = !m_shown.isShown();
+    const QString typed = textBox->text();
+    using Outcome = ShownRow<ShownLookupText>::Outcome;
+    const Outcome outcome = m_shown.save(m_db, ShownLookupText{typed});
+    switch (outcome.kind) {
+    case Outcome::Done:
+        if (adding)
+            m_added = typed.isNull() ? QString(QLatin1String("")) : typed;
+        announce(m_shown.key());
+        ReloadList();
         return;
-    }
-    if (adding)
-        m_added = text;
-    announce(key);
-    ReloadList();
-}
-
-void LookupEditor::ShowChangedMeanwhile(const QString& typed)
-{
-    const ShownText read{m_readText.toString()};
-    const QVariant key = m_shownKey;
-    ReadRows();
-    if (!moveToKey(key)) {
-        m_shownKey = QVariant();
-        m_readText = QVariant();
+    case Outcome::Merged:
+        // Another workstation changed the row: it is shown as stored now, with the text typed
+        // here kept.
+        ReadRows();
+        m_position = EntryOfKey(m_entries, m_shown.key());
+        keyLabel->setText(TextOf(m_shown.key()));
+        textBox->setText(outcome.merged.shown.text);
+        Alert(RowMergedMessage(outcome.merged.conflicts.isEmpty() ? QStringList() : QStringList{m_table.column},
+                               outcome.merged.theirs));
+        return;
+    case Outcome::Gone:
+        ReadRows();
         keyLabel->clear();
         textBox->setText(typed);
         Alert(QStringLiteral("IL VALORE NON E' STATO SALVATO: E' STATO ELIMINATO DA UN'ALTRA POSTAZIONE.\r"
                              "Il testo inserito e' ancora nella casella: SALVA lo inserisce di nuovo."));
         return;
+    case Outcome::Refused:
+        Alert(QStringLiteral("IL VALORE NON E' STATO SALVATO: ") + FailureCause(*outcome.error) +
+              QStringLiteral(".\rIl testo inserito e' ancora nella casella."));
+        return;
     }
-    ShowRow();
-    const MergedRow<ShownText> merged = MergeStoredRow(read, ShownText{typed}, ShownText{m_readText.toString()});
-    textBox->setText(merged.shown.text);
-    Alert(RowMergedMessage(
-        merged.conflicts.isEmpty() ? QStringList() : QStringList{QString::fromLatin1(m_config.column)}, merged.theirs));
 }
 
 void LookupEditor::DeleteRow()
 {
-    if (!m_adding && (m_shownKey.isNull() || !onShownRow())) {
+    if (!m_adding && !m_shown.isShown()) {
         Alert(QStringLiteral("NESSUN VALORE E' MOSTRATO: NON C'E' NULLA DA ELIMINARE."));
         return;
     }
@@ -346,56 +247,50 @@ void LookupEditor::DeleteRow()
         return;
     // A new row never reached the table: it is only dropped.
     if (!m_adding) {
-        if (const auto failure = attempt([&] { m_rows.Delete(); })) {
-            Alert(QStringLiteral("IL VALORE NON E' STATO ELIMINATO: ") + FailureCause(*failure) + u'.');
+        const QVariant key = m_shown.key();
+        using Outcome = ShownRow<ShownLookupText>::Outcome;
+        const Outcome outcome = m_shown.remove(ShownLookupText{textBox->text()});
+        if (outcome.kind != Outcome::Done) {
+            Alert(QStringLiteral("IL VALORE NON E' STATO ELIMINATO: ") + FailureCause(*outcome.error) + u'.');
             return;
         }
-        announce(m_shownKey);
+        // The list keeps the text until it is read again.
+        if (const int deleted = EntryOfKey(m_entries, key); deleted >= 0)
+            m_entries.removeAt(deleted);
+        announce(key);
     }
-    attempt([&] { m_rows.MoveLast(); });
-    ShowRow();
+    ShowRow(int(m_entries.size()) - 1);
 }
 
 void LookupEditor::Pick(int index)
 {
-    const QString picked = rowCombo->itemText(index);
-    int found = -1;
-    attempt([&] {
-        const int column = m_rows.columnIndex(QString::fromLatin1(m_config.column));
-        for (int row = 0; row < m_rows.rowCount() && found < 0; ++row) {
-            const QVariant text = m_rows.valueAt(row, column);
-            if (!text.isNull() && text.toString() == picked)
-                found = row;
-        }
-    });
     // A value no row has any more leaves the row shown as it is.
-    if (found >= 0 && moveToRow(found))
-        ShowRow();
+    if (const int found = FirstEntryWithText(m_entries, rowCombo->itemText(index)); found >= 0)
+        ShowRow(found);
 }
 
 // Another window wrote the table: the rows as they are now, on the row shown. A text typed
 // into it stays, and the save then tells whether the row changed meanwhile.
 void LookupEditor::Refresh(const QString& table)
 {
-    if (m_announcing || table.compare(QLatin1String(m_config.table), Qt::CaseInsensitive) != 0)
+    if (m_announcing || table.compare(m_table.table, Qt::CaseInsensitive) != 0)
         return;
-    const bool typed = textBox->text() != m_readText.toString();
-    const QVariant key = m_shownKey;
+    const bool typed = textBox->text() != m_shown.read().text;
+    const QVariant key = m_shown.key();
     if (!ReadRows() || m_adding)
         return;
-    if (moveToKey(key)) {
+    if (const int row = EntryOfKey(m_entries, key); row >= 0) {
+        m_position = row;
         if (!typed)
-            ShowRow();
+            ShowRow(row);
         return;
     }
     if (typed) { // the row shown is gone: the text is kept for a new row
-        m_shownKey = QVariant();
-        m_readText = QVariant();
+        m_shown.clear();
         keyLabel->clear();
         return;
     }
-    attempt([&] { m_rows.MoveFirst(); });
-    ShowRow();
+    ShowRow(m_entries.isEmpty() ? -1 : 0);
 }
 
 void LookupEditor::announce(const QVariant& key)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/DbRecordset.h"
+#include "core/lookups/LookupRecords.h"
 
 #include <QDialog>
 #include <array>
@@ -35,11 +35,10 @@ extern const LookupEditorConfig Alimentaz;
 extern const LookupEditorConfig Accessor;
 } // namespace LookupEditors
 
-// Edits the text column of a code table one row at a time. It walks rows of its own and acts on
-// the row it shows; it announces what it writes, and reads the table again, keeping the row it
-// shows and what was typed, when another window announces a change of it. The buttons' object
-// names are those of the six code-table editors (below); in Accessor they are Command1 to
-// Command8.
+// Edits the text column of a code table one row at a time. It walks the rows as last read and
+// acts on the row it shows, found by its key; it announces what it writes, and reads the table again, keeping the row
+// it shows and what was typed, when another window announces a change of it. The buttons' object names are those of the
+// six code-table editors (below); in Accessor they are Command1 to Command8.
 class LookupEditor final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LookupEditor)
@@ -70,33 +69,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Opens the rows again and lists them; the cursor is then before the first row.
+    // Reads the rows again and lists them; none is shown then. False when they could not be read.
     bool ReadRows();
     void ReloadList();
-    void ShowRow();
+    // Shows the row at index of the rows read; none for an index outside them.
+    void ShowRow(int index);
     void NewRow();
     void SaveRow();
     void DeleteRow();
     void Move(Step step);
     void Pick(int index);
     void Refresh(const QString& table);
-    bool moveToRow(int row);
-    // Makes the row whose key is key current; false when no row has it.
-    bool moveToKey(const QVariant& key);
-    // Makes the row shown current again when the cursor is elsewhere; false when it is gone.
-    bool onShownRow();
-    // After a save refused because another workstation changed the row: the row as stored now,
-    // with the text typed here kept.
-    void ShowChangedMeanwhile(const QString& typed);
     void announce(const QVariant& key);
 
     const LookupEditorConfig& m_config;
+    const LookupTable m_table;
     DbConnection m_db;
-    DbRecordset m_rows;
-    DbRecordset m_newRow;  // the row NUOVO began, until it is stored or left
-    QVariant m_shownKey;   // the key of the row shown; Null when none is
-    QVariant m_readText;   // its text as read
-    bool m_adding = false; // the row shown is a new one, not stored yet
+    QList<LookupEntry> m_entries;
+    int m_position = -1; // in m_entries, of the row shown; -1 when none is
+    ShownRow<ShownLookupText> m_shown;
+    bool m_adding = false; // "NUOVO" was pressed: "SALVA" adds what the box shows
     bool m_announcing = false;
     QString m_added;
 };
