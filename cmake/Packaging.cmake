@@ -56,7 +56,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VELTRIS_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the SQL drivers, the window system plugin
 # and Qt's Italian texts for the system dialogs (print, open file).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, libqt6charts6, qt6-qpa-plugins, qt6-translations-l10n")
 # pg_dump and pg_restore for the backups of a PostgreSQL server; the Bookman face of the windows;
 # a PDF viewer for the printed documents and the launcher that opens them in it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS

@@ -80,6 +80,8 @@ constexpr ColumnDef agendaColumns[] = {
 };
 constexpr IndexDef agendaIndexes[] = {{"agenda_data", "DATA"}};
 
+// MetodoMargine: how the margin of used goods is taxed, ANALITICO (each vehicle on its own; Null
+// means the same) or GLOBALE (the period's sales less its purchases).
 // RegimeFiscale: the dealer's tax regime on its invoices (RF01 when empty). PrivacyGDPR: the
 // privacy form it prints, 1 the notice under Regulation (EU) 2016/679, Null or 0 the form of
 // earlier versions. AnnoIvaChiuso: the last year whose VAT returns are closed; no document is
@@ -111,6 +113,7 @@ constexpr ColumnDef headerColumns[] = {
     {"RegimeFiscale", K::Text, 4, 3},
     {"PrivacyGDPR", K::Flag, 0, 3},
     {"AnnoIvaChiuso", K::Integer, 0, 4},
+    {"MetodoMargine", K::Text, 10, 5},
 };
 
 // The invoices (TD01) and credit notes (TD04) the dealer issued. A document keeps its number
@@ -167,6 +170,29 @@ constexpr ColumnDef yearStartColumns[] = {
 };
 constexpr IndexDef yearStartIndexes[] = {{"inizioanno_anno", "ANNO", true, 4}};
 
+// Where each vehicle came from: one purchase per vehicle. TIPO says how it was bought, which
+// decides how it may be sold (PRIVATO, MARGINE, PERMUTA: under the margin scheme; IVA: with VAT).
+// The seller is a client of the register (ID_CLIENTE) or only named (VENDITORE). A vehicle
+// taken as a trade-in names the invoice of the sale that took it (ID_FATTURA).
+constexpr ColumnDef purchaseColumns[] = {
+    {"ID_CNT", K::Integer},      {"DATA", K::Date},     {"ID_CLIENTE", K::Integer},
+    {"VENDITORE", K::Text, 200}, {"TIPO", K::Text, 10}, {"PREZZO", K::Amount},
+    {"NUMERODOC", K::Text, 30},  {"DATADOC", K::Date},  {"ID_FATTURA", K::Integer},
+};
+constexpr IndexDef purchaseIndexes[] = {
+    {"acquisti_id_cnt", "ID_CNT", true, 5},
+    {"acquisti_data", "DATA", false, 5},
+    {"acquisti_id_fattura", "ID_FATTURA", false, 5},
+};
+
+// What a vehicle cost until it was sold (repairs, bodywork, tyres, transport ...). IVADETRATTA:
+// 1 when the VAT of the cost was deducted.
+constexpr ColumnDef costColumns[] = {
+    {"ID_CNT", K::Integer},      {"DATA", K::Date},      {"DESCRIZIONE", K::Text, 100},
+    {"FORNITORE", K::Text, 100}, {"IMPORTO", K::Amount}, {"IVADETRATTA", K::Flag},
+};
+constexpr IndexDef costIndexes[] = {{"costi_id_cnt", "ID_CNT", false, 5}, {"costi_data", "DATA", false, 5}};
+
 const TableDef accountTableDef{"user", Schema::HiddenKeyColumn, userColumns, userIndexes};
 
 const std::array dealerTableDefs{
@@ -187,6 +213,8 @@ const std::array dealerTableDefs{
     TableDef{"RICEVUTE", "ID", receiptColumns, receiptIndexes, 4},
     TableDef{"SCARTI", "ID", rejectedColumns, rejectedIndexes, 4},
     TableDef{"INIZIOANNO", "ID", yearStartColumns, yearStartIndexes, 4},
+    TableDef{"ACQUISTI", "ID", purchaseColumns, purchaseIndexes, 5},
+    TableDef{"COSTI", "ID", costColumns, costIndexes, 5},
 };
 
 } // namespace

@@ -49,7 +49,8 @@ namespace Schema {
 // dealer's tax regime and privacy form.
 // Version 4: the documents' state and receipts, the rejected files sent again, the first
 // numbers of a year, the closed VAT year, the documents read back from the folder.
-inline constexpr int Version = 4;
+// Version 5: the purchase of each vehicle and its costs, the dealer's margin method.
+inline constexpr int Version = 5;
 // Column every table carries so that an update can tell whether its row changed meanwhile.
 inline constexpr char RowVersionColumn[] = "VER_RIGA";
 // Key of the tables whose rows the program never numbers itself.

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace SaleFixture {
 
@@ -110,6 +111,31 @@ inline QVariant stored(const DbConnection& db, const char* table, const QVariant
     OpenTable(rs, db, QString::fromLatin1(table),
               QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(reference(db, table), keyColumn), {key});
     return rs.Eof() ? QStringLiteral("<no row>") : rs.Fields(column).Value();
+}
+
+// Every row of every dealer table a database of the version has, by the columns it had then.
+inline QStringList contentsAt(const DbConnection& db, int version)
+{
+    QStringList rows;
+    for (const TableDef& table : Schema::dealerTables()) {
+        if (table.since > version)
+            continue;
+        QStringList columns{QLatin1String(table.key), QLatin1String(Schema::RowVersionColumn)};
+        for (const ColumnDef& column : table.columns)
+            if (Schema::hasAt(column, version))
+                columns << QLatin1String(column.name);
+        QSqlQuery query = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                      .arg(columns.join(QStringLiteral(", ")),
+                                           Schema::tableReference(db.backend(), QLatin1String(table.name)),
+                                           QLatin1String(table.key)));
+        while (query.next()) {
+            QStringList values{QLatin1String(table.name)};
+            for (int i = 0; i < query.record().count(); ++i)
+                values << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
+            rows << values.join(u'|');
+        }
+    }
+    return rows;
 }
 
 } // namespace SaleFixture

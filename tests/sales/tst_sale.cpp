@@ -2,10 +2,12 @@
 #include "PgFaultProxy.h"
 #include "SaleFixture.h"
 #include "TestClock.h"
+#include "core/purchases/Purchase.h"
 #include "core/sales/DocumentFiles.h"
 #include "core/sales/DocumentYear.h"
 #include "core/sales/Receipts.h"
 #include "core/sales/Sale.h"
+#include "core/shell/CommonRoutines.h"
 #include "core/shell/DemoData.h"
 #include "storage/DbAdmin.h"
 #include "storage/SchemaUpgrade.h"
@@ -26,6 +28,7 @@ using namespace SaleFixture;
 using Cut = PgFaultProxy::Cut;
 Q_DECLARE_METATYPE(PgFaultProxy::Cut)
 Q_DECLARE_METATYPE(SaleOutcome::Kind)
+Q_DECLARE_METATYPE(VatTreatment)
 
 namespace {
 
@@ -40,31 +43,6 @@ QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every row of every table a database of version 2 has, by the columns it had then.
-QStringList contentsAtVersion2(const DbConnection& db)
-{
-    QStringList rows;
-    for (const TableDef& table : Schema::dealerTables()) {
-        if (table.since > 2)
-            continue;
-        QStringList columns{QLatin1String(table.key), QLatin1String(Schema::RowVersionColumn)};
-        for (const ColumnDef& column : table.columns)
-            if (Schema::hasAt(column, 2))
-                columns << QLatin1String(column.name);
-        QSqlQuery query = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                      .arg(columns.join(QStringLiteral(", ")),
-                                           Schema::tableReference(db.backend(), QLatin1String(table.name)),
-                                           QLatin1String(table.key)));
-        while (query.next()) {
-            QStringList values{QLatin1String(table.name)};
-            for (int i = 0; i < query.record().count(); ++i)
-                values << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
-            rows << values.join(u'|');
-        }
-    }
-    return rows;
 }
 
 } // namespace
@@ -118,6 +96,25 @@ class SaleTest final : public QObject {
         QVERIFY(stored(m_db, "VEICOLI", vehicle, u"ID_FATTURA").isNull());
         QVERIFY(stored(m_db, "VEICOLI", vehicle, u"DVENDITA").isNull());
         QCOMPARE(documentFiles(m_folder->path()), QStringList());
+    }
+
+    TradeIn aTradeIn(const QString& plate = QStringLiteral("AB123CD")) const
+    {
+        TradeIn t;
+        t.plate = plate;
+        t.description = QStringLiteral("FIAT PUNTO 1.2");
+        t.km = Amount{98000 * Amount::Scale};
+        t.registration = QDate(2015, 4, 1);
+        t.value = Amount{3000 * Amount::Scale};
+        return t;
+    }
+
+    // Nothing of a sale with its trade-in is stored.
+    void verifyNoTradeIn(const QVariant& vehicle)
+    {
+        verifyNothingStored(vehicle);
+        QCOMPARE(count(m_db, "VEICOLI"), 2);
+        QCOMPARE(count(m_db, "ACQUISTI"), 0);
     }
 
     static void perBackend()
@@ -637,21 +634,227 @@ private slots:
             QVERIFY(!stored(m_db, "VEICOLI", car, u"ID_FATTURA").isNull());
     }
 
-    // The line to the server is cut during the sale: nothing of it stays, no number is used
-    // and the vehicle stays in stock, so that the next sale takes number 1. A COMMIT carried
-    // out whose answer was lost is found to have been made.
+    // How the vehicle was bought decides whether it may be sold under the margin scheme: bought
+    // with deductible VAT it may not, and nothing is stored; with VAT it sells. A vehicle with no
+    // purchase recorded still sells either way.
+    void treatmentByPurchase_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<int>("kind"); // -1: no purchase
+        QTest::addColumn<VatTreatment>("treatment");
+        QTest::addColumn<bool>("sold");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "no purchase, margin") << -1 << VatTreatment::Margin << true;
+            TestDatabases::newRow(b, "no purchase, 22%") << -1 << VatTreatment::Ordinary22 << true;
+            TestDatabases::newRow(b, "private, margin") << int(PurchaseKind::Private) << VatTreatment::Margin << true;
+            TestDatabases::newRow(b, "trade-in, margin") << int(PurchaseKind::TradeIn) << VatTreatment::Margin << true;
+            TestDatabases::newRow(b, "deductible VAT, margin")
+                << int(PurchaseKind::DeductibleVat) << VatTreatment::Margin << false;
+            TestDatabases::newRow(b, "deductible VAT, 22%")
+                << int(PurchaseKind::DeductibleVat) << VatTreatment::Ordinary22 << true;
+        }
+    }
+    void treatmentByPurchase()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(int, kind);
+        QFETCH(VatTreatment, treatment);
+        QFETCH(bool, sold);
+        open(backend);
+        if (kind >= 0) {
+            Purchase p;
+            p.vehicle = m_dealer.usedCar;
+            p.date = SaleDay.addDays(-100);
+            p.sellerName = QStringLiteral("NOLEGGI ITALIA S.P.A.");
+            p.kind = PurchaseKind(kind);
+            p.price = Amount{5000 * Amount::Scale};
+            SavePurchase(m_db, p);
+        }
+        const SaleOutcome outcome =
+            RecordSale(m_db, request(m_dealer.usedCar, m_dealer.company, SaleDay, treatment), folder());
+        if (sold) {
+            QVERIFY2(outcome.kind == SaleOutcome::Done, qPrintable(outcome.problems.join(u'\n')));
+            return;
+        }
+        QCOMPARE(outcome.kind, SaleOutcome::Refused);
+        QCOMPARE(outcome.problems, QStringList{MarginRefusedMessage()});
+        verifyNothingStored(m_dealer.usedCar);
+    }
+
+    // The buyer hands in a vehicle: it is stored in stock, bought from the buyer on the day of
+    // the sale at the value agreed (a private person's as a trade-in, a business's with VAT), the
+    // invoice's payment is the rest and its reason names the trade-in; read back as written.
+    void tradeIn_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<bool>("company");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "from a private person") << false;
+            TestDatabases::newRow(b, "from a company") << true;
+        }
+    }
+    void tradeIn()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(bool, company);
+        open(backend);
+        const QVariant buyer = company ? m_dealer.company : m_dealer.privateClient;
+        SaleRequest r = request(m_dealer.usedCar, buyer);
+        r.tradeIn = aTradeIn(QStringLiteral("ab123cd"));
+        const SaleOutcome outcome = RecordSale(m_db, r, folder());
+        QVERIFY2(outcome.kind == SaleOutcome::Done, qPrintable(outcome.problems.join(u'\n')));
+        QCOMPARE(count(m_db, "VEICOLI"), 3);
+        const std::optional<TradeInVehicle> taken = TradeInOf(m_db, outcome.key);
+        QVERIFY(taken);
+        QCOMPARE(taken->plate, QStringLiteral("AB123CD"));
+        QVERIFY(taken->inStock);
+        QCOMPARE(stored(m_db, "VEICOLI", taken->vehicle, u"DCARICO").toDate(), SaleDay);
+        QCOMPARE(stored(m_db, "VEICOLI", taken->vehicle, u"IMMATRICOLAZIONE").toString(), QStringLiteral("01/04/2015"));
+        QCOMPARE(stored(m_db, "VEICOLI", taken->vehicle, u"KM").value<Amount>(), Amount{98000 * Amount::Scale});
+        const std::optional<Purchase> purchase = ReadPurchase(m_db, taken->vehicle);
+        QVERIFY(purchase);
+        QCOMPARE(purchase->kind, company ? PurchaseKind::DeductibleVat : PurchaseKind::TradeIn);
+        QCOMPARE(purchase->price, Amount{3000 * Amount::Scale});
+        QCOMPARE(purchase->date, SaleDay);
+        QCOMPARE(purchase->seller.toLongLong(), buyer.toLongLong());
+        QCOMPARE(purchase->invoice.toLongLong(), outcome.key.toLongLong());
+
+        const QByteArray xml = fileBytes(outcome.file);
+        VERIFY_INVOICE_XML(xml);
+        QVERIFY(xml.contains("<Causale>PERMUTA: RITIRATO IN PAGAMENTO IL VEICOLO TARGA AB123CD PER EURO 3.000,00 - "
+                             "FIAT PUNTO 1.2</Causale>"));
+        QVERIFY(xml.contains("<ImportoPagamento>5500.00</ImportoPagamento>"));
+        QVERIFY(xml.contains("<ImportoTotaleDocumento>8500.00</ImportoTotaleDocumento>"));
+        const std::optional<StoredDocument> read = ReadStoredDocument(m_db, outcome.key);
+        QVERIFY(read);
+        QCOMPARE(read->document.tradeInValue, Amount{3000 * Amount::Scale});
+        QVERIFY(read->document.tradeIn.startsWith(QLatin1String("PERMUTA: ")));
+    }
+
+    // A trade-in the sale cannot take refuses the whole sale, naming why.
+    void tradeInRefused_data()
+    {
+        QTest::addColumn<QString>("plate");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QDate>("registration");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("plate in stock, any case")
+            << QStringLiteral("ga001aa") << qint64(3000) << QDate(2015, 4, 1)
+            << QStringLiteral("LA TARGA DEL VEICOLO IN PERMUTA GA001AA E' GIA' IN ARCHIVIO");
+        QTest::newRow("no plate") << QStringLiteral(" ") << qint64(3000) << QDate(2015, 4, 1)
+                                  << QStringLiteral("INDICARE LA TARGA DEL VEICOLO IN PERMUTA");
+        QTest::newRow("no value") << QStringLiteral("AB123CD") << qint64(0) << QDate(2015, 4, 1)
+                                  << QStringLiteral("INDICARE IL VALORE DELLA PERMUTA");
+        QTest::newRow("worth more than the sale")
+            << QStringLiteral("AB123CD") << qint64(9000) << QDate(2015, 4, 1)
+            << QStringLiteral("IL VALORE DELLA PERMUTA (€ %1) SUPERA IL PREZZO DI VENDITA (€ %2)")
+                   .arg(EuroText(Amount{9000 * Amount::Scale}), EuroText(Amount{8500 * Amount::Scale}));
+        QTest::newRow("registered after the sale")
+            << QStringLiteral("AB123CD") << qint64(3000) << SaleDay.addDays(1)
+            << QStringLiteral("LA DATA DI IMMATRICOLAZIONE DEL VEICOLO IN PERMUTA E' SUCCESSIVA ALLA VENDITA");
+    }
+    void tradeInRefused()
+    {
+        QFETCH(QString, plate);
+        QFETCH(qint64, value);
+        QFETCH(QDate, registration);
+        QFETCH(QString, problem);
+        open(DbBackend::Sqlite);
+        SaleRequest r = request(m_dealer.usedCar, m_dealer.privateClient);
+        r.tradeIn = aTradeIn(plate);
+        r.tradeIn->value = Amount{value * Amount::Scale};
+        r.tradeIn->registration = registration;
+        const SaleOutcome outcome = RecordSale(m_db, r, folder());
+        QCOMPARE(outcome.kind, SaleOutcome::Refused);
+        QCOMPARE(outcome.problems, QStringList{problem});
+        verifyNoTradeIn(m_dealer.usedCar);
+    }
+
+    // The trade-in is written after the invoice and the sold mark, in the same transaction: when
+    // its write fails (a description longer than its column), nothing of the sale stays.
+    void tradeInFailsWithTheSale_data() { perBackend(); }
+    void tradeInFailsWithTheSale()
+    {
+        QFETCH(DbBackend, backend);
+        open(backend);
+        SaleRequest r = request(m_dealer.usedCar, m_dealer.privateClient);
+        r.tradeIn = aTradeIn();
+        r.tradeIn->description = QString(151, u'X');
+        const SaleOutcome outcome = RecordSale(m_db, r, folder());
+        QCOMPARE(outcome.kind, SaleOutcome::NotStored);
+        QCOMPARE(outcome.error->number(), DbCode::ValueTooLong);
+        verifyNoTradeIn(m_dealer.usedCar);
+        // The next attempt takes number 1 and the trade-in.
+        r.tradeIn = aTradeIn();
+        const SaleOutcome again = RecordSale(m_db, r, folder());
+        QCOMPARE(again.kind, SaleOutcome::Done);
+        QCOMPARE(again.document.number, QStringLiteral("1"));
+        QCOMPARE(count(m_db, "ACQUISTI"), 1);
+    }
+
+    // A credit note of a sale with a trade-in: the trade-in still in stock goes only when the
+    // dealer says so; one sold meanwhile stays whatever the answer.
+    void creditNoteOfATradeIn_data()
+    {
+        TestDatabases::addBackendColumn();
+        QTest::addColumn<bool>("soldMeanwhile");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<bool>("kept");
+        for (DbBackend b : TestDatabases::backends()) {
+            TestDatabases::newRow(b, "in stock, removed") << false << true << false;
+            TestDatabases::newRow(b, "in stock, kept") << false << false << true;
+            TestDatabases::newRow(b, "sold meanwhile") << true << true << true;
+        }
+    }
+    void creditNoteOfATradeIn()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(bool, soldMeanwhile);
+        QFETCH(bool, remove);
+        QFETCH(bool, kept);
+        open(backend);
+        SaleRequest r = request(m_dealer.usedCar, m_dealer.privateClient);
+        r.tradeIn = aTradeIn();
+        const SaleOutcome sale = RecordSale(m_db, r, folder());
+        QCOMPARE(sale.kind, SaleOutcome::Done);
+        const QVariant taken = TradeInOf(m_db, sale.key)->vehicle;
+        SaveCost(m_db, Cost{{}, taken, SaleDay, QStringLiteral("LAVAGGIO"), QString(), Amount{50 * Amount::Scale}});
+        if (soldMeanwhile) {
+            QCOMPARE(RecordSale(m_db, request(taken, m_dealer.company), folder()).kind, SaleOutcome::Done);
+            QVERIFY(!TradeInOf(m_db, sale.key)->inStock);
+        }
+        const SaleOutcome note = RecordCreditNote(m_db, sale.key, SaleDay, folder(), remove);
+        QVERIFY2(note.kind == SaleOutcome::Done, qPrintable(note.problems.join(u'\n')));
+        QVERIFY(!note.document.tradeInValue.units);
+        QVERIFY(stored(m_db, "VEICOLI", m_dealer.usedCar, u"ID_FATTURA").isNull());
+        QCOMPARE(TradeInOf(m_db, sale.key).has_value(), kept);
+        QCOMPARE(count(m_db, "VEICOLI"), kept ? 3 : 2);
+        QCOMPARE(count(m_db, "ACQUISTI"), kept ? 1 : 0);
+        QCOMPARE(count(m_db, "COSTI"), kept ? 1 : 0);
+    }
+
+    // The line to the server is cut during the sale: nothing of it stays (nor its trade-in), no
+    // number is used and the vehicle stays in stock, so that the next sale takes number 1. A
+    // COMMIT carried out whose answer was lost is found to have been made, with its trade-in.
     void cutConnection_data()
     {
         QTest::addColumn<Cut>("cut");
+        QTest::addColumn<bool>("tradeIn");
         QTest::addColumn<SaleOutcome::Kind>("expected");
-        QTest::newRow("at BEGIN") << Cut::BeforeBegin << SaleOutcome::Done;
-        QTest::newRow("after the first statement") << Cut::AfterFirstStatement << SaleOutcome::NotStored;
-        QTest::newRow("before COMMIT") << Cut::BeforeCommit << SaleOutcome::NotStored;
-        QTest::newRow("answer to COMMIT lost") << Cut::DuringCommit << SaleOutcome::Done;
+        for (bool tradeIn : {false, true}) {
+            const auto row = [tradeIn](const char* name) {
+                return &QTest::addRow("%s%s", name, tradeIn ? ", with a trade-in" : "");
+            };
+            *row("at BEGIN") << Cut::BeforeBegin << tradeIn << SaleOutcome::Done;
+            *row("after the first statement") << Cut::AfterFirstStatement << tradeIn << SaleOutcome::NotStored;
+            *row("before COMMIT") << Cut::BeforeCommit << tradeIn << SaleOutcome::NotStored;
+            *row("answer to COMMIT lost") << Cut::DuringCommit << tradeIn << SaleOutcome::Done;
+        }
     }
     void cutConnection()
     {
         QFETCH(Cut, cut);
+        QFETCH(bool, tradeIn);
         QFETCH(SaleOutcome::Kind, expected);
         if (!TestDatabases::backends().contains(DbBackend::Postgres))
             QSKIP("needs the PostgreSQL server named by VELTRIS_TEST_PG");
@@ -662,19 +865,24 @@ private slots:
         proxied.host = QStringLiteral("127.0.0.1");
         proxied.port = proxy.port();
         const DbConnection workstation = connectTo(proxied, m_name);
+        SaleRequest r = request(m_dealer.usedCar, m_dealer.privateClient);
+        if (tradeIn)
+            r.tradeIn = aTradeIn();
         proxy.arm(cut);
-        const SaleOutcome outcome =
-            RecordSale(workstation, request(m_dealer.usedCar, m_dealer.privateClient), folder());
+        const SaleOutcome outcome = RecordSale(workstation, r, folder());
         QVERIFY(proxy.hasCut());
         QVERIFY2(outcome.kind == expected, qPrintable(outcome.problems.join(u'\n')));
         if (expected == SaleOutcome::Done) {
             QCOMPARE(outcome.document.number, QStringLiteral("1"));
             QCOMPARE(count(m_db, "FATTURE"), 1);
             QCOMPARE(documentFiles(m_folder->path()), QStringList{QStringLiteral("IT02456780713_00001.xml")});
+            // The trade-in is there exactly when the sale is.
+            QCOMPARE(count(m_db, "VEICOLI"), tradeIn ? 3 : 2);
+            QCOMPARE(count(m_db, "ACQUISTI"), tradeIn ? 1 : 0);
             return;
         }
-        verifyNothingStored(m_dealer.usedCar);
-        const SaleOutcome again = RecordSale(workstation, request(m_dealer.usedCar, m_dealer.privateClient), folder());
+        verifyNoTradeIn(m_dealer.usedCar);
+        const SaleOutcome again = RecordSale(workstation, r, folder());
         QCOMPARE(again.kind, SaleOutcome::Done);
         QCOMPARE(again.document.number, QStringLiteral("1"));
         QCOMPARE(again.document.progressive, QStringLiteral("00001"));
@@ -799,12 +1007,12 @@ private slots:
             const DbConnection old = connectTo(server, name, false);
             for (const QString& statement : TestDatabases::downgradeStatements(backend, DatabaseKind::Dealer, 2))
                 old.exec(statement);
-            before = contentsAtVersion2(old);
+            before = contentsAt(old, 2);
         }
         QVERIFY(before.size() > 100);
         const DbConnection upgraded = connectTo(server, name);
         QCOMPARE(readStoredSchema(upgraded).version, Schema::Version);
-        QCOMPARE(contentsAtVersion2(upgraded), before);
+        QCOMPARE(contentsAt(upgraded, 2), before);
         QCOMPARE(count(upgraded, "FATTURE"), 0);
         QSqlQuery unsold =
             upgraded.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE ID_FATTURA IS NULL AND DVENDITA IS NULL")

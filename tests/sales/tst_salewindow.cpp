@@ -37,6 +37,8 @@ using namespace SaleFixture;
 namespace {
 
 const QDate SaleDay(2026, 12, 13);
+// The warning of a vehicle whose purchase is not recorded.
+const QString NoPurchase = QStringLiteral(" - NESSUN ACQUISTO REGISTRATO: CONTROLLARE IL TRATTAMENTO IVA");
 
 void show(QWidget& window)
 {
@@ -134,7 +136,7 @@ private slots:
         show(sale);
         QCOMPARE(sale.plateBox->text(), QStringLiteral("FG652NY"));
         QCOMPARE(sale.descriptionBox->text(), QStringLiteral("FIAT PANDA 1.2 EASY"));
-        QCOMPARE(sale.statusLabel->text(), QStringLiteral("IN STOCK DA 100 GIORNI"));
+        QCOMPARE(sale.statusLabel->text(), QStringLiteral("IN STOCK DA 100 GIORNI") + NoPurchase);
         QCOMPARE(sale.dateBox->value(), SaleDay);
         QCOMPARE(sale.priceBox->text(), QStringLiteral("8500"));
         QCOMPARE(sale.vatBox->currentData().toString(), QStringLiteral("MARGINE"));
@@ -502,7 +504,7 @@ private slots:
         QVERIFY(xml.open(QIODevice::ReadOnly));
         VERIFY_INVOICE_XML(xml.readAll());
         QVERIFY(stored(m_db, "VEICOLI", m_dealer.usedCar, u"ID_FATTURA").isNull());
-        QCOMPARE(sale.statusLabel->text(), QStringLiteral("IN STOCK DA 100 GIORNI"));
+        QCOMPARE(sale.statusLabel->text(), QStringLiteral("IN STOCK DA 100 GIORNI") + NoPurchase);
         QVERIFY(sale.saleButton->isEnabled());
         QVERIFY(!sale.creditNoteButton->isEnabled());
     }

@@ -90,16 +90,23 @@ private slots:
             QCOMPARE(button->geometry(), QRect(818, buttons[i].second, 160, 46));
         }
 
-        // DOCUMENTI in the free strip between the picture and the date.
+        // DOCUMENTI, REGISTRI USATO... and ANDAMENTO... in the free strip between the picture and the date, of
+        // the same height and font.
         QCOMPARE(menu.documentsButton->text(), QStringLiteral("DOCUMENTI"));
         QCOMPARE(menu.documentsButton->geometry(), QRect(648, 355, 160, 27));
+        QCOMPARE(menu.registersButton->text(), QStringLiteral("REGISTRI USATO..."));
+        QCOMPARE(menu.registersButton->geometry(), QRect(482, 355, 160, 27));
+        QCOMPARE(menu.registersButton->font(), menu.documentsButton->font());
+        QCOMPARE(menu.chartButton->text(), QStringLiteral("ANDAMENTO..."));
+        QCOMPARE(menu.chartButton->geometry(), QRect(316, 355, 160, 27));
+        QCOMPARE(menu.chartButton->font(), menu.documentsButton->font());
 
-        // "F I N E" has the focus first, then the buttons from the top, DOCUMENTI, then the list.
+        // "F I N E" has the focus first, then the buttons from the top, the strip's, then the list.
         menu.show();
         QVERIFY(QTest::qWaitForWindowActive(&menu));
         QCOMPARE(QApplication::focusWidget(), menu.exitButton);
         QStringList order;
-        for (int i = 0; i < 13; ++i) {
+        for (int i = 0; i < 15; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order << QApplication::focusWidget()->objectName();
         }
@@ -107,7 +114,8 @@ private slots:
                                      QStringLiteral("Command4"), QStringLiteral("Command5"), QStringLiteral("Command6"),
                                      QStringLiteral("Command7"), QStringLiteral("Command8"), QStringLiteral("Command9"),
                                      QStringLiteral("Command10"), QStringLiteral("Command11"),
-                                     QStringLiteral("documentsButton"), QStringLiteral("List1")}));
+                                     QStringLiteral("documentsButton"), QStringLiteral("registersButton"),
+                                     QStringLiteral("chartButton"), QStringLiteral("List1")}));
     }
 
     void fill_data()

@@ -117,6 +117,16 @@ void csvRow(QByteArray& out, const SheetRow& cells)
 
 void WriteXlsx(const Sheet& sheet, const QString& path)
 {
+    WriteXlsx(QList<Sheet>{sheet}, path);
+}
+
+void WriteCsv(const Sheet& sheet, const QString& path)
+{
+    WriteCsv(QList<Sheet>{sheet}, path);
+}
+
+void WriteXlsx(const QList<Sheet>& sheets, const QString& path)
+{
     const QString folder = QFileInfo(path).absolutePath();
     // libxlsxwriter writes to a name of its own beside the file's; the file takes its name once
     // it is whole and on the disk.
@@ -131,23 +141,28 @@ void WriteXlsx(const Sheet& sheet, const QString& path)
     std::optional<QString> failure;
     {
         Workbook book(temporary, folder);
-        lxw_worksheet* ws = workbook_add_worksheet(book.book(), nullptr);
         const Formats f{format(book.book(), nullptr, true), format(book.book(), AmountFormat, false),
                         format(book.book(), DateFormat, false), format(book.book(), AmountFormat, true),
                         format(book.book(), DateFormat, true)};
-        for (qsizetype i = 0; i < sheet.widths.size(); ++i)
-            worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), sheet.widths[i], nullptr);
-        lxw_row_t row = 0;
-        if (!sheet.title.isEmpty())
-            writeRow(ws, row++, {sheet.title}, f, true);
-        SheetRow headers;
-        for (const QString& header : sheet.headers)
-            headers << header;
-        writeRow(ws, row++, headers, f, true);
-        for (const SheetRow& cells : sheet.rows)
-            writeRow(ws, row++, cells, f, false);
-        for (const SheetRow& cells : sheet.totals)
-            writeRow(ws, row++, cells, f, true);
+        for (const Sheet& sheet : sheets) {
+            const QByteArray name = sheet.name.left(31).toUtf8();
+            lxw_worksheet* ws = workbook_add_worksheet(book.book(), name.isEmpty() ? nullptr : name.constData());
+            if (!ws)
+                throw PrintError(FileWriteFailure(path, QStringLiteral("FOGLIO \"%1\" NON VALIDO").arg(sheet.name)));
+            for (qsizetype i = 0; i < sheet.widths.size(); ++i)
+                worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), sheet.widths[i], nullptr);
+            lxw_row_t row = 0;
+            if (!sheet.title.isEmpty())
+                writeRow(ws, row++, {sheet.title}, f, true);
+            SheetRow headers;
+            for (const QString& header : sheet.headers)
+                headers << header;
+            writeRow(ws, row++, headers, f, true);
+            for (const SheetRow& cells : sheet.rows)
+                writeRow(ws, row++, cells, f, false);
+            for (const SheetRow& cells : sheet.totals)
+                writeRow(ws, row++, cells, f, true);
+        }
         failure = book.close();
     }
     if (failure) {
@@ -157,19 +172,24 @@ void WriteXlsx(const Sheet& sheet, const QString& path)
     SyncAndRename(temporary, path);
 }
 
-void WriteCsv(const Sheet& sheet, const QString& path)
+void WriteCsv(const QList<Sheet>& sheets, const QString& path)
 {
     QByteArray out("\xEF\xBB\xBF");
-    if (!sheet.title.isEmpty())
-        csvRow(out, {sheet.title});
-    SheetRow headers;
-    for (const QString& header : sheet.headers)
-        headers << header;
-    csvRow(out, headers);
-    for (const SheetRow& cells : sheet.rows)
-        csvRow(out, cells);
-    for (const SheetRow& cells : sheet.totals)
-        csvRow(out, cells);
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const Sheet& sheet = sheets[i];
+        if (i > 0)
+            out += "\r\n";
+        if (!sheet.title.isEmpty())
+            csvRow(out, {sheet.title});
+        SheetRow headers;
+        for (const QString& header : sheet.headers)
+            headers << header;
+        csvRow(out, headers);
+        for (const SheetRow& cells : sheet.rows)
+            csvRow(out, cells);
+        for (const SheetRow& cells : sheet.totals)
+            csvRow(out, cells);
+    }
     WholeFile file(path);
     file.write(out);
     file.name();

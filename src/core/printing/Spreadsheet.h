@@ -17,6 +17,7 @@ using SheetCell = std::variant<std::monostate, QString, qint64, Amount, QDate>;
 using SheetRow = QList<SheetCell>;
 
 struct Sheet {
+    QString name;         // the worksheet's tab in an .xlsx of several sheets (31 characters at most)
     QString title;        // the first row, in bold
     QStringList headers;  // the row of column names, in bold
     QList<double> widths; // of the columns, in characters
@@ -28,3 +29,7 @@ struct Sheet {
 // is replaced only once the new one is whole.
 void WriteXlsx(const Sheet& sheet, const QString& path);
 void WriteCsv(const Sheet& sheet, const QString& path);
+// Several sheets in one file: a worksheet each in the .xlsx, one after another in the CSV with
+// an empty line between them.
+void WriteXlsx(const QList<Sheet>& sheets, const QString& path);
+void WriteCsv(const QList<Sheet>& sheets, const QString& path);

@@ -131,13 +131,19 @@ bool PrintCourtesyCopy(const InvoiceDocument& document, const QString& xmlFileNa
 
     if (!document.payment.isEmpty()) {
         box(Left, y, Right, y + 1.2, QStringLiteral("PAGAMENTO"),
-            QStringLiteral("%1 (%2) - PAGAMENTO COMPLETO, € %3")
-                .arg(CaptionOf(PaymentMethods(), document.payment), document.payment,
-                     EuroText(document.amounts.total)));
+            document.tradeInValue.units == 0
+                ? QStringLiteral("%1 (%2) - PAGAMENTO COMPLETO, € %3")
+                      .arg(CaptionOf(PaymentMethods(), document.payment), document.payment,
+                           EuroText(document.amounts.total))
+                : QStringLiteral("%1 (%2) - DA PAGARE € %3 (TOTALE € %4 MENO PERMUTA € %5)")
+                      .arg(CaptionOf(PaymentMethods(), document.payment), document.payment, EuroText(document.toPay()),
+                           EuroText(document.amounts.total), EuroText(document.tradeInValue)));
         y += 1.7;
     }
 
     QStringList notes;
+    if (!creditNote && !document.tradeIn.isEmpty())
+        notes << document.tradeIn;
     if (margin)
         notes << MarginSchemeReference() + QStringLiteral(": l'IVA non è esposta in fattura e non è detraibile.");
     // Printed as the document is issued, before it is sent: nothing here says it was sent.

@@ -128,6 +128,8 @@ void writeBody(Writer& w, const InvoiceDocument& d)
                 w.text(QStringLiteral("Data"), d.date.toString(Qt::ISODate));
                 w.text(QStringLiteral("Numero"), d.number);
                 w.text(QStringLiteral("ImportoTotaleDocumento"), CentsText(d.amounts.total));
+                if (!creditNote && !d.tradeIn.isEmpty())
+                    w.text(QStringLiteral("Causale"), InvoiceText(d.tradeIn).left(200));
                 if (creditNote)
                     w.text(QStringLiteral("Causale"),
                            QStringLiteral("STORNO TOTALE DELLA FATTURA N. %1 DEL %2")
@@ -167,7 +169,7 @@ void writeBody(Writer& w, const InvoiceDocument& d)
                 w.text(QStringLiteral("CondizioniPagamento"), FullPayment);
                 w.element(QStringLiteral("DettaglioPagamento"), [&] {
                     w.text(QStringLiteral("ModalitaPagamento"), d.payment);
-                    w.text(QStringLiteral("ImportoPagamento"), CentsText(d.amounts.total));
+                    w.text(QStringLiteral("ImportoPagamento"), CentsText(d.toPay()));
                 });
             });
     });
@@ -205,6 +207,7 @@ std::optional<InvoiceDocument> ReadInvoiceXml(const QByteArray& xml)
     InvoiceSeller& s = d.seller;
     bool buyerVat = false;
     bool ok = true;
+    Amount paid;
     const auto amount = [&](Amount& into) {
         return [&](const QString& text) {
             const auto value = Amount::fromDecimal(text);
@@ -259,6 +262,13 @@ std::optional<InvoiceDocument> ReadInvoiceXml(const QByteArray& xml)
         {summary + QStringLiteral("ImponibileImporto"), amount(d.amounts.taxable)},
         {summary + QStringLiteral("Imposta"), amount(d.amounts.tax)},
         {body + QStringLiteral("DatiPagamento/DettaglioPagamento/ModalitaPagamento"), set(d.payment)},
+        {body + QStringLiteral("DatiPagamento/DettaglioPagamento/ImportoPagamento"), amount(paid)},
+        // An invoice's reason names its trade-in; a credit note's is the reversal.
+        {document + QStringLiteral("Causale"),
+         [&](const QString& text) {
+             if (d.kind == QLatin1String(InvoiceKind))
+                 d.tradeIn = text;
+         }},
     };
 
     QXmlStreamReader reader(xml);
@@ -288,6 +298,8 @@ std::optional<InvoiceDocument> ReadInvoiceXml(const QByteArray& xml)
         return std::nullopt;
     if (buyerVat)
         b.kind = b.fiscalCode.size() == 16 ? BuyerKind::SoleTrader : BuyerKind::Company;
+    if (!d.payment.isEmpty())
+        d.tradeInValue = Amount{d.amounts.total.units - paid.units};
     return d;
 }
 

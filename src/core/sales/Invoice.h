@@ -62,6 +62,12 @@ struct InvoiceDocument {
     VatTreatment treatment = VatTreatment::Ordinary22;
     SaleAmounts amounts;
     QString payment; // MP01 ...; none on a credit note
+    // A vehicle the buyer handed in as part of the payment: the text that names it (the
+    // document's reason) and the value agreed, which the payment does not include.
+    QString tradeIn;
+    Amount tradeInValue;
+    // What the buyer pays: the total less the trade-in.
+    Amount toPay() const { return Amount{amounts.total.units - tradeInValue.units}; }
     // The invoice a credit note reverses.
     QString relatedNumber;
     QDate relatedDate;

@@ -4,6 +4,7 @@
 #include "core/printing/DocumentFolder.h"
 #include "core/printing/PdfWriter.h"
 #include "core/printing/WholeFile.h"
+#include "core/purchases/Purchase.h"
 #include "core/sales/DocumentFiles.h"
 #include "core/sales/DocumentYear.h"
 #include "core/sales/Receipts.h"
@@ -356,6 +357,71 @@ SaleOutcome issue(const DbConnection& connection, const QString& folder, const s
     return failed(SaleOutcome::NotStored, *lastTaken);
 }
 
+// What the sale refuses of a trade-in.
+QStringList tradeInProblems(const DbConnection& connection, const TradeIn& tradeIn, Amount price, const QDate& date)
+{
+    QStringList problems;
+    const QString plate = tradeIn.plate.trimmed();
+    if (plate.isEmpty())
+        problems << QStringLiteral("INDICARE LA TARGA DEL VEICOLO IN PERMUTA");
+    else if (PlateExists(connection, plate))
+        problems << QStringLiteral("LA TARGA DEL VEICOLO IN PERMUTA %1 E' GIA' IN ARCHIVIO").arg(plate.toUpper());
+    if (tradeIn.value.units <= 0)
+        problems << QStringLiteral("INDICARE IL VALORE DELLA PERMUTA");
+    else if (!IsCents(tradeIn.value))
+        problems << QStringLiteral("IL VALORE DELLA PERMUTA VA IN EURO E CENTESIMI");
+    else if (tradeIn.value > price)
+        problems << QStringLiteral("IL VALORE DELLA PERMUTA (€ %1) SUPERA IL PREZZO DI VENDITA (€ %2)")
+                        .arg(EuroText(tradeIn.value), EuroText(price));
+    if (tradeIn.km.units < 0)
+        problems << QStringLiteral("I KM DEL VEICOLO IN PERMUTA NON POSSONO ESSERE NEGATIVI");
+    if (tradeIn.registration.isValid() && date.isValid() && tradeIn.registration > date)
+        problems << QStringLiteral("LA DATA DI IMMATRICOLAZIONE DEL VEICOLO IN PERMUTA E' SUCCESSIVA ALLA VENDITA");
+    return problems;
+}
+
+// The trade-in in stock, bought from the buyer on the day of the sale that invoice made.
+void storeTradeIn(const DbConnection& connection, const TradeIn& tradeIn, const QDate& date, const QVariant& client,
+                  const InvoiceBuyer& buyer, const QVariant& invoice)
+{
+    DbRecordset vehicle;
+    OpenTable(vehicle, connection, QStringLiteral("VEICOLI"));
+    vehicle.AddNew();
+    const QVariant key = vehicle.Fields(u"ID_CNT").Value();
+    vehicle.Fields(u"TARGA").setValue(tradeIn.plate.trimmed().toUpper());
+    vehicle.Fields(u"DESCRIZIONE").setValue(tradeIn.description.trimmed());
+    vehicle.Fields(u"KM").setValue(QVariant::fromValue(tradeIn.km));
+    if (tradeIn.registration.isValid())
+        vehicle.Fields(u"IMMATRICOLAZIONE").setValue(shortDate(tradeIn.registration));
+    vehicle.Fields(u"NUOVO").setValue(qint16(0));
+    vehicle.Fields(u"DCARICO").setValue(date);
+    vehicle.Update();
+    Purchase purchase;
+    purchase.vehicle = key;
+    purchase.date = date;
+    purchase.seller = client;
+    purchase.sellerName = buyer.displayName();
+    // A private person sells it as it is; a business invoices it, usually with VAT.
+    purchase.kind = buyer.kind == BuyerKind::Private ? PurchaseKind::TradeIn : PurchaseKind::DeductibleVat;
+    purchase.price = tradeIn.value;
+    purchase.documentDate = date;
+    purchase.invoice = invoice;
+    SavePurchase(connection, purchase);
+}
+
+// Removes the trade-in of a reversed sale while it is in stock: its purchase, costs and row.
+void removeTradeIn(const DbConnection& connection, const QVariant& invoice)
+{
+    const std::optional<TradeInVehicle> tradeIn = TradeInOf(connection, invoice);
+    if (!tradeIn || !tradeIn->inStock)
+        return;
+    DeletePurchase(connection, tradeIn->vehicle);
+    DbRecordset vehicle;
+    OpenVehicle(vehicle, connection, tradeIn->vehicle);
+    if (!vehicle.Eof())
+        vehicle.Delete();
+}
+
 } // namespace
 
 SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& request, const QString& folder)
@@ -410,19 +476,30 @@ SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& reques
         document.payment = request.payment;
         d.problems =
             InvoiceProblems(document.seller, document.buyer) + SaleProblems(request.price, request.date, Today());
+        if (request.treatment == VatTreatment::Margin &&
+            !SaleTreatmentFor(ReadPurchase(connection, request.vehicle)).marginAllowed)
+            d.problems << MarginRefusedMessage();
         if (CaptionOf(PaymentMethods(), request.payment) == request.payment)
             d.problems << QStringLiteral("SCEGLIERE IL METODO DI PAGAMENTO");
-        d.markVehicle = [vehicle, date = request.date](const QVariant& key) {
+        if (request.tradeIn) {
+            d.problems << tradeInProblems(connection, *request.tradeIn, request.price, request.date);
+            document.tradeIn = TradeInText(*request.tradeIn);
+            document.tradeInValue = request.tradeIn->value;
+        }
+        d.markVehicle = [&connection, vehicle, date = request.date, tradeIn = request.tradeIn, client = request.client,
+                         buyer = *buyer](const QVariant& key) {
             vehicle->Fields(u"DVENDITA").setValue(date);
             vehicle->Fields(u"ID_FATTURA").setValue(key);
             vehicle->Update();
+            if (tradeIn)
+                storeTradeIn(connection, *tradeIn, date, client, buyer, key);
         };
         return d;
     });
 }
 
 SaleOutcome RecordCreditNote(const DbConnection& connection, const QVariant& invoiceKey, const QDate& date,
-                             const QString& folder)
+                             const QString& folder, bool removeTradeIn)
 {
     return issue(connection, folder, [&] {
         Draft d;
@@ -442,6 +519,8 @@ SaleOutcome RecordCreditNote(const DbConnection& connection, const QVariant& inv
         document.date = date;
         document.seller = readSeller(connection);
         document.payment.clear();
+        document.tradeIn.clear();
+        document.tradeInValue = {};
         document.relatedNumber = original.number;
         document.relatedDate = original.date;
         d.vehicle = invoice->vehicle;
@@ -454,7 +533,9 @@ SaleOutcome RecordCreditNote(const DbConnection& connection, const QVariant& inv
         if (date.isValid() && date < original.date)
             d.problems << QStringLiteral("LA NOTA DI CREDITO NON PUO' AVERE UNA DATA PRECEDENTE ALLA FATTURA (%1)")
                               .arg(shortDate(original.date));
-        d.markVehicle = [&connection, vehicleKey = invoice->vehicle, invoiceKey](const QVariant&) {
+        d.markVehicle = [&connection, vehicleKey = invoice->vehicle, invoiceKey, removeTradeIn](const QVariant&) {
+            if (removeTradeIn)
+                ::removeTradeIn(connection, invoiceKey);
             DbRecordset vehicle;
             OpenVehicle(vehicle, connection, vehicleKey);
             if (vehicle.Eof() || vehicle.Fields(u"ID_FATTURA").Value().toLongLong() != invoiceKey.toLongLong())
@@ -593,4 +674,32 @@ int DocumentsNamingVehicle(const DbConnection& connection, const QVariant& vehic
     OpenTable(rows, connection, QString(),
               QStringLiteral("SELECT ID FROM %1 WHERE ID_CNT = ?").arg(reference(connection, Invoices)), {vehicle});
     return rows.RecordCount();
+}
+
+std::optional<TradeInVehicle> TradeInOf(const DbConnection& connection, const QVariant& invoiceKey)
+{
+    DbRecordset purchase;
+    OpenTable(purchase, connection, QString(),
+              QStringLiteral("SELECT ID_CNT FROM %1 WHERE ID_FATTURA = ?")
+                  .arg(reference(connection, QStringLiteral("ACQUISTI"))),
+              {invoiceKey});
+    if (purchase.Eof())
+        return std::nullopt;
+    DbRecordset vehicle;
+    OpenVehicle(vehicle, connection, purchase.Fields(u"ID_CNT").Value());
+    if (vehicle.Eof())
+        return std::nullopt;
+    return TradeInVehicle{vehicle.Fields(u"ID_CNT").Value(), field(vehicle, "TARGA"),
+                          vehicle.Fields(u"ID_FATTURA").Value().isNull()};
+}
+
+QString TradeInText(const TradeIn& tradeIn)
+{
+    // The document's text is the same on any machine.
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    QString text = QStringLiteral("PERMUTA: RITIRATO IN PAGAMENTO IL VEICOLO TARGA %1 PER EURO %2")
+                       .arg(tradeIn.plate.trimmed().toUpper(), italian.toString(tradeIn.value.toDouble(), 'f', 2));
+    if (const QString description = tradeIn.description.simplified(); !description.isEmpty())
+        text += QStringLiteral(" - ") + description;
+    return text;
 }

@@ -23,6 +23,16 @@
 // meanwhile, and the sale is then made again from the start with the next one. A stored
 // document is never changed.
 
+// A vehicle the buyer hands in as part of the payment. Recording the sale stores it in stock,
+// bought from the buyer on the sale's date at the value agreed, in the same transaction.
+struct TradeIn {
+    QString plate;
+    QString description;
+    Amount km;
+    QDate registration;
+    Amount value; // VAT included, if any
+};
+
 struct SaleRequest {
     QVariant vehicle; // VEICOLI.ID_CNT
     QVariant client;  // the key of the buyer in CLIENTI
@@ -35,6 +45,7 @@ struct SaleRequest {
     QVariant buyerVersion;
     // The user confirmed a date outside the current year, whose series the document opens or joins.
     bool otherYear = false;
+    std::optional<TradeIn> tradeIn;
 };
 
 struct SaleOutcome {
@@ -60,9 +71,21 @@ struct SaleOutcome {
 SaleOutcome RecordSale(const DbConnection& connection, const SaleRequest& request, const QString& folder);
 
 // Reverses the invoice with key by a credit note TD04 dated date, which names it; the vehicle
-// returns to stock. An invoice is reversed once.
+// returns to stock. An invoice is reversed once. The vehicle the sale took as a trade-in stays
+// unless removeTradeIn and it is still in stock: then it goes with its purchase and costs.
 SaleOutcome RecordCreditNote(const DbConnection& connection, const QVariant& invoiceKey, const QDate& date,
-                             const QString& folder);
+                             const QString& folder, bool removeTradeIn = false);
+
+// The vehicle a sale took as a trade-in; nothing when the invoice took none (or it is gone).
+struct TradeInVehicle {
+    QVariant vehicle;
+    QString plate;
+    bool inStock = true;
+};
+std::optional<TradeInVehicle> TradeInOf(const DbConnection& connection, const QVariant& invoiceKey);
+
+// The reason of an invoice that names its trade-in.
+QString TradeInText(const TradeIn& tradeIn);
 
 // Sends again a document the exchange system rejected (never issued in law): the same number
 // and date, a new progressive and file, the dealer's and the buyer's data as stored now; the

@@ -228,14 +228,56 @@ QDate nextInspection(QDate registered, QDate today)
     return due;
 }
 
+constexpr const char* privateSellers[] = {"CARUSO GIUSEPPE", "DE SANTIS ANNA", "LOMBARDI FRANCESCO", "GALLO MICHELE",
+                                          "FERRARA ROSA"};
+constexpr const char* vatSellers[] = {"RENT PUGLIA S.P.A.", "CONCESSIONARIA DAUNIA S.R.L."};
+constexpr char marginDealer[] = "AUTO ADRIATICA S.R.L.";
+constexpr const char* demoCosts[] = {"TAGLIANDO", "CARROZZERIA",  "PNEUMATICI",
+                                     "TRASPORTO", "PREPARAZIONE", "SOSTITUZIONE PARABREZZA"};
+constexpr const char* demoSuppliers[] = {"OFFICINA MERCURIO", "CARROZZERIA SAN MICHELE", "GOMME SUD", "TRASPORTI FG"};
+
+// The purchase of a used demo vehicle, at about three quarters of its price, and a few costs.
+// Its own dice, so that the vehicles stay what they were before purchases were kept.
+void addPurchase(Dice& dice, TableWriter& purchases, TableWriter& costs, int vehicleId, qint64 price, QDate loaded,
+                 bool companyCar, QDate today)
+{
+    const bool withVat = companyCar || dice.chance(15);
+    const bool fromDealer = !withVat && dice.chance(15);
+    const char* kind = withVat ? "IVA" : fromDealer ? "MARGINE" : "PRIVATO";
+    const char* seller = withVat      ? vatSellers[dice.roll(0, 1)]
+                         : fromDealer ? marginDealer
+                                      : privateSellers[dice.roll(0, int(std::size(privateSellers)) - 1)];
+    purchases.add({
+        {u"ID_CNT", vehicleId},
+        {u"DATA", loaded},
+        {u"VENDITORE", text(seller)},
+        {u"TIPO", text(kind)},
+        {u"PREZZO", amount(price * dice.roll(68, 82) / 100 / 50 * 50)},
+        {u"NUMERODOC", withVat ? QStringLiteral("FT %1").arg(dice.roll(100, 999)) : QVariant()},
+        {u"DATADOC", loaded},
+    });
+    for (int i = dice.roll(0, 2); i > 0; --i)
+        costs.add({
+            {u"ID_CNT", vehicleId},
+            {u"DATA", std::min(today, loaded.addDays(dice.roll(1, 20)))},
+            {u"DESCRIZIONE", text(demoCosts[dice.roll(0, int(std::size(demoCosts)) - 1)])},
+            {u"FORNITORE", text(demoSuppliers[dice.roll(0, int(std::size(demoSuppliers)) - 1)])},
+            {u"IMPORTO", amount(dice.roll(8, 90) * 10)},
+            {u"IVADETRATTA", dice.chance(40) ? 1 : 0},
+        });
+}
+
 void addVehicles(const DbConnection& connection, QDate today, int count, const QList<int>& equipmentIds,
                  const QHash<QString, int>& brands, const QHash<QString, int>& modelIds,
                  const QHash<QString, int>& types, const QHash<QString, int>& categories,
                  const QHash<QString, int>& colourIds, const QHash<QString, int>& fuels)
 {
     Dice dice;
+    Dice purchaseDice;
     TableWriter vehicles(connection, "VEICOLI");
     TableWriter accessories(connection, "ACCESSORI");
+    TableWriter purchases(connection, "ACQUISTI");
+    TableWriter costs(connection, "COSTI");
     QSet<QString> plates;
     constexpr int modelCount = int(std::size(models));
     for (int i = 0; i < count; ++i) {
@@ -265,6 +307,9 @@ void addVehicles(const DbConnection& connection, QDate today, int count, const Q
             QStringLiteral("%1 %2 %3, %4")
                 .arg(text(m.brand), text(m.model), text(m.version),
                      age == 0 ? QStringLiteral("KM ZERO") : text(descriptionTails[dice.roll(0, 7)]));
+        // Set inside the list, whose rolls of the dice keep their order.
+        QDate loaded;
+        bool companyCar = false;
         const int vehicleId = vehicles.add({
             {u"TARGA", plate},
             {u"DESCRIZIONE", description},
@@ -285,14 +330,18 @@ void addVehicles(const DbConnection& connection, QDate today, int count, const Q
             {u"COLORE", colourIds.value(text(colours[dice.roll(0, int(std::size(colours)) - 1)]))},
             {u"ALIMENTAZIONE", fuels.value(text(m.fuel))},
             {u"NUOVO", age == 0 ? 1 : 0},
-            {u"AZIENDALE", age > 0 && age <= 2 && dice.chance(35) ? 1 : 0},
+            {u"AZIENDALE", (companyCar = age > 0 && age <= 2 && dice.chance(35)) ? 1 : 0},
             {u"INVETRINA", dice.chance(75) ? 1 : 0},
             {u"NOLEGGIO", dice.chance(10) ? 1 : 0},
             {u"GARANZIA", age <= 4 || dice.chance(50) ? 1 : 0},
             {u"IMMATRICOLAZIONE", registered.toString(QStringLiteral("dd/MM/yyyy"))},
-            {u"DCARICO", std::max(registered, today.addDays(-dice.roll(3, 240)))},
+            {u"DCARICO", loaded = std::max(registered, today.addDays(-dice.roll(3, 240)))},
             {u"DSCARICO", nextInspection(registered, today)},
         });
+
+        // Most used vehicles have their purchase recorded; some are left for the dealer to fill.
+        if (age > 0 && purchaseDice.chance(70))
+            addPurchase(purchaseDice, purchases, costs, vehicleId, price, loaded, companyCar, today);
 
         QList<int> fitted = equipmentIds.mid(0, standardEquipment);
         const int extras = dice.roll(2, 7);

@@ -27,12 +27,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 
 namespace {
 
 // Places at 96 dpi.
 namespace Place {
-constexpr QSize Window{760, 516};
+constexpr QSize Window{760, 600};
 constexpr QRect Plate{10, 26, 130, 24};
 constexpr QRect Description{146, 26, 604, 24};
 constexpr QRect Status{10, 56, 740, 22};
@@ -46,8 +47,14 @@ constexpr QRect Date{10, 340, 130, 24};
 constexpr QRect Price{150, 340, 150, 24};
 constexpr QRect Vat{310, 340, 440, 24};
 constexpr QRect Payment{10, 390, 290, 24};
-constexpr QRect Amounts{310, 386, 440, 32};
-constexpr int CommandTop = 440;
+constexpr QRect Amounts{310, 370, 440, 80};
+constexpr QRect TradeInPlate{10, 490, 110, 24};
+constexpr QRect TradeInDescription{126, 490, 300, 24};
+constexpr QRect TradeInKm{432, 490, 80, 24};
+constexpr QRect TradeInRegistration{518, 490, 120, 24};
+constexpr QRect TradeInValue{644, 490, 106, 24};
+constexpr QPoint TradeInCaption{10, 452};
+constexpr int CommandTop = 524;
 constexpr int CommandHeight = 66;
 // Each caption stands this far above its control, at the same left edge.
 constexpr int LabelRise = 18;
@@ -92,7 +99,9 @@ SaleWindow::SaleWindow(const QVariant& vehicle, QWidget* parent)
     connect(buyerGrid, &QTableView::clicked, this,
             [this](const QModelIndex& index) { ChooseBuyer(m_buyerList->keyAt(index.row())); });
     connect(priceBox, &QLineEdit::textChanged, this, &SaleWindow::ShowAmounts);
+    connect(tradeInValueBox, &QLineEdit::textChanged, this, &SaleWindow::ShowAmounts);
     connect(vatBox, &QComboBox::currentIndexChanged, this, &SaleWindow::ShowAmounts);
+    connect(vatBox, &QComboBox::activated, this, &SaleWindow::CheckTreatment);
     connect(saleButton, &QPushButton::clicked, this, &SaleWindow::IssueInvoice);
     connect(copyButton, &QPushButton::clicked, this, &SaleWindow::PrintCopy);
     connect(creditNoteButton, &QPushButton::clicked, this, &SaleWindow::IssueCreditNote);
@@ -180,7 +189,28 @@ void SaleWindow::buildControls()
     amountsLabel = Controls::newLabel(this, QString(), Place::Amounts);
     amountsLabel->setObjectName(QStringLiteral("amountsLabel"));
     amountsLabel->setWordWrap(true);
-    for (QWidget* box : {static_cast<QWidget*>(dateBox), static_cast<QWidget*>(priceBox)})
+    tradeInPlateBox = Controls::newTextBox(this, QStringLiteral("tradeInPlateBox"), Place::TradeInPlate, 20);
+    installUpperCase(tradeInPlateBox);
+    Controls::newLabel(this, QStringLiteral("PERMUTA: IL VEICOLO CHE L'ACQUIRENTE DA' IN PAGAMENTO"),
+                       QRect(Place::TradeInCaption, QSize()));
+    caption("TARGA:", Place::TradeInPlate);
+    tradeInDescriptionBox =
+        Controls::newTextBox(this, QStringLiteral("tradeInDescriptionBox"), Place::TradeInDescription, 150);
+    installUpperCase(tradeInDescriptionBox);
+    caption("DESCRIZIONE:", Place::TradeInDescription);
+    tradeInKmBox = Controls::newTextBox(this, QStringLiteral("tradeInKmBox"), Place::TradeInKm, 9);
+    tradeInKmBox->setAlignment(Qt::AlignRight);
+    caption("KM:", Place::TradeInKm);
+    tradeInRegistrationBox = new DatePicker(this);
+    tradeInRegistrationBox->setObjectName(QStringLiteral("tradeInRegistrationBox"));
+    tradeInRegistrationBox->setGeometry(Place::TradeInRegistration);
+    caption("IMMATRIC.:", Place::TradeInRegistration);
+    tradeInValueBox = Controls::newTextBox(this, QStringLiteral("tradeInValueBox"), Place::TradeInValue, 15);
+    tradeInValueBox->setAlignment(Qt::AlignRight);
+    installAmountBox(tradeInValueBox);
+    caption("VALORE:", Place::TradeInValue);
+    for (QWidget* box : std::initializer_list<QWidget*>{dateBox, priceBox, tradeInPlateBox, tradeInDescriptionBox,
+                                                        tradeInKmBox, tradeInRegistrationBox, tradeInValueBox})
         installEnterAsTab(box);
 
     // Their captions grey out like the others' when a command does not apply.
@@ -194,8 +224,15 @@ void SaleWindow::buildControls()
     creditNoteButton = command("creditNoteButton", "NOTA DI\nCREDITO", 430, 150);
     closeButton = command("closeButton", "FINE", 640, 110);
 
-    QWidget* const order[] = {searchBox, searchButton, newClientButton, buyerGrid,  dateBox,          priceBox,
-                              vatBox,    paymentBox,   saleButton,      copyButton, creditNoteButton, closeButton};
+    QWidget* const order[] = {searchBox,       searchButton,
+                              newClientButton, buyerGrid,
+                              dateBox,         priceBox,
+                              vatBox,          paymentBox,
+                              tradeInPlateBox, tradeInDescriptionBox,
+                              tradeInKmBox,    tradeInRegistrationBox,
+                              tradeInValueBox, saleButton,
+                              copyButton,      creditNoteButton,
+                              closeButton};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -210,9 +247,13 @@ void SaleWindow::ShowVehicle()
         if (const auto error = attempt([&] { m_invoice = ReadStoredDocument(m_db, shown.invoice.toLongLong()); }))
             Alert(QStringLiteral("IMPOSSIBILE LEGGERE LA FATTURA DEL VEICOLO: ") + FailureCause(*error) + u'.');
     const bool sold = m_invoice.has_value();
-    for (QWidget* input : std::initializer_list<QWidget*>{searchBox, searchButton, newClientButton, buyerGrid, dateBox,
-                                                          priceBox, vatBox, paymentBox, saleButton})
+    for (QWidget* input : std::initializer_list<QWidget*>{
+             searchBox, searchButton, newClientButton, buyerGrid, dateBox, priceBox, vatBox, paymentBox, saleButton,
+             tradeInPlateBox, tradeInDescriptionBox, tradeInKmBox, tradeInRegistrationBox, tradeInValueBox})
         input->setEnabled(m_vehicle.isShown() && !sold);
+    for (QLineEdit* box : {tradeInPlateBox, tradeInDescriptionBox, tradeInKmBox, tradeInValueBox})
+        box->clear();
+    tradeInRegistrationBox->setValue(QDate());
     copyButton->setEnabled(sold);
     creditNoteButton->setEnabled(sold);
 
@@ -224,22 +265,41 @@ void SaleWindow::ShowVehicle()
         priceBox->setText(EuroText(document.amounts.total));
         vatBox->setCurrentIndex(vatBox->findData(VatTreatmentCode(document.treatment)));
         paymentBox->setCurrentIndex(paymentBox->findData(document.payment));
+        if (document.tradeInValue.units != 0) {
+            tradeInDescriptionBox->setText(document.tradeIn);
+            tradeInDescriptionBox->setCursorPosition(0);
+            tradeInValueBox->setText(EuroText(document.tradeInValue));
+        }
         m_buyer = m_invoice->client;
         // A stray Enter closes the window rather than printing a copy.
         closeButton->setFocus();
         return;
     }
+    m_purchase.reset();
+    m_costs.clear();
+    if (m_vehicle.isShown())
+        attempt([&] {
+            m_purchase = ReadPurchase(m_db, m_key);
+            for (const Cost& cost : ReadCosts(m_db, m_key))
+                m_costs << cost.counted();
+        });
+    m_rule = SaleTreatmentFor(m_purchase);
     const std::optional<qint64> days = DaysInStock(shown.loadDate, QDate(), Today());
-    statusLabel->setText(!m_vehicle.isShown() ? QStringLiteral("IL VEICOLO NON E' PIU' IN ARCHIVIO")
-                         : days               ? QStringLiteral("IN STOCK DA %1 GIORNI").arg(*days)
-                                              : QStringLiteral("IN STOCK"));
+    QString status = !m_vehicle.isShown() ? QStringLiteral("IL VEICOLO NON E' PIU' IN ARCHIVIO")
+                     : days               ? QStringLiteral("IN STOCK DA %1 GIORNI").arg(*days)
+                                          : QStringLiteral("IN STOCK");
+    if (m_vehicle.isShown() && !m_rule.warning.isEmpty())
+        status += QStringLiteral(" - ") + m_rule.warning;
+    statusLabel->setText(status);
     m_buyer.clear();
     buyerLabel->setText(QStringLiteral("ACQUIRENTE: NESSUNO SCELTO"));
     m_offeredDay = Today();
     dateBox->setValue(m_offeredDay);
     priceBox->setText(shown.price);
-    // A new vehicle is sold with VAT, a used one usually under the margin scheme.
-    vatBox->setCurrentIndex(shown.isNew ? 0 : 1);
+    // As its purchase allows; without one, a new vehicle is sold with VAT, a used one usually
+    // under the margin scheme.
+    const VatTreatment offered = m_rule.offered.value_or(shown.isNew ? VatTreatment::Ordinary22 : VatTreatment::Margin);
+    vatBox->setCurrentIndex(vatBox->findData(VatTreatmentCode(offered)));
     paymentBox->setCurrentIndex(0);
     ShowAmounts();
 }
@@ -257,6 +317,9 @@ void SaleWindow::RefreshVehicle()
     const QDate date = dateBox->value();
     const int vat = vatBox->currentIndex();
     const int payment = paymentBox->currentIndex();
+    const QStringList tradeIn{tradeInPlateBox->text(), tradeInDescriptionBox->text(), tradeInKmBox->text(),
+                              tradeInValueBox->text()};
+    const QDate registration = tradeInRegistrationBox->value();
     ShowVehicle();
     if (wasSold || m_invoice)
         return;
@@ -265,6 +328,11 @@ void SaleWindow::RefreshVehicle()
     dateBox->setValue(date);
     vatBox->setCurrentIndex(vat);
     paymentBox->setCurrentIndex(payment);
+    tradeInPlateBox->setText(tradeIn[0]);
+    tradeInDescriptionBox->setText(tradeIn[1]);
+    tradeInKmBox->setText(tradeIn[2]);
+    tradeInValueBox->setText(tradeIn[3]);
+    tradeInRegistrationBox->setValue(registration);
     ChooseBuyer(buyer);
 }
 
@@ -321,11 +389,34 @@ void SaleWindow::ShowAmounts()
         return;
     }
     const SaleAmounts amounts = SplitPrice(price, *treatment);
-    amountsLabel->setText(
-        *treatment == VatTreatment::Margin
-            ? QStringLiteral("TOTALE € %1 - IVA NON ESPOSTA (REGIME DEL MARGINE)").arg(EuroText(amounts.total))
-            : QStringLiteral("IMPONIBILE € %1 - IVA 22% € %2 - TOTALE € %3")
-                  .arg(EuroText(amounts.taxable), EuroText(amounts.tax), EuroText(amounts.total)));
+    // What the buyer pays once the trade-in is taken.
+    const Amount tradeIn =
+        m_invoice ? m_invoice->document.tradeInValue : AmountOfText(tradeInValueBox->text()).value_or(Amount{});
+    const QString toPay = tradeIn.units > 0 && tradeIn <= price
+                              ? QStringLiteral("\nPERMUTA € %1 - DA PAGARE € %2")
+                                    .arg(EuroText(tradeIn), EuroText(Amount{price.units - tradeIn.units}))
+                              : QString();
+    if (*treatment != VatTreatment::Margin) {
+        amountsLabel->setText(QStringLiteral("IMPONIBILE € %1 - IVA 22% € %2 - TOTALE € %3")
+                                  .arg(EuroText(amounts.taxable), EuroText(amounts.tax), EuroText(amounts.total)) +
+                              toPay);
+        return;
+    }
+    QString text = QStringLiteral("TOTALE € %1 - IVA NON ESPOSTA (REGIME DEL MARGINE)").arg(EuroText(amounts.total));
+    if (m_purchase && !m_invoice) {
+        const VehicleMargin margin = MarginOf(price, m_purchase->price, m_costs);
+        text +=
+            QStringLiteral("\nMARGINE € %1 - IVA SUL MARGINE € %2").arg(EuroText(margin.margin), EuroText(margin.vat));
+    }
+    amountsLabel->setText(text + toPay);
+}
+
+void SaleWindow::CheckTreatment()
+{
+    if (m_rule.marginAllowed || VatTreatmentOf(vatBox->currentData().toString()) != VatTreatment::Margin)
+        return;
+    Alert(MarginRefusedMessage() + u'.');
+    vatBox->setCurrentIndex(vatBox->findData(VatTreatmentCode(VatTreatment::Ordinary22)));
 }
 
 void SaleWindow::IssueInvoice()
@@ -352,6 +443,12 @@ void SaleWindow::IssueInvoice()
     request.payment = paymentBox->currentData().toString();
     request.vehicleVersion = m_vehicle.read().version;
     request.buyerVersion = m_buyerVersion;
+    QString problem;
+    request.tradeIn = TypedTradeIn(problem);
+    if (!problem.isEmpty()) {
+        Alert(QStringLiteral("LA FATTURA NON E' STATA EMESSA:\r") + problem);
+        return;
+    }
     // A date of another year opens or joins that year's series: asked first.
     if (request.date.isValid() && request.date.year() != Today().year()) {
         if (AskBox(QStringLiteral("LA DATA %1 NON E' DELL'ANNO IN CORSO: LA FATTURA SARA' NUMERATA TRA QUELLE DEL %2.\r"
@@ -384,6 +481,32 @@ void SaleWindow::CloseWindow()
     done(Accepted);
 }
 
+std::optional<TradeIn> SaleWindow::TypedTradeIn(QString& problem) const
+{
+    const QLineEdit* const boxes[] = {tradeInPlateBox, tradeInDescriptionBox, tradeInKmBox, tradeInValueBox};
+    if (std::all_of(std::begin(boxes), std::end(boxes),
+                    [](const QLineEdit* box) { return box->text().trimmed().isEmpty(); }) &&
+        !tradeInRegistrationBox->value().isValid())
+        return std::nullopt;
+    TradeIn tradeIn;
+    tradeIn.plate = tradeInPlateBox->text().trimmed();
+    tradeIn.description = tradeInDescriptionBox->text().trimmed();
+    tradeIn.registration = tradeInRegistrationBox->value();
+    const std::pair<const QLineEdit*, const char*> amounts[] = {{tradeInKmBox, "I KM"}, {tradeInValueBox, "IL VALORE"}};
+    for (const auto& [box, name] : amounts) {
+        if (box->text().trimmed().isEmpty())
+            continue;
+        const std::optional<Amount> value = AmountOfText(box->text());
+        if (!value) {
+            problem =
+                QStringLiteral("%1 DELLA PERMUTA \"%2\" NON E' UN IMPORTO.").arg(QLatin1String(name), box->text());
+            return std::nullopt;
+        }
+        (box == tradeInKmBox ? tradeIn.km : tradeIn.value) = *value;
+    }
+    return tradeIn;
+}
+
 void SaleWindow::PrintCopy()
 {
     if (!m_invoice)
@@ -402,8 +525,25 @@ void SaleWindow::IssueCreditNote()
                    .arg(documentName(m_invoice->document)),
                QStringLiteral("SI"), QStringLiteral("NO"), QString(), QString()) != 1)
         return;
-    ShowIssued(RecordCreditNote(m_db, m_invoice->key, Today(), Session().ArchivePath),
-               QStringLiteral("LA NOTA DI CREDITO"), QStringLiteral(": IL VEICOLO E' DI NUOVO DISPONIBILE"));
+    // The vehicle the sale took in part payment is never removed unasked, nor once sold again.
+    std::optional<TradeInVehicle> tradeIn;
+    attempt([&] { tradeIn = TradeInOf(m_db, m_invoice->key); });
+    bool removeTradeIn = false;
+    QString done = QStringLiteral(": IL VEICOLO E' DI NUOVO DISPONIBILE");
+    if (tradeIn && tradeIn->inStock) {
+        removeTradeIn =
+            AskBox(QStringLiteral("IL VEICOLO RITIRATO IN PERMUTA, TARGA %1, E' ANCORA IN STOCK.\rLo elimino "
+                                  "dall'archivio insieme al suo acquisto e ai suoi costi?")
+                       .arg(tradeIn->plate),
+                   QStringLiteral("SI"), QStringLiteral("NO"), QString(), QString()) == 1;
+        if (!removeTradeIn)
+            done += QStringLiteral(".\rIL VEICOLO IN PERMUTA %1 RESTA IN STOCK").arg(tradeIn->plate);
+    } else if (tradeIn) {
+        done +=
+            QStringLiteral(".\rIL VEICOLO IN PERMUTA %1 E' GIA' STATO VENDUTO: RESTA IN ARCHIVIO").arg(tradeIn->plate);
+    }
+    ShowIssued(RecordCreditNote(m_db, m_invoice->key, Today(), Session().ArchivePath, removeTradeIn),
+               QStringLiteral("LA NOTA DI CREDITO"), done);
 }
 
 void SaleWindow::ShowIssued(const SaleOutcome& outcome, const QString& what, const QString& done)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/purchases/Purchase.h"
 #include "core/sales/Sale.h"
 #include "core/shell/ShownRow.h"
 
@@ -40,6 +41,12 @@ public:
     QComboBox* vatBox;
     QComboBox* paymentBox;
     QLabel* amountsLabel;
+    // A vehicle the buyer hands in as part of the payment.
+    QLineEdit* tradeInPlateBox;
+    QLineEdit* tradeInDescriptionBox;
+    QLineEdit* tradeInKmBox;
+    DatePicker* tradeInRegistrationBox;
+    QLineEdit* tradeInValueBox;
     QPushButton* saleButton;
     QPushButton* copyButton;
     QPushButton* creditNoteButton;
@@ -64,6 +71,8 @@ private:
     void ChooseBuyer(const QVariant& key);
     void AddClient();
     void ShowAmounts();
+    // The margin scheme chosen for a vehicle whose purchase does not allow it: refused.
+    void CheckTreatment();
     void IssueInvoice();
     // "FINE": with a buyer chosen and no invoice issued, asks first.
     void CloseWindow();
@@ -71,6 +80,8 @@ private:
     void IssueCreditNote();
     // Tells what became of a document (what: "LA FATTURA", "LA NOTA DI CREDITO"); a stored one is
     // announced, its courtesy copy printed and the place of its XML told, with done after its name.
+    // The trade-in typed; nothing when none is; a box that is no amount is named in problem.
+    std::optional<TradeIn> TypedTradeIn(QString& problem) const;
     void ShowIssued(const SaleOutcome& outcome, const QString& what, const QString& done);
     void TableChanged(const QString& table, const QVariant& key);
 
@@ -83,4 +94,8 @@ private:
     QVariant m_buyer;
     QVariant m_buyerVersion; // the row version of the buyer as shown
     QDate m_offeredDay;      // the date the date box was given as today
+    // The vehicle's purchase and costs, which decide its VAT treatment and its margin.
+    std::optional<Purchase> m_purchase;
+    QList<VehicleCost> m_costs;
+    SaleTreatmentRule m_rule;
 };

@@ -10,6 +10,8 @@
 #include "gui/clients/ClientRegisterForm.h"
 #include "gui/company/CompanyHeaderForm.h"
 #include "gui/lookups/LookupEditor.h"
+#include "gui/purchases/BusinessChartWindow.h"
+#include "gui/purchases/RegistersWindow.h"
 #include "gui/sales/DocumentRegisterWindow.h"
 #include "gui/shell/AskBox.h"
 #include "gui/shell/LoginWindow.h"
@@ -47,6 +49,9 @@ constexpr QRect connectionLight{7, 399, 52, 39};
 constexpr QRect agendaList{7, 469, 799, 156};
 // In the free strip between the picture and the date, under the picture's right edge.
 constexpr QRect documentsButton{648, 355, 160, 27};
+// Beside it, leftwards, in the same strip.
+constexpr QRect registersButton{482, 355, 160, 27};
+constexpr QRect chartButton{316, 355, 160, 27};
 constexpr int ButtonLeft = 818;
 constexpr QSize Button{160, 46};
 // Top to bottom; "F I N E" comes first in the tab order, then the others from the top.
@@ -126,6 +131,13 @@ MainWindow::MainWindow(AppSettings settings, QWidget* parent) : QWidget(parent),
     documentsButton = Controls::newButton(this, QStringLiteral("documentsButton"), QStringLiteral("DOCUMENTI"),
                                           Place::documentsButton, Theme::ButtonRed, Theme::font(9.75));
     documentsButton->setToolTip(QStringLiteral("Fatture e note di credito: registro, ricevute, esportazione"));
+    registersButton = Controls::newButton(this, QStringLiteral("registersButton"), QStringLiteral("REGISTRI USATO..."),
+                                          Place::registersButton, Theme::ButtonRed, Theme::font(9.75));
+    registersButton->setToolTip(
+        QStringLiteral("Registro del margine e IVA del periodo, registro di carico e scarico dei veicoli"));
+    chartButton = Controls::newButton(this, QStringLiteral("chartButton"), QStringLiteral("ANDAMENTO..."),
+                                      Place::chartButton, Theme::ButtonRed, Theme::font(9.75));
+    chartButton->setToolTip(QStringLiteral("Acquisti, vendite, ricavi e margine dell'anno mese per mese"));
     QWidget* previous = exitButton;
     for (const MenuButton& entry : Place::Buttons) {
         if (entry.control == &MainWindow::exitButton)
@@ -134,7 +146,9 @@ MainWindow::MainWindow(AppSettings settings, QWidget* parent) : QWidget(parent),
         previous = this->*entry.control;
     }
     setTabOrder(previous, documentsButton);
-    setTabOrder(documentsButton, agendaList);
+    setTabOrder(documentsButton, registersButton);
+    setTabOrder(registersButton, chartButton);
+    setTabOrder(chartButton, agendaList);
     exitButton->setFocus();
 
     connect(companyButton, &QPushButton::clicked, this, &MainWindow::ShowCompanyHeader);
@@ -142,6 +156,14 @@ MainWindow::MainWindow(AppSettings settings, QWidget* parent) : QWidget(parent),
     connect(agendaButton, &QPushButton::clicked, this, &MainWindow::ShowAgenda);
     connect(documentsButton, &QPushButton::clicked, this,
             [this] { showModeless(m_documents, [this] { return new DocumentRegisterWindow(this); }); });
+    connect(registersButton, &QPushButton::clicked, this, [this] {
+        RegistersWindow registers(this);
+        registers.exec();
+    });
+    connect(chartButton, &QPushButton::clicked, this, [this] {
+        BusinessChartWindow chart(this);
+        chart.exec();
+    });
     connect(vehiclesButton, &QPushButton::clicked, this, [this] {
         VehicleForm vehicles(this);
         vehicles.exec();

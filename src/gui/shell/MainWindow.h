@@ -48,6 +48,8 @@ public:
     QPushButton* brandsButton;     // Command11
     QPushButton* exitButton;       // Command12
     QPushButton* documentsButton;  // the register of invoices and credit notes
+    QPushButton* registersButton;  // the registers of the used-car business
+    QPushButton* chartButton;      // the business of the year by month
     QTimer* dayTimer;
 
 private:

@@ -11,6 +11,7 @@
 #include "core/vehicles/VehicleSheet.h"
 #include "gui/lookups/LookupEditor.h"
 #include "gui/photos/PhotoManager.h"
+#include "gui/purchases/PurchaseWindow.h"
 #include "gui/sales/SaleWindow.h"
 #include "gui/sales/StockAgeWindow.h"
 #include "gui/shell/AskBox.h"
@@ -103,7 +104,8 @@ constexpr QRect vehicleGrid{438, 9, 477, 196};
 constexpr int ListWidths[] = {33, 107, 320};
 constexpr QRect equipmentTree{438, 230, 478, 211};
 // In the free space right of the captions "ACCESSORI:" and "NOTE:".
-constexpr QRect stockDaysLabel{540, 208, 270, 20};
+constexpr QRect stockDaysLabel{526, 208, 202, 20};
+constexpr QRect purchaseButton{730, 206, 83, 22};
 constexpr QRect stockAgeButton{815, 206, 100, 22};
 constexpr QRect soldLabel{490, 446, 425, 20};
 constexpr int CommandTop = 570;
@@ -417,8 +419,13 @@ void VehicleForm::buildControls()
     stockAgeButton = Controls::newButton(this, QStringLiteral("cmdGiacenze"), QStringLiteral("GIACENZE..."),
                                          Place::stockAgeButton, Theme::ButtonRed, Theme::font(8.25));
     stockAgeButton->setToolTip(QStringLiteral("I veicoli in stock da piu' di un certo numero di giorni"));
+    purchaseButton = Controls::newButton(this, QStringLiteral("cmdAcquisto"), QStringLiteral("ACQUISTO..."),
+                                         Place::purchaseButton, Theme::ButtonRed, Theme::font(8.25));
+    purchaseButton->setToolTip(
+        QStringLiteral("Da chi e come e' stato acquistato il veicolo, i suoi costi e il margine"));
     // Outside the form's Tab order, which stays as it was.
-    stockAgeButton->setFocusPolicy(Qt::ClickFocus);
+    for (QPushButton* button : {stockAgeButton, purchaseButton})
+        button->setFocusPolicy(Qt::ClickFocus);
 
     QWidget* const order[] = {searchBox,       txtFields[1],    txtFields[2],    txtFields[0],      registrationDateBox,
                               txtFields[3],    txtFields[7],    horsePowerBox,   kilowattsBox,      priceBox,
@@ -445,6 +452,7 @@ void VehicleForm::wireCommands()
     connect(photosButton, &QPushButton::clicked, this, &VehicleForm::ShowPhotos);
     connect(invoiceButton, &QPushButton::clicked, this, &VehicleForm::OpenSale);
     connect(stockAgeButton, &QPushButton::clicked, this, &VehicleForm::OpenStock);
+    connect(purchaseButton, &QPushButton::clicked, this, &VehicleForm::OpenPurchase);
     connect(closeButton, &QPushButton::clicked, this, &VehicleForm::CloseForm);
     // By its key: a search by the row's plate could find another vehicle whose plate begins alike.
     connect(vehicleGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -1042,6 +1050,21 @@ void VehicleForm::OpenSale()
     attempt([&] { id = m_vehicle.Fields(u"ID_CNT").Value(); });
     SaleWindow sale(id, this);
     sale.exec();
+}
+
+void VehicleForm::OpenPurchase()
+{
+    if (!m_vehicle.isOpen()) {
+        Alert(showsVehicle()
+                  ? QStringLiteral(
+                        "IL VEICOLO NON E' ANCORA STATO SALVATO: PREMERE SALVA PRIMA DI REGISTRARNE L'ACQUISTO.")
+                  : QStringLiteral("NESSUN VEICOLO E' MOSTRATO: CERCARE IL VEICOLO DI CUI REGISTRARE L'ACQUISTO."));
+        return;
+    }
+    QVariant id;
+    attempt([&] { id = m_vehicle.Fields(u"ID_CNT").Value(); });
+    PurchaseWindow purchase(id, this);
+    purchase.exec();
 }
 
 void VehicleForm::OpenStock()

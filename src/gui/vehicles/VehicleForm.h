@@ -76,6 +76,7 @@ public:
     // long in stock, and the sale of a sold vehicle.
     QLabel* stockDaysLabel;      // lblGiacenza
     QPushButton* stockAgeButton; // cmdGiacenze
+    QPushButton* purchaseButton; // cmdAcquisto
     QLabel* soldLabel;           // lblVenduto
 
     VehicleList* vehicleList() const { return m_list; }
@@ -99,6 +100,7 @@ private slots:
     void ShowPhotos();
     void OpenSale();
     void OpenStock();
+    void OpenPurchase();
 
 private:
     void buildControls();
