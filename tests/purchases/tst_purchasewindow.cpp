@@ -227,6 +227,35 @@ private slots:
         QCOMPARE(count(m_db, "ACQUISTI"), 0);
     }
 
+    // FINE with a purchase typed and not saved asks: ANNULLA keeps the window, SI saves and closes;
+    // a window with nothing typed closes without a question.
+    void closeAsks()
+    {
+        open(DbBackend::Sqlite);
+        RecordingSeam seam;
+        {
+            PurchaseWindow w(m_dealer.newCar);
+            show(w);
+            QTest::mouseClick(w.closeButton, Qt::LeftButton);
+            QCOMPARE(seam.messages, QStringList());
+            QVERIFY(!w.isVisible());
+        }
+        PurchaseWindow w(m_dealer.usedCar);
+        show(w);
+        w.dateBox->setValue(TheDay);
+        w.sellerBox->setText(QStringLiteral("GRECO MARIA"));
+        w.priceBox->setText(QStringLiteral("5.000"));
+        seam.replies = {3, 1};
+        QTest::mouseClick(w.closeButton, Qt::LeftButton);
+        QCOMPARE(seam.messages, QStringList{QStringLiteral("L'ACQUISTO O IL COSTO SCRITTI NON SONO STATI SALVATI.\r"
+                                                           "SALVARLI ORA?")});
+        QVERIFY(w.isVisible());
+        QCOMPARE(count(m_db, "ACQUISTI"), 0);
+        QTest::mouseClick(w.closeButton, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(ReadPurchase(m_db, m_dealer.usedCar)->price, Amount{5000 * Amount::Scale});
+    }
+
     // A cost without description or amount is refused; one is removed only when confirmed.
     void costs()
     {

@@ -85,7 +85,7 @@ PurchaseWindow::PurchaseWindow(const QVariant& vehicle, QWidget* parent)
     connect(saveButton, &QPushButton::clicked, this, &PurchaseWindow::SavePurchase);
     connect(addCostButton, &QPushButton::clicked, this, &PurchaseWindow::AddCost);
     connect(deleteCostButton, &QPushButton::clicked, this, &PurchaseWindow::DeleteCost);
-    connect(closeButton, &QPushButton::clicked, this, [this] { done(Accepted); });
+    connect(closeButton, &QPushButton::clicked, this, &PurchaseWindow::CloseWindow);
 
     ShowVehicle();
     dateBox->setFocus();
@@ -338,7 +338,59 @@ void PurchaseWindow::ChooseSeller(const QVariant& key)
         sellerGrid->selectRow(row);
 }
 
-void PurchaseWindow::SavePurchase()
+Purchase PurchaseWindow::TypedPurchase(const Amount& price) const
+{
+    Purchase purchase = m_purchase.value_or(Purchase{});
+    purchase.vehicle = m_key;
+    purchase.date = dateBox->value();
+    purchase.seller = m_seller;
+    purchase.sellerName = sellerBox->text().trimmed();
+    purchase.kind = PurchaseKindOf(kindBox->currentData().toString()).value_or(PurchaseKind::Private);
+    purchase.price = price;
+    purchase.document = documentBox->text().trimmed();
+    purchase.documentDate = documentDateBox->value();
+    return purchase;
+}
+
+bool PurchaseWindow::HasUnsavedInput() const
+{
+    if (!costDescriptionBox->text().trimmed().isEmpty() || !costAmountBox->text().trimmed().isEmpty())
+        return true;
+    const std::optional<Amount> price = AmountOfText(priceBox->text());
+    const Purchase typed = TypedPurchase(price.value_or(Amount{}));
+    if (!m_purchase)
+        return typed.date.isValid() || !typed.sellerName.isEmpty() || !priceBox->text().trimmed().isEmpty() ||
+               !typed.document.isEmpty();
+    const Purchase& stored = *m_purchase;
+    return !price || typed.date != stored.date || typed.sellerName != stored.sellerName || typed.kind != stored.kind ||
+           typed.price != stored.price || typed.document != stored.document ||
+           typed.documentDate != stored.documentDate || typed.seller.toLongLong() != stored.seller.toLongLong();
+}
+
+void PurchaseWindow::CloseWindow()
+{
+    if (HasUnsavedInput()) {
+        switch (
+            AskSaveChanges(QStringLiteral("L'ACQUISTO O IL COSTO SCRITTI NON SONO STATI SALVATI.\rSALVARLI ORA?"))) {
+        case UnsavedChanges::Stay:
+            return;
+        case UnsavedChanges::Save:
+            if (!costDescriptionBox->text().trimmed().isEmpty() || !costAmountBox->text().trimmed().isEmpty()) {
+                AddCost();
+                if (!costDescriptionBox->text().trimmed().isEmpty())
+                    return;
+            }
+            if (HasUnsavedInput() && !SavePurchase())
+                return;
+            break;
+        case UnsavedChanges::Discard:
+            break;
+        }
+    }
+    done(Accepted);
+}
+
+bool PurchaseWindow::SavePurchase()
 {
     const std::optional<Amount> price =
         priceBox->text().trimmed().isEmpty() ? std::optional<Amount>() : AmountOfText(priceBox->text());
@@ -347,28 +399,21 @@ void PurchaseWindow::SavePurchase()
                              "il punto tra le migliaia e la virgola prima dei decimali (es. 6.500,00).")
                   .arg(priceBox->text()));
         priceBox->setFocus();
-        return;
+        return false;
     }
-    Purchase purchase = m_purchase.value_or(Purchase{});
-    purchase.vehicle = m_key;
-    purchase.date = dateBox->value();
-    purchase.seller = m_seller;
-    purchase.sellerName = sellerBox->text().trimmed();
-    purchase.kind = PurchaseKindOf(kindBox->currentData().toString()).value_or(PurchaseKind::Private);
-    purchase.price = *price;
-    purchase.document = documentBox->text().trimmed();
-    purchase.documentDate = documentDateBox->value();
+    const Purchase purchase = TypedPurchase(*price);
     if (const QStringList problems = PurchaseProblems(purchase, Today()); !problems.isEmpty()) {
         Alert(QStringLiteral("L'ACQUISTO NON E' STATO REGISTRATO:\r") + problems.join(u'\r'));
-        return;
+        return false;
     }
     QVariant key;
     if (const auto error = attempt([&] { key = ::SavePurchase(m_db, purchase); })) {
         Alert(QStringLiteral("L'ACQUISTO NON E' STATO REGISTRATO: ") + FailureCause(*error) + u'.');
-        return;
+        return false;
     }
     Changes().announce(QStringLiteral("ACQUISTI"), key);
     ShowVehicle();
+    return true;
 }
 
 void PurchaseWindow::AddCost()

@@ -62,7 +62,13 @@ private:
     void ShowMargin();
     void SearchSellers();
     void ChooseSeller(const QVariant& key);
-    void SavePurchase();
+    // What the boxes show as a purchase; the stored one, when shown, keeps its key.
+    Purchase TypedPurchase(const Amount& price) const;
+    // Whether the purchase boxes or the boxes of a new cost hold something not stored.
+    bool HasUnsavedInput() const;
+    // FINE: what was typed and not stored is saved, left or kept on the screen, as asked.
+    void CloseWindow();
+    bool SavePurchase();
     void AddCost();
     void DeleteCost();
 
