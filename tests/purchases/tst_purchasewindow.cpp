@@ -18,6 +18,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QValueAxis>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <cmath>
 
 using namespace SaleFixture;
 
@@ -425,6 +427,11 @@ private slots:
         QCOMPARE(chart.stockLabel->text(),
                  QStringLiteral("VALORE DELLO STOCK OGGI (ACQUISTO PIU' COSTI): € 6.150,00 - 1 VEICOLI IN STOCK"));
         QVERIFY(chart.chartView->chart()->series().size() == 3);
+        // The vehicles' axis steps by whole vehicles: no tick at 0.5 labelled "0".
+        const auto* vehicles = qobject_cast<QValueAxis*>(chart.chartView->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(vehicles);
+        const double step = (vehicles->max() - vehicles->min()) / (vehicles->tickCount() - 1);
+        QCOMPARE(step, std::round(step));
         QTest::mouseClick(chart.printButton, Qt::LeftButton);
         QCOMPARE(printer.printed, QStringList{QStringLiteral("Andamento")});
     }

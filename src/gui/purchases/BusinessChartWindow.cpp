@@ -174,7 +174,9 @@ void BusinessChartWindow::ShowYear()
     monthAxis->setLabelsFont(Theme::font(7, false));
     chart->addAxis(monthAxis, Qt::AlignBottom);
     auto* countAxis = new QValueAxis;
-    countAxis->setRange(0, mostVehicles + 1);
+    // Five ticks on whole numbers: a top that is not a multiple of four labels 2.25 as "2".
+    countAxis->setTickCount(5);
+    countAxis->setRange(0, (mostVehicles + 4) / 4 * 4);
     countAxis->setLabelFormat(QStringLiteral("%d"));
     countAxis->setTitleText(QStringLiteral("veicoli"));
     chart->addAxis(countAxis, Qt::AlignLeft);
