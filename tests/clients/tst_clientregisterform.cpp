@@ -1,6 +1,7 @@
 // The client register driven as a user would: typing, Enter, clicks, AskBox answered through
 // its seam, on SQLite and on PostgreSQL.
 #include "../shell/SessionFixture.h"
+#include "RecordingViewer.h"
 #include "TestClock.h"
 #include "core/printing/PdfViewer.h"
 #include "core/printing/PrintLayer.h"
@@ -10,8 +11,8 @@
 #include "gui/ui/Controls.h"
 #include "gui/ui/Theme.h"
 
-#include <QLineEdit>
 #include <QSignalSpy>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -102,20 +103,6 @@ public:
     Q_DISABLE_COPY_MOVE(RecordingPrinter)
     void Print(QWidget& window) override { printed << &window; }
     QList<QWidget*> printed;
-};
-
-class RecordingViewer final : public PdfViewer {
-public:
-    RecordingViewer() { Seam<PdfViewer>::install(this); }
-    ~RecordingViewer() override { Seam<PdfViewer>::install(nullptr); }
-    Q_DISABLE_COPY_MOVE(RecordingViewer)
-    bool Open(const QString& path) override
-    {
-        opened << path;
-        return found;
-    }
-    bool found = true; // false: no viewer on this machine
-    QStringList opened;
 };
 
 QString runTool(const QString& program, const QStringList& arguments)

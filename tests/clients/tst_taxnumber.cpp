@@ -1,5 +1,6 @@
-#include "core/clients/TaxNumber.h"
+#include "RecordingSeam.h"
 #include "gui/shell/CheckTaxNumber.h"
+#include "core/clients/TaxNumber.h"
 #include "gui/shell/AskBox.h"
 
 #include <QtTest>
@@ -16,16 +17,6 @@ QString vatWarning(int expected)
                           "forzo la scrittura...")
         .arg(expected);
 }
-
-class RecordingSeam final : public AskBoxAnswers {
-public:
-    qint16 answer(const QString& message, const QStringList& captions) override
-    {
-        asked.append({message, captions});
-        return 2;
-    }
-    QList<std::pair<QString, QStringList>> asked;
-};
 
 } // namespace
 
@@ -88,14 +79,12 @@ private slots:
     void checkAsksThroughAskBox()
     {
         RecordingSeam seam;
-        Seam<AskBoxAnswers>::install(&seam);
+        seam.otherwise = 2;
         CheckTaxNumber(u"00743110158"_qs);
         CheckTaxNumber(u"00743110157"_qs);
-        Seam<AskBoxAnswers>::install(nullptr);
 
-        QCOMPARE(seam.asked.size(), 1);
-        QCOMPARE(seam.asked[0].first, vatWarning(7));
-        QCOMPARE(seam.asked[0].second, QStringList({u"SI"_qs, u"NO"_qs, QString(), QString()}));
+        QCOMPARE(seam.messages, QStringList{vatWarning(7)});
+        QCOMPARE(seam.captions[0], QStringList({u"SI"_qs, u"NO"_qs, QString(), QString()}));
     }
 };
 

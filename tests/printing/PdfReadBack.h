@@ -3,7 +3,7 @@
 // Reading the program's PDFs back with poppler (pdftotext -bbox, pdfinfo) and qpdf, in the
 // print layer's centimetres.
 
-#include "core/printing/PdfViewer.h"
+#include "RecordingViewer.h"
 
 #include <QImage>
 #include <QMap>
@@ -21,16 +21,7 @@ inline constexpr double kTolerance = 0.05; // cm
 // poppler places a Times word's box bottom 0.217 em below its baseline (the face's descent).
 inline constexpr double kTimesDescent = 0.217;
 
-class RecordingViewer final : public PdfViewer {
-public:
-    QStringList opened;
-    bool Open(const QString& path) override
-    {
-        opened.append(path);
-        return found;
-    }
-    bool found = true; // false: no viewer on this machine
-};
+using ::RecordingViewer;
 
 struct Run {
     int exitCode = -1;

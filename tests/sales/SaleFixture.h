@@ -4,12 +4,17 @@
 // kinds and vehicles in stock, written through the recordset, and the stored rows read back.
 
 #include "TestDatabases.h"
+#include "core/printing/PrintLayer.h"
+#include "core/shell/SessionState.h"
 #include "storage/Amount.h"
 #include "storage/OpenTable.h"
 
 #include <QDate>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace SaleFixture {
 
@@ -136,6 +141,23 @@ inline QStringList contentsAt(const DbConnection& db, int version)
         }
     }
     return rows;
+}
+
+// A new session on a fresh dealer database seeded on today (db, dealer), its documents in a new
+// temporary folder (folder, the session's archive folder), printed in Times New Roman 8.
+inline void StartSaleSession(DbBackend backend, const QDate& today, DbConnection& db, Dealer& dealer,
+                             std::unique_ptr<QTemporaryDir>& folder)
+{
+    Session() = SessionState();
+    Printing() = PrintState{};
+    db = connectTo(TestDatabases::server(backend), TestDatabases::createFresh(backend));
+    dealer = seed(db, today);
+    folder = std::make_unique<QTemporaryDir>();
+    SessionState& s = Session();
+    s.Connection = db;
+    s.ArchivePath = folder->path() + u'/';
+    s.BaseFontName = QStringLiteral("Times New Roman");
+    s.BaseFontSize = 8;
 }
 
 } // namespace SaleFixture

@@ -89,16 +89,7 @@ private slots:
     void registerOfTheYear()
     {
         QFETCH(DbBackend, backend);
-        Fixture::resetSession();
-        Printing() = PrintState{};
-        m_db = connectTo(TestDatabases::server(backend), TestDatabases::createFresh(backend));
-        m_dealer = seed(m_db, SaleDay);
-        m_folder = std::make_unique<QTemporaryDir>();
-        SessionState& s = Session();
-        s.Connection = m_db;
-        s.ArchivePath = folder();
-        s.BaseFontName = QStringLiteral("Times New Roman");
-        s.BaseFontSize = 8;
+        StartSaleSession(backend, SaleDay, m_db, m_dealer, m_folder);
         const QVariant third = addRow(m_db, "VEICOLI", {{u"TARGA", QStringLiteral("GB123CD")}});
         const SaleOutcome used = sell(m_dealer.usedCar, m_dealer.privateClient, VatTreatment::Margin, 8500);
         const SaleOutcome fresh = sell(m_dealer.newCar, m_dealer.company, VatTreatment::Ordinary22, 21900);

@@ -92,17 +92,8 @@ class SaleWindowTest final : public QObject {
     {
         m_viewer.opened.clear();
         Seam<PdfViewer>::install(&m_viewer);
-        Fixture::resetSession();
         m_clock.set(QDateTime(SaleDay, QTime(12, 0)));
-        Printing() = PrintState{};
-        m_db = connectTo(TestDatabases::server(backend), TestDatabases::createFresh(backend));
-        m_dealer = seed(m_db, SaleDay);
-        m_folder = std::make_unique<QTemporaryDir>();
-        SessionState& s = Session();
-        s.Connection = m_db;
-        s.ArchivePath = m_folder->path() + u'/';
-        s.BaseFontName = QStringLiteral("Times New Roman");
-        s.BaseFontSize = 8;
+        StartSaleSession(backend, SaleDay, m_db, m_dealer, m_folder);
     }
 
     static void perBackend()

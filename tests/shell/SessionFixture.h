@@ -4,6 +4,7 @@
 // session on fresh databases, accounts written as the admin tool writes them, AskBox answered
 // in place of its dialogs, and the modal windows driven from inside their loops.
 
+#include "RecordingSeam.h"
 #include "TestDatabases.h"
 #include "core/shell/PasswordHash.h"
 #include "core/shell/SessionState.h"
@@ -17,28 +18,6 @@
 #include <QtTest>
 
 #include <functional>
-
-// Records every AskBox call and answers with the queued replies, then with 1.
-class RecordingSeam final : public AskBoxAnswers {
-public:
-    RecordingSeam() { Seam<AskBoxAnswers>::install(this); }
-    ~RecordingSeam() override { Seam<AskBoxAnswers>::install(nullptr); }
-    Q_DISABLE_COPY_MOVE(RecordingSeam)
-
-    qint16 answer(const QString& message, const QStringList& captions) override
-    {
-        messages << message;
-        this->captions << captions;
-        if (onAsk)
-            onAsk();
-        return replies.isEmpty() ? qint16(1) : replies.takeFirst();
-    }
-
-    QStringList messages;
-    QList<QStringList> captions;
-    QList<qint16> replies;
-    std::function<void()> onAsk;
-};
 
 // Runs one step on each modal dialog that opens, in turn, from inside its modal loop. A
 // dialog beyond the steps fails the test and is ended with result 2, which is the login's

@@ -1,3 +1,4 @@
+#include "SqliteDealerFile.h"
 #include "TestDatabases.h"
 #include "storage/Amount.h"
 #include "storage/Attempt.h"
@@ -969,19 +970,10 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(int, expected);
-        QTemporaryDir folder;
-        DbServer server;
-        server.host = folder.path();
-        createDatabase(server, QStringLiteral("D"), DatabaseKind::Dealer);
-        const QString file = folder.filePath(QStringLiteral("D.sqlite"));
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        auto restore = qScopeGuard([&] {
-            QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            other.close();
-            other = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("other"));
-        });
-        other.setDatabaseName(file);
+        SqliteDealerFile dealer(QStringLiteral("other"));
+        const DbServer& server = dealer.server;
+        const QString& file = dealer.file;
+        QSqlDatabase& other = dealer.other;
         QVERIFY(other.open());
         QSqlQuery statement(other);
         if (fault == QLatin1String("locked")) {
@@ -989,7 +981,7 @@ private slots:
         } else {
             QVERIFY(statement.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
             other.close();
-            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+            QVERIFY(QFile::setPermissions(dealer.folder.path(), QFile::ReadOwner | QFile::ExeOwner));
         }
 
         const TestDatabases::FilePermissionsHold permissions;
@@ -1024,19 +1016,11 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(int, expected);
-        QTemporaryDir folder;
-        DbServer server;
-        server.host = folder.path();
-        createDatabase(server, QStringLiteral("D"), DatabaseKind::Dealer);
-        const QString file = folder.filePath(QStringLiteral("D.sqlite"));
+        SqliteDealerFile dealer(QStringLiteral("locker"));
+        const DbServer& server = dealer.server;
+        const QString& file = dealer.file;
         // Without a write-ahead log, the other program's write lock keeps readers out.
-        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-        auto restore = qScopeGuard([&] {
-            locker.close();
-            locker = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("locker"));
-        });
-        locker.setDatabaseName(file);
+        QSqlDatabase& locker = dealer.other;
         QVERIFY(locker.open());
         QSqlQuery lock(locker);
         QVERIFY(lock.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));

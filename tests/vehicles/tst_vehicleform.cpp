@@ -1,5 +1,6 @@
 #include "../printing/PdfReadBack.h"
 #include "PgFaultProxy.h"
+#include "RecordingViewer.h"
 #include "TestClock.h"
 #include "VehicleFixture.h"
 #include "core/printing/PdfViewer.h"
@@ -75,20 +76,6 @@ void pickFirst(LookupEditor& editor, const QString& text)
     QVERIFY2(index >= 0, qPrintable(text));
     emit editor.rowCombo->activated(index);
 }
-
-class RecordingViewer final : public PdfViewer {
-public:
-    RecordingViewer() { Seam<PdfViewer>::install(this); }
-    ~RecordingViewer() override { Seam<PdfViewer>::install(nullptr); }
-    Q_DISABLE_COPY_MOVE(RecordingViewer)
-    bool Open(const QString& path) override
-    {
-        opened << path;
-        return found;
-    }
-    bool found = true; // false: no viewer on this machine
-    QStringList opened;
-};
 
 } // namespace
 
@@ -1170,7 +1157,6 @@ private slots:
         form.loadDateBox->setFocus();
         QTest::keyClicks(form.loadDateBox, QStringLiteral("05"));
         QCOMPARE(form.loadDateBox->value(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 5));
-
     }
 
     // NUOVO starts a vehicle of its own: no registration nor inspection date, loaded today, no
@@ -1184,6 +1170,7 @@ private slots:
         RecordingSeam seam;
         VehicleForm form;
         openForm(form);
+
         ::search(form, QStringLiteral("AB123CD"));
         QCOMPARE(form.priceQualityBar->value(), 7);
         QTest::mouseClick(form.newButton, Qt::LeftButton);
