@@ -71,16 +71,8 @@ class PurchaseWindowTest final : public QObject {
     void open(DbBackend backend)
     {
         Seam<PdfViewer>::install(&m_viewer);
-        Fixture::resetSession();
         m_clock.set(QDateTime(TheDay, QTime(12, 0)));
-        m_db = connectTo(TestDatabases::server(backend), TestDatabases::createFresh(backend));
-        m_dealer = seed(m_db, TheDay);
-        m_folder = std::make_unique<QTemporaryDir>();
-        SessionState& s = Session();
-        s.Connection = m_db;
-        s.ArchivePath = m_folder->path() + u'/';
-        s.BaseFontName = QStringLiteral("Times New Roman");
-        s.BaseFontSize = 8;
+        StartSaleSession(backend, TheDay, m_db, m_dealer, m_folder);
     }
 
     void recordPurchase(const QVariant& vehicle, PurchaseKind kind)
